@@ -1,0 +1,38 @@
+#include "placement_run.h"
+
+#include <cstdint>
+#include <string>
+
+#include "console.h"
+#include "student.h"
+
+namespace {
+
+int report(std::ostream& console_out, const char* message) {
+  console_out << message << std::flush;
+  return 1;
+}
+
+}  // namespace
+
+int run_placement(std::istream& class_file, std::ostream& uclass_file,
+                  std::istream& console_in, std::ostream& console_out) {
+  Student student;
+  std::string line;
+  std::int32_t count = 0;
+  while (read_record_line(class_file, line)) {
+    student.parse_record_line(line);
+    ++count;
+    console_out << "Update class for student " << count << std::endl;
+    student.echo_student(console_out);
+    console_out << "Enter class given to student (3char) ";
+    std::string answer = read_answer(console_in);
+    student.set_class(answer);
+    student.write_record_fields(uclass_file);
+    uclass_file << std::endl;
+    if (!uclass_file) return report(console_out, uclass_file_error);
+  }
+  if (class_file.bad()) return report(console_out, class_file_error);
+  if (!uclass_file.flush()) return report(console_out, uclass_file_error);
+  return 0;
+}

@@ -1,0 +1,28 @@
+// Raw byte endpoints under the text streams. The text layer translates; these
+// only move bytes, so tests can put a scripted source or sink in their place.
+#ifndef PLATFORM_BYTE_CHANNEL_H_
+#define PLATFORM_BYTE_CHANNEL_H_
+
+#include <cstddef>
+
+// Where the bytes of an input come from.
+class Byte_source {
+ public:
+  virtual ~Byte_source() = default;
+
+  // Reads up to `size` bytes into `buffer`. Returns how many were read, 0 at
+  // the end of the input, or a negative number when the read failed.
+  virtual std::ptrdiff_t read_some(char* buffer, std::size_t size) = 0;
+};
+
+// Where the bytes of an output go.
+class Byte_sink {
+ public:
+  virtual ~Byte_sink() = default;
+
+  // Writes all `size` bytes, in one system call wherever the system allows.
+  // Returns false when they could not all be written.
+  virtual bool write_all(const char* data, std::size_t size) = 0;
+};
+
+#endif  // PLATFORM_BYTE_CHANNEL_H_

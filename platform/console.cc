@@ -1,0 +1,24 @@
+#include "console.h"
+
+#include "pause.h"
+
+Console::Console()
+    : input_file_(Os_file::Standard::input),
+      output_file_(Os_file::Standard::output),
+      input_buffer_(input_file_),
+      output_buffer_(output_file_),
+      in_(&input_buffer_),
+      out_(&output_buffer_) {
+  in_.tie(&out_);
+}
+
+Console::~Console() { out_.flush(); }
+
+void Console::pause() { pause_console(input_file_, in_, out_); }
+
+std::string read_answer(std::istream& in) {
+  if (std::ostream* shown = in.tie()) shown->flush();
+  std::string answer;
+  std::getline(in, answer);
+  return answer;
+}

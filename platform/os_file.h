@@ -1,0 +1,46 @@
+// An open file of the operating system, read and written in binary: the text
+// streams above it make every translation themselves.
+#ifndef PLATFORM_OS_FILE_H_
+#define PLATFORM_OS_FILE_H_
+
+#include <cstddef>
+
+#include "byte_channel.h"
+
+class Os_file : public Byte_source, public Byte_sink {
+ public:
+  enum class Mode {
+    read,   // an existing file, for reading only; a directory is refused
+    write,  // for writing only, created if missing and emptied if present
+  };
+  enum class Standard { input, output };
+
+  // Opens the file `name` in the current directory; see is_open().
+  Os_file(const char* name, Mode mode);
+  // Takes over standard input or output, switched to binary where the system
+  // would translate. It is never closed by this object.
+  explicit Os_file(Standard which);
+  ~Os_file() override;
+
+  Os_file(const Os_file&) = delete;
+  Os_file& operator=(const Os_file&) = delete;
+
+  bool is_open() const { return fd_ >= 0; }
+  // True when this is a terminal (an interactive console).
+  bool is_terminal() const;
+
+  std::ptrdiff_t read_some(char* buffer, std::size_t size) override;
+  bool write_all(const char* data, std::size_t size) override;
+
+  // Closes a file opened by name; returns false when the system reports a
+  // failure. Closing twice, or closing a standard stream, does nothing.
+  bool close();
+
+  int descriptor() const { return fd_; }
+
+ private:
+  int fd_ = -1;
+  bool owned_ = false;
+};
+
+#endif  // PLATFORM_OS_FILE_H_

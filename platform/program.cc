@@ -1,0 +1,30 @@
+#include "program.h"
+
+#include "console.h"
+#include "text_file.h"
+
+namespace {
+
+int report(Console& console, const Data_file& file) {
+  console.out() << file.error << std::flush;
+  return 1;
+}
+
+}  // namespace
+
+int run_console_program(Data_file input, Data_file output, File_run run) {
+  Console console;
+  Text_input_file input_file(input.name);
+  if (!input_file.is_open()) return report(console, input);
+  Text_output_file output_file(output.name);
+  if (!output_file.is_open()) return report(console, output);
+
+  int status = run(input_file.stream(), output_file.stream(), console.in(),
+                   console.out());
+  bool closed = output_file.close();
+  input_file.close();
+  if (status != 0) return status;
+  if (!closed) return report(console, output);
+  console.pause();
+  return 0;
+}

@@ -1,0 +1,43 @@
+// Data files opened by name as text streams.
+#ifndef PLATFORM_TEXT_FILE_H_
+#define PLATFORM_TEXT_FILE_H_
+
+#include <istream>
+#include <ostream>
+
+#include "os_file.h"
+#include "text_input.h"
+#include "text_output.h"
+
+// A text file opened for reading.
+class Text_input_file {
+ public:
+  explicit Text_input_file(const char* name);
+
+  bool is_open() const { return file_.is_open(); }
+  std::istream& stream() { return stream_; }
+  void close() { file_.close(); }
+
+ private:
+  Os_file file_;
+  Text_input_buf buffer_;
+  std::istream stream_;
+};
+
+// A text file opened for writing: created if missing, emptied if present.
+class Text_output_file {
+ public:
+  explicit Text_output_file(const char* name);
+
+  bool is_open() const { return file_.is_open(); }
+  std::ostream& stream() { return stream_; }
+  // Flushes what is held and closes the file; false if either failed.
+  bool close();
+
+ private:
+  Os_file file_;
+  Text_output_buf buffer_;
+  std::ostream stream_;
+};
+
+#endif  // PLATFORM_TEXT_FILE_H_

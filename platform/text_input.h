@@ -1,0 +1,42 @@
+// The input side of a text stream, the same on every system: every CR is
+// dropped wherever it stands, a byte 26 ends the input for good, and the end,
+// once met, is sticky. A failed read is reported as an exception to the
+// istream, which turns it into badbit, so that it is told apart from the end.
+#ifndef PLATFORM_TEXT_INPUT_H_
+#define PLATFORM_TEXT_INPUT_H_
+
+#include <cstddef>
+#include <streambuf>
+#include <vector>
+
+#include "byte_channel.h"
+
+class Text_input_buf : public std::streambuf {
+ public:
+  static constexpr std::size_t default_block_size = 64 * 1024;
+
+  explicit Text_input_buf(Byte_source& source,
+                          std::size_t block_size = default_block_size);
+
+  // True once the input has ended or failed: no byte will come any more
+  // beyond those already buffered.
+  bool ended() const { return state_ != State::open; }
+  bool failed() const { return state_ == State::failed; }
+
+ protected:
+  int_type underflow() override;
+  std::streamsize showmanyc() override;
+
+ private:
+  enum class State { open, ended, failed };
+
+  // Drops the CRs of the first `size` bytes of the block in place and cuts it
+  // at a byte 26; returns how many bytes are kept.
+  std::size_t translate(std::size_t size);
+
+  Byte_source& source_;
+  std::vector<char> block_;
+  State state_ = State::open;
+};
+
+#endif  // PLATFORM_TEXT_INPUT_H_

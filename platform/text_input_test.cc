@@ -1,0 +1,109 @@
+#include "text_input.h"
+
+#include <gtest/gtest.h>
+
+#include <istream>
+#include <string>
+#include <vector>
+
+#include "fake_channel.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+struct Input_case {
+  const char* what;
+  std::vector<std::string> pieces;  // as the system hands them out
+  Lines lines;                      // as the program reads them
+};
+
+const Input_case input_cases[] = {
+    {"CR LF ends a line", {"S042\r\nS043\r\n"}, {"S042", "S043"}},
+    {"LF alone ends a line", {"S042\nS043\n"}, {"S042", "S043"}},
+    {"CR inside a line is dropped", {"ab\rcd\r\r\n"}, {"abcd"}},
+    {"CR LF split between reads", {"a\r", "\nb\r", "\n"}, {"a", "b"}},
+    {"lone CR at the end", {"a\r"}, {"a"}},
+    {"last line without line end", {"a\nb"}, {"a", "b"}},
+    {"no extra line after the last line end", {"a\n"}, {"a"}},
+    {"empty lines are lines", {"\n\na\n"}, {"", "", "a"}},
+    {"empty input", {}, {}},
+    {"only CRs", {"\r\r"}, {}},
+    {"byte 26 ends the data", {"a\nbc\x1a" "d\ne\n"}, {"a", "bc"}},
+    {"byte 26 first", {"\x1a" "a\n"}, {}},
+    {"byte 26 in a later read", {"a\n", "b\x1a\n", "c\n"}, {"a", "b"}},
+    {"NUL and bytes 128 to 255 pass",
+     {std::string("\0\x80\xfe\xff\n", 5)},
+     {std::string("\0\x80\xfe\xff", 4)}},
+};
+
+class TextInputCases : public testing::TestWithParam<std::size_t> {};
+
+TEST_P(TextInputCases, ReadsTheLinesWhateverTheBlockSize) {
+  for (const Input_case& c : input_cases) {
+    Fake_source source(c.pieces);
+    Text_input_buf buffer(source, GetParam());
+    std::istream in(&buffer);
+    Lines lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    EXPECT_EQ(lines, c.lines) << c.what;
+    EXPECT_TRUE(in.eof()) << c.what;
+    EXPECT_FALSE(in.bad()) << c.what;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(BlockSizes, TextInputCases,
+                         testing::Values(1, 3, Text_input_buf::default_block_size));
+
+TEST(TextInput, EndIsStickyAndNothingBehindByte26IsRead) {
+  Fake_source source({"a\x1a" "b\n", "c\n"});
+  Text_input_buf buffer(source, 64);
+  std::istream in(&buffer);
+  std::string line;
+  ASSERT_TRUE(std::getline(in, line));
+  EXPECT_EQ(line, "a");
+  EXPECT_FALSE(std::getline(in, line));
+  in.clear();
+  EXPECT_FALSE(std::getline(in, line));
+  EXPECT_EQ(in.get(), std::char_traits<char>::eof());
+  EXPECT_EQ(source.reads, 1);
+  EXPECT_TRUE(buffer.ended());
+}
+
+TEST(TextInput, EndOfSourceIsNotAskedForAgain) {
+  Fake_source source({"a\n"});
+  Text_input_buf buffer(source);
+  std::istream in(&buffer);
+  std::string line;
+  while (std::getline(in, line)) {
+  }
+  int reads = source.reads;
+  in.clear();
+  EXPECT_FALSE(std::getline(in, line));
+  EXPECT_EQ(source.reads, reads);
+}
+
+TEST(TextInput, ReadErrorIsToldApartFromTheEnd) {
+  Fake_source source({"a\nb"}, /*fail_at_end=*/true);
+  Text_input_buf buffer(source);
+  std::istream in(&buffer);
+  std::string line;
+  ASSERT_TRUE(std::getline(in, line));
+  EXPECT_EQ(line, "a");
+  EXPECT_FALSE(std::getline(in, line));
+  EXPECT_TRUE(in.bad());
+  EXPECT_TRUE(buffer.failed());
+}
+
+TEST(TextInput, InputIsReadABlockAtATime) {
+  std::string data(10000, 'x');
+  Fake_source source({data});
+  Text_input_buf buffer(source, 4096);
+  std::istream in(&buffer);
+  std::string line;
+  std::getline(in, line);
+  EXPECT_EQ(line, data);
+  EXPECT_EQ(source.reads, 4);  // three blocks, then the end
+}
+
+}  // namespace

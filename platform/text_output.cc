@@ -1,0 +1,38 @@
+#include "text_output.h"
+
+#include <algorithm>
+
+Text_output_buf::Text_output_buf(Byte_sink& sink, std::size_t capacity)
+    : sink_(sink), held_(std::max<std::size_t>(capacity, 1)) {
+  setp(held_.data(), held_.data() + held_.size());
+}
+
+// Whatever the owner did not flush still goes out, as a file's would.
+Text_output_buf::~Text_output_buf() { drain(); }
+
+Text_output_buf::int_type Text_output_buf::overflow(int_type c) {
+  if (!drain()) return traits_type::eof();
+  if (traits_type::eq_int_type(c, traits_type::eof())) {
+    return traits_type::not_eof(c);
+  }
+  *pptr() = traits_type::to_char_type(c);
+  pbump(1);
+  return c;
+}
+
+int Text_output_buf::sync() { return drain() ? 0 : -1; }
+
+bool Text_output_buf::drain() {
+  const char* begin = pbase();
+  const char* end = pptr();
+  setp(held_.data(), held_.data() + held_.size());
+  if (failed_ || begin == end) return !failed_;
+  wire_.clear();
+  for (const char* next; (next = std::find(begin, end, '\n')) != end;
+       begin = next + 1) {
+    wire_.append(begin, next).append("\r\n");
+  }
+  wire_.append(begin, end);
+  failed_ = !sink_.write_all(wire_.data(), wire_.size());
+  return !failed_;
+}

@@ -1,0 +1,56 @@
+#include "student.h"
+
+#include <iomanip>
+#include <utility>
+
+namespace {
+
+// Field widths of the record line; each field starts where the one before
+// it ends.
+constexpr int id_width = 4;
+constexpr int name_width = 20;
+constexpr int sex_width = 1;
+constexpr int class_width = 3;
+
+constexpr std::size_t name_column = id_width;
+constexpr std::size_t sex_column = name_column + name_width;
+constexpr std::size_t class_column = sex_column + sex_width;
+
+bool carries_no_student(const std::string& line) {
+  return line.size() <= sex_column &&
+         line.find_first_not_of(' ') == std::string::npos;
+}
+
+}  // namespace
+
+void Student::parse_record_line(const std::string& line) {
+  if (line.size() <= sex_column) {
+    std::string padded = line;
+    padded.resize(class_column, ' ');
+    parse_record_line(padded);
+    return;
+  }
+  id.assign(line, 0, id_width);
+  name.assign(line, name_column, name_width);
+  sex = line[sex_column];
+  class_code.assign(line, class_column, class_width);
+}
+
+void Student::write_record_fields(std::ostream& out) const {
+  out << std::left << std::setw(id_width) << id << std::setw(name_width)
+      << name << std::setw(sex_width) << sex << std::setw(class_width) << class_code;
+}
+
+void Student::echo_student(std::ostream& out) const {
+  out << "Id :" << id << " Name:" << name << " sex: " << sex
+      << " class: " << class_code << std::endl;
+}
+
+void Student::set_class(std::string code) { class_code = std::move(code); }
+
+bool read_record_line(std::istream& in, std::string& line) {
+  while (std::getline(in, line)) {
+    if (!carries_no_student(line)) return true;
+  }
+  return false;
+}

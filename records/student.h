@@ -1,0 +1,42 @@
+// One student as both programs hold it, and its fixed-width record line:
+//
+//   columns 0-3 id, 4-23 name, 24 sex, 25-27 class code
+//
+// the format of "class.dat" and "uclass.dat".
+#ifndef RECORDS_STUDENT_H_
+#define RECORDS_STUDENT_H_
+
+#include <istream>
+#include <ostream>
+#include <string>
+
+struct Student {
+  std::string id;
+  std::string name;
+  char sex = ' ';
+  std::string class_code = "000";
+
+  // Fills all four fields from one record line, given without its line end.
+  // Columns from 28 on are ignored. A line shorter than 25 columns is read as
+  // if it were padded with spaces to 25.
+  void parse_record_line(const std::string& line);
+
+  // Writes the four fields left-justified in widths 4, 20, 1 and 3, with no
+  // line end. A longer value is written whole. Leaves the stream
+  // left-justified.
+  void write_record_fields(std::ostream& out) const;
+
+  // Writes the one-line console echo of the student, ends it and flushes.
+  void echo_student(std::ostream& out) const;
+
+  // Makes `code` the class code, exactly as given.
+  void set_class(std::string code);
+};
+
+// Reads the next record line of a record file into `line`, passing over the
+// lines that carry no student: those shorter than 25 columns that are empty
+// or hold only spaces. Returns false at the end of the file or when it can no
+// longer be read (the stream then tells which).
+bool read_record_line(std::istream& in, std::string& line);
+
+#endif  // RECORDS_STUDENT_H_
