@@ -1,0 +1,168 @@
+"""clubroll run as a whole program: uclass.dat in, library.dat out."""
+
+import os
+import unittest
+
+from harness import PAUSE, Case, echo, record
+
+ANN = b"S042Ann Smith           F11B"
+BOB = record(b"S043", b"Bob Jones", b"M", b"11C")
+CIA = record(b"S044", b"Cia Lund", b"F", b"11D")
+QUESTION = b"Is this member(Y/N)  "
+POSITION = b"enter position (member,chairman,secretary "
+DATE = b"enter date join dd-mm-yy "
+SEPARATOR = b"-------------\r\n"
+
+
+def skipped(line):
+    return echo(line) + QUESTION
+
+
+def enrolled(line):
+    return echo(line) + QUESTION + POSITION + DATE + SEPARATOR
+
+
+def final(count):
+    return b"\r\n     %d created in library.dat \r\n\r\n" % count + PAUSE
+
+
+def member(line, position, date):
+    return line[:28].ljust(28) + position.ljust(10) + date.ljust(8) + b"\r\n"
+
+
+class Clubroll(Case):
+    def run_clubroll(self, uclass_dat, answers):
+        self.dir.write("uclass.dat", uclass_dat)
+        return self.dir.run("clubroll", answers)
+
+    def test_one_member_from_list_to_library_file(self):
+        result = self.run_clubroll(ANN + b"\r\n", b"y\r\nsecretary\r\n01-02-09\r\n")
+        self.assertRun(result,
+                       b"Id :S042 Name:Ann Smith            sex: F class: 11B\r\n"
+                       b"Is this member(Y/N)  "
+                       b"enter position (member,chairman,secretary "
+                       b"enter date join dd-mm-yy "
+                       b"-------------\r\n"
+                       b"\r\n     1 created in library.dat \r\n\r\n" + PAUSE)
+        self.assertEqual(self.dir.read("library.dat"),
+                         b"S042Ann Smith           F11BSECRETARY 01-02-09\r\n")
+
+    def test_first_and_third_of_three_enrolled(self):
+        result = self.run_clubroll(
+            ANN + b"\n" + BOB + b"\n" + CIA,
+            b"y\nmember\n01-01-01\nn\nY\nchairman\n02-02-02\n")
+        self.assertRun(result, enrolled(ANN) + skipped(BOB) + enrolled(CIA) +
+                       final(2))
+        self.assertEqual(self.dir.read("library.dat"),
+                         member(ANN, b"MEMBER", b"01-01-01") +
+                         member(CIA, b"CHAIRMAN", b"02-02-02"))
+
+    def test_first_character_of_the_answer_line_decides(self):
+        for answer in (b"y", b"Y", b"yes", b"Yes please", b"y "):
+            with self.subTest(answer=answer):
+                result = self.run_clubroll(ANN + b"\n",
+                                           answer + b"\nmember\n03-03-03\n")
+                self.assertRun(result, enrolled(ANN) + final(1))
+                self.assertEqual(self.dir.read("library.dat"),
+                                 member(ANN, b"MEMBER", b"03-03-03"))
+        for answer in (b"n", b"N", b"7", b" y", b"", b"\xff"):
+            with self.subTest(answer=answer):
+                result = self.run_clubroll(ANN + b"\n" + BOB + b"\n",
+                                           answer + b"\ny\nmember\n03-03-03\n")
+                self.assertRun(result, skipped(ANN) + enrolled(BOB) + final(1))
+                self.assertEqual(self.dir.read("library.dat"),
+                                 member(BOB, b"MEMBER", b"03-03-03"))
+
+    def test_position_and_date_are_written_as_the_operator_typed(self):
+        cases = [
+            (b"secretary", b"01-02-09", b"SECRETARY", b"01-02-09"),
+            (b"", b"", b"", b""),
+            (b"vicechairman", b"1-2-09", b"VICECHAIRMAN", b"1-2-09"),
+            (b"Club-Member 2", b"01-02-2009", b"CLUB-MEMBER 2", b"01-02-2009"),
+            (b"\xe9l\xe8ve\x00junk", b"\x00ok", b"\xe9L\xe8VE", b"\x00ok"),
+            (b" chair ", b" 1-1-1 ", b" CHAIR ", b" 1-1-1 "),
+        ]
+        for typed, date, position, date_written in cases:
+            with self.subTest(position=typed):
+                result = self.run_clubroll(ANN + b"\n",
+                                           b"y\n" + typed + b"\n" + date + b"\n")
+                self.assertRun(result, enrolled(ANN) + final(1))
+                self.assertEqual(self.dir.read("library.dat"),
+                                 member(ANN, position, date_written))
+        self.assertEqual(len(member(ANN, b"VICECHAIRMAN", b"1-2-09")), 50)
+
+    def test_answers_end_early(self):
+        two = ANN + b"\n" + BOB + b"\n"
+        cases = {
+            "before the question": (b"", skipped(ANN) + skipped(BOB) + final(0),
+                                    b""),
+            "right after a Y": (b"Y", enrolled(ANN) + skipped(BOB) + final(1),
+                                member(ANN, b"", b"")),
+            "after a position": (b"y\nmember",
+                                 enrolled(ANN) + skipped(BOB) + final(1),
+                                 member(ANN, b"MEMBER", b"")),
+            "no date carried over": (
+                b"y\nmember\n01-01-01\ny\nchair",
+                enrolled(ANN) + enrolled(BOB) + final(2),
+                member(ANN, b"MEMBER", b"01-01-01") + member(BOB, b"CHAIR", b"")),
+            "byte 26 in the answers": (
+                b"y\nmem\x1aber\n01-01-01\ny\n",
+                enrolled(ANN) + skipped(BOB) + final(1),
+                member(ANN, b"MEM", b"")),
+        }
+        for what, (answers, stdout, library) in cases.items():
+            with self.subTest(what):
+                self.assertRun(self.run_clubroll(two, answers), stdout)
+                self.assertEqual(self.dir.read("library.dat"), library)
+
+    def test_record_lines_as_placement_leaves_them(self):
+        long_class = ANN[:25] + b"11B2"  # 29 columns: only 3 are the class
+        lines = [long_class, ANN[:26], b"S045Di"]
+        result = self.run_clubroll(b"\r\n\r\n".join(lines) + b"\r\n   \r\n",
+                                   b"y\nm\n1\ny\nm\n2\ny\nm\n3\n")
+        self.assertRun(result, b"".join(enrolled(x) for x in lines) + final(3))
+        self.assertEqual(self.dir.read("library.dat"),
+                         member(ANN, b"M", b"1") +
+                         member(ANN[:26], b"M", b"2") +
+                         member(b"S045Di", b"M", b"3"))
+
+    def test_empty_list_empties_the_library_file(self):
+        self.dir.write("library.dat", b"old member line\r\n")
+        self.assertRun(self.run_clubroll(b"", b"y\n"), final(0))
+        self.assertEqual(self.dir.read("library.dat"), b"")
+
+
+class ClubrollFailures(Case):
+    EARLIER = member(ANN, b"MEMBER", b"01-01-01")
+
+    def test_missing_list_leaves_the_library_file_as_it_was(self):
+        self.dir.write("library.dat", self.EARLIER)
+        self.assertRun(self.dir.run("clubroll", b"y\n"),
+                       b"error in uclass.dat", 1)
+        self.assertEqual(self.dir.read("library.dat"), self.EARLIER)
+        fresh = self.new_dir()
+        self.assertRun(fresh.run("clubroll", b"y\n"), b"error in uclass.dat", 1)
+        self.assertFalse(fresh.exists("library.dat"))
+
+    def test_list_that_is_a_directory(self):
+        os.mkdir(self.dir.file("uclass.dat"))
+        self.dir.write("library.dat", self.EARLIER)
+        self.assertRun(self.dir.run("clubroll", b"y\n"),
+                       b"error in uclass.dat", 1)
+        self.assertEqual(self.dir.read("library.dat"), self.EARLIER)
+
+    def test_library_file_that_is_a_directory(self):
+        self.dir.write("uclass.dat", ANN + b"\n")
+        os.mkdir(self.dir.file("library.dat"))
+        self.assertRun(self.dir.run("clubroll", b"y\n"),
+                       b"error in librarydat", 1)
+
+    def test_full_disk_ends_the_run_at_once(self):
+        self.dir.write("uclass.dat", ANN + b"\n" + BOB + b"\n")
+        os.symlink("/dev/full", self.dir.file("library.dat"))
+        self.assertRun(self.dir.run("clubroll", b"y\nm\n1\ny\nm\n2\n"),
+                       enrolled(ANN) + b"error in librarydat", 1)
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,138 @@
+"""Runs the built programs in scratch directories, byte for byte.
+
+The programs are named by the environment: PLACEMENT and CLUBROLL give their
+paths, E2E_RUNNER an optional command to start them with (an emulator, say).
+"""
+
+import os
+import select
+import shlex
+import shutil
+import subprocess
+import tempfile
+import time
+import unittest
+
+PROGRAMS = {
+    "placement": os.environ.get("PLACEMENT", ""),
+    "clubroll": os.environ.get("CLUBROLL", ""),
+}
+RUNNER = shlex.split(os.environ.get("E2E_RUNNER", ""))
+
+# What the pause at a normal end shows: its prompt, then the end of the line.
+PAUSE = b"Press any key to continue . . . \r\n"
+
+
+class Result:
+    def __init__(self, stdout, status):
+        self.stdout = stdout
+        self.status = status
+
+
+def record(id_, name, sex, class_code):
+    """A record line of the student list, without its line end."""
+    return id_.ljust(4) + name.ljust(20) + sex + class_code
+
+
+def echo(line):
+    """The console echo of a record line, as both programs show it."""
+    line = line.ljust(25)
+    return (b"Id :" + line[0:4] + b" Name:" + line[4:24] + b" sex: " +
+            line[24:25] + b" class: " + line[25:28] + b"\r\n")
+
+
+class Scratch:
+    """A scratch directory to run a program in."""
+
+    def __init__(self):
+        self.path = tempfile.mkdtemp(prefix="e2e-")
+
+    def close(self):
+        shutil.rmtree(self.path, ignore_errors=True)
+
+    def file(self, name):
+        return os.path.join(self.path, name)
+
+    def write(self, name, data):
+        with open(self.file(name), "wb") as f:
+            f.write(data)
+
+    def read(self, name):
+        with open(self.file(name), "rb") as f:
+            return f.read()
+
+    def exists(self, name):
+        return os.path.lexists(self.file(name))
+
+    def command(self, program):
+        return RUNNER + [os.path.abspath(PROGRAMS[program])]
+
+    def run(self, program, stdin=b"", timeout=30):
+        done = subprocess.run(self.command(program), input=stdin,
+                              stdout=subprocess.PIPE, cwd=self.path,
+                              timeout=timeout)
+        return Result(done.stdout, done.returncode)
+
+    def start(self, program):
+        return subprocess.Popen(self.command(program), stdin=subprocess.PIPE,
+                                stdout=subprocess.PIPE, cwd=self.path)
+
+
+class Case(unittest.TestCase):
+    """A test with a fresh scratch directory."""
+
+    def setUp(self):
+        for name, path in PROGRAMS.items():
+            if not path:
+                self.fail(f"the path of {name} is not set")
+        self.dir = self.new_dir()
+
+    def new_dir(self):
+        """A further scratch directory, for a case that needs a clean one."""
+        scratch = Scratch()
+        self.addCleanup(scratch.close)
+        return scratch
+
+    def assertRun(self, result, stdout, status=0):
+        self.assertEqual(result.stdout, stdout)
+        self.assertEqual(result.status, status)
+
+
+class Conversation:
+    """A program started with pipes, answered one line at a time."""
+
+    def __init__(self, scratch, program):
+        self.process = scratch.start(program)
+        self.seen = b""
+
+    def expect(self, text, timeout=10):
+        """Waits until the output seen so far ends with `text`; returns all."""
+        deadline = time.monotonic() + timeout
+        fd = self.process.stdout.fileno()
+        while not self.seen.endswith(text):
+            left = deadline - time.monotonic()
+            if left <= 0 or not select.select([fd], [], [], left)[0]:
+                raise AssertionError(f"waited for {text!r}, saw {self.seen!r}")
+            chunk = os.read(fd, 65536)
+            if not chunk:
+                raise AssertionError(f"output ended before {text!r}: "
+                                     f"{self.seen!r}")
+            self.seen += chunk
+        return self.seen
+
+    def answer(self, data):
+        self.process.stdin.write(data)
+        self.process.stdin.flush()
+
+    def still_waiting(self, seconds=0.5):
+        try:
+            self.process.wait(seconds)
+        except subprocess.TimeoutExpired:
+            return True
+        return False
+
+    def finish(self, timeout=10):
+        self.process.stdin.close()
+        self.seen += self.process.stdout.read()
+        self.process.stdout.close()
+        return self.process.wait(timeout)

@@ -1,0 +1,135 @@
+"""placement run as a whole program: class.dat in, uclass.dat out."""
+
+import os
+import unittest
+
+from harness import PAUSE, Case, echo, record
+
+ANN = b"S042Ann Smith           F10A"
+BOB = record(b"S043", b"Bob Jones", b"M", b"10B")
+CIA = record(b"S044", b"Cia Lund", b"F", b"10C")
+PROMPT = b"Enter class given to student (3char) "
+
+
+def dialogue(*lines):
+    """What placement shows for the given record lines, in order."""
+    return b"".join(b"Update class for student %d\r\n" % n + echo(line) + PROMPT
+                    for n, line in enumerate(lines, 1))
+
+
+def written(line, answer):
+    """The record line placement writes for a line and its answer."""
+    return line.ljust(25)[:25] + answer.ljust(3) + b"\r\n"
+
+
+class Placement(Case):
+    def run_placement(self, class_dat, answers):
+        self.dir.write("class.dat", class_dat)
+        return self.dir.run("placement", answers)
+
+    def test_one_student_from_list_to_updated_list(self):
+        result = self.run_placement(ANN + b"\r\n", b"11B\r\n")
+        self.assertRun(result,
+                       b"Update class for student 1\r\n"
+                       b"Id :S042 Name:Ann Smith            sex: F class: 10A\r\n"
+                       b"Enter class given to student (3char) " + PAUSE)
+        self.assertEqual(self.dir.read("uclass.dat"),
+                         b"S042Ann Smith           F11B\r\n")
+
+    def test_line_ends_and_the_bytes_26_and_13(self):
+        students = [ANN, BOB, CIA]
+        cases = {
+            "CR LF": (b"\r\n".join(students) + b"\r\n", students),
+            "LF alone": (b"\n".join(students) + b"\n", students),
+            "no line end at the end": (b"\n".join(students), students),
+            "CR inside a line": (b"S0\r42" + ANN[4:] + b"\r\n", [ANN]),
+            "byte 26 ends the list":
+                (ANN + b"\r\nS043Bob\x1aJones\r\n" + CIA + b"\r\n",
+                 [ANN, b"S043Bob"]),
+            "empty list": (b"", []),
+            "blank short lines carry no student":
+                (b"\r\n   \r\n" + ANN + b"\r\n\r\n", [ANN]),
+        }
+        for what, (class_dat, shown) in cases.items():
+            with self.subTest(what):
+                result = self.run_placement(class_dat, b"1\n2\n3\n")
+                self.assertRun(result, dialogue(*shown) + PAUSE)
+                self.assertEqual(
+                    self.dir.read("uclass.dat"),
+                    b"".join(written(line, b"%d" % n)
+                             for n, line in enumerate(shown, 1)))
+
+    def test_line_lengths(self):
+        head = ANN[:25]
+        lines = [head, head + b"1", head + b"10", ANN + b"x" * 12, b"S045Di"]
+        result = self.run_placement(b"\r\n".join(lines) + b"\r\n",
+                                    b"a\nb\nc\nd\ne\n")
+        self.assertRun(result, dialogue(*lines) + PAUSE)
+        self.assertEqual(self.dir.read("uclass.dat"),
+                         written(head, b"a") + written(head, b"b") +
+                         written(head, b"c") + written(head, b"d") +
+                         written(b"S045Di", b"e"))
+
+    def test_answers_are_kept_as_typed(self):
+        answers = [b"11b", b" 1 ", b"", b"ABCD", b"\x80\x00\xff"]
+        lines = [ANN] * len(answers)
+        result = self.run_placement(b"\n".join(lines),
+                                    b"\r\n".join(answers) + b"\r\n")
+        self.assertRun(result, dialogue(*lines) + PAUSE)
+        self.assertEqual(self.dir.read("uclass.dat"),
+                         b"".join(written(ANN, a) for a in answers))
+
+    def test_every_byte_value_but_the_line_bytes_passes_unchanged(self):
+        odd = bytes(b for b in range(256) if b not in (10, 13, 26))
+        lines = [odd[i:i + 28] for i in range(0, 28 * 9, 28)]
+        result = self.run_placement(b"\n".join(lines), b"")
+        self.assertRun(result, dialogue(*lines) + PAUSE)
+        self.assertEqual(self.dir.read("uclass.dat"),
+                         b"".join(written(line, b"") for line in lines))
+
+    def test_after_the_end_of_the_answers_every_class_is_empty(self):
+        cases = {
+            "last answer without line end": (b"7A", [b"7A", b"", b""]),
+            "byte 26 in the answers": (b"7A\n8\x1a9B\n", [b"7A", b"8", b""]),
+            "no answers": (b"", [b"", b"", b""]),
+        }
+        for what, (answers, classes) in cases.items():
+            with self.subTest(what):
+                result = self.run_placement(ANN + b"\n" + BOB + b"\n" + CIA,
+                                            answers)
+                self.assertRun(result, dialogue(ANN, BOB, CIA) + PAUSE)
+                self.assertEqual(
+                    self.dir.read("uclass.dat"),
+                    b"".join(written(line, c)
+                             for line, c in zip([ANN, BOB, CIA], classes)))
+
+
+class PlacementFailures(Case):
+    EARLIER = b"S001Earlier run         M09Z\r\n"
+
+    def test_class_list_that_cannot_be_opened_or_read(self):
+        for what in ("missing", "a directory"):
+            with self.subTest(what):
+                self.dir = self.new_dir()
+                self.dir.write("uclass.dat", self.EARLIER)
+                if what == "a directory":
+                    os.mkdir(self.dir.file("class.dat"))
+                self.assertRun(self.dir.run("placement", b"11B\n"),
+                               b"error in class.dat", 1)
+                self.assertEqual(self.dir.read("uclass.dat"), self.EARLIER)
+
+    def test_updated_list_that_cannot_be_opened(self):
+        self.dir.write("class.dat", ANN + b"\n")
+        os.mkdir(self.dir.file("uclass.dat"))
+        self.assertRun(self.dir.run("placement", b"11B\n"),
+                       b"error in uclass.dat", 1)
+
+    def test_full_disk_ends_the_run_at_once(self):
+        self.dir.write("class.dat", ANN + b"\n" + BOB + b"\n")
+        os.symlink("/dev/full", self.dir.file("uclass.dat"))
+        self.assertRun(self.dir.run("placement", b"11B\n12C\n"),
+                       dialogue(ANN) + b"error in uclass.dat", 1)
+
+
+if __name__ == "__main__":
+    unittest.main()
