@@ -46,15 +46,16 @@ TEST(MemberLine, FieldsArePaddedOrWrittenWhole) {
   EXPECT_EQ(member_line("", ""), head + std::string(18, ' ') + "\n");
   EXPECT_EQ(member_line("VICECHAIRMAN", "1-2-09"),
             head + "VICECHAIRMAN1-2-09  \n");
-  EXPECT_EQ(member_line("MEMBER", "01-02-2009"), head + "MEMBER    01-02-2009\n");
+  EXPECT_EQ(member_line("MEMBER", "01-02-2009"),
+            head + "MEMBER    01-02-2009\n");
 }
 
 TEST(MemberLine, StartsWithTheInitialValues) {
   Lib_member m;
   std::ostringstream out;
   m.write_member_line(out);
-  EXPECT_EQ(out.str(), std::string(25, ' ') + "000" + std::string(18, ' ') +
-                           "\n");
+  EXPECT_EQ(out.str(),
+            std::string(25, ' ') + "000" + std::string(18, ' ') + "\n");
 }
 
 }  // namespace

@@ -5,6 +5,5 @@
 
 int main() {
   return run_console_program({"uclass.dat", uclass_file_error},
-                             {"library.dat", library_file_error},
-                             run_clubroll);
+                             {"library.dat", library_file_error}, run_clubroll);
 }

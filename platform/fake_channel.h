@@ -16,7 +16,8 @@ class Fake_source : public Byte_source {
  public:
   // Each piece is handed out by reads of its own; after the last one the
   // source reports the end, or a failure when `fail_at_end` is set.
-  explicit Fake_source(std::vector<std::string> pieces, bool fail_at_end = false)
+  explicit Fake_source(std::vector<std::string> pieces,
+                       bool fail_at_end = false)
       : pieces_(pieces.begin(), pieces.end()), fail_at_end_(fail_at_end) {}
 
   std::ptrdiff_t read_some(char* buffer, std::size_t size) override {

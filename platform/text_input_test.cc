@@ -29,8 +29,14 @@ const Input_case input_cases[] = {
     {"empty lines are lines", {"\n\na\n"}, {"", "", "a"}},
     {"empty input", {}, {}},
     {"only CRs", {"\r\r"}, {}},
-    {"byte 26 ends the data", {"a\nbc\x1a" "d\ne\n"}, {"a", "bc"}},
-    {"byte 26 first", {"\x1a" "a\n"}, {}},
+    {"byte 26 ends the data",
+     {"a\nbc\x1a"
+      "d\ne\n"},
+     {"a", "bc"}},
+    {"byte 26 first",
+     {"\x1a"
+      "a\n"},
+     {}},
     {"byte 26 in a later read", {"a\n", "b\x1a\n", "c\n"}, {"a", "b"}},
     {"NUL and bytes 128 to 255 pass",
      {std::string("\0\x80\xfe\xff\n", 5)},
@@ -53,10 +59,14 @@ TEST_P(TextInputCases, ReadsTheLinesWhateverTheBlockSize) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BlockSizes, TextInputCases,
-                         testing::Values(1, 3, Text_input_buf::default_block_size));
+                         testing::Values(1, 3,
+                                         Text_input_buf::default_block_size));
 
 TEST(TextInput, EndIsStickyAndNothingBehindByte26IsRead) {
-  Fake_source source({"a\x1a" "b\n", "c\n"});
+  Fake_source source(
+      {"a\x1a"
+       "b\n",
+       "c\n"});
   Text_input_buf buffer(source, 64);
   std::istream in(&buffer);
   std::string line;

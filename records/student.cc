@@ -37,8 +37,8 @@ void Student::parse_record_line(const std::string& line) {
 }
 
 void Student::write_record_fields(std::ostream& out) const {
-  out << std::left << std::setw(id_width) << id << std::setw(name_width)
-      << name << std::setw(sex_width) << sex << std::setw(class_width) << class_code;
+  out << std::left << std::setw(id_width) << id << std::setw(name_width) << name
+      << std::setw(sex_width) << sex << std::setw(class_width) << class_code;
 }
 
 void Student::echo_student(std::ostream& out) const {

@@ -1,6 +1,7 @@
 """System calls of a run, counted with strace: input is read a block at a
 time, and each line or prompt that a run flushes is a single write."""
 
+import os
 import re
 import shutil
 import subprocess
@@ -9,11 +10,34 @@ import unittest
 from harness import RUNNER, Case, record
 
 STUDENTS = 2000
+# The leak checker of a sanitized build cannot work under a tracer.
+UNTRACED_LEAKS = dict(os.environ, ASAN_OPTIONS="detect_leaks=0")
 
 
 def lines(n):
     return b"".join(record(b"S%03d" % (i % 1000), b"Student %d" % i, b"F",
                            b"10A") + b"\r\n" for i in range(n))
+
+
+def count_calls(trace):
+    """Counts the reads and writes on the console and on the data files while
+    they are open, by kind: ("write", "console"), ("read", "class.dat"), ...
+    Calls on other descriptors (the loader's, a sanitizer's) are not ours."""
+    names = {0: "console", 1: "console"}
+    counts = {}
+    for line in trace:
+        call = re.match(r'(\w+)\((\d+|AT_FDCWD)(?:, "([^"]*)")?.*= (-?\d+)', line)
+        if not call:
+            continue
+        name, fd, path, result = call.groups()
+        if name == "openat" and path.endswith(".dat"):
+            names[int(result)] = path
+        elif name == "close":
+            names.pop(int(fd), None)
+        elif name in ("read", "write") and int(fd) in names:
+            key = (name, names[int(fd)])
+            counts[key] = counts.get(key, 0) + 1
+    return counts
 
 
 @unittest.skipIf(RUNNER, "counts the calls of the program itself")
@@ -25,22 +49,18 @@ class SystemCalls(Case):
             f.write(answers)
         with open(self.dir.file("answers"), "rb") as stdin:
             subprocess.run(["strace", "-o", log, "-e",
-                            "trace=openat,read,write",
+                            "trace=openat,close,read,write",
                             self.dir.command(program)[0]], stdin=stdin,
                            stdout=subprocess.DEVNULL, cwd=self.dir.path,
-                           check=True, timeout=60)
+                           check=True, timeout=60, env=UNTRACED_LEAKS)
         with open(log) as f:
-            trace = f.read()
-        # What the loader reads before the run opens its files is not ours.
-        trace = trace[trace.index('.dat"'):]
-        counts = {}
-        for name, fd in re.findall(r"^(read|write)\((\d+),", trace, re.M):
-            counts[(name, int(fd))] = counts.get((name, int(fd)), 0) + 1
-        return counts
+            trace = f.read().splitlines()
+        return count_calls(trace)
 
-    def assertFewReads(self, counts, fd, size):
-        # One read a 64 KiB block, and one more that meets the end.
-        self.assertLessEqual(counts.get(("read", fd), 0), size // 65536 + 2)
+    def assertFewReads(self, counts, source, size):
+        # One read a 64 KiB block, and one more that meets the end (the
+        # console's pause may take one more).
+        self.assertLessEqual(counts[("read", source)], size // 65536 + 3)
 
     def test_placement_writes_four_times_a_student(self):
         class_dat = lines(STUDENTS)
@@ -51,9 +71,9 @@ class SystemCalls(Case):
         # count line, echo line, prompt, record line; then the pause's prompt
         # and the end of its line
         self.assertEqual(writes, 4 * STUDENTS + 2)
-        self.assertEqual(counts[("write", 1)], 3 * STUDENTS + 2)
-        self.assertFewReads(counts, 0, len(answers))
-        self.assertFewReads(counts, 3, len(class_dat))
+        self.assertEqual(counts[("write", "uclass.dat")], STUDENTS)
+        self.assertFewReads(counts, "console", len(answers))
+        self.assertFewReads(counts, "class.dat", len(class_dat))
 
     def test_clubroll_writes_twice_a_student_skipped_and_six_times_a_member(self):
         uclass_dat = lines(STUDENTS)
@@ -63,8 +83,9 @@ class SystemCalls(Case):
         writes = sum(n for (name, _), n in counts.items() if name == "write")
         # the final message, then the pause's prompt and the end of its line
         self.assertEqual(writes, 2 * STUDENTS // 2 + 6 * STUDENTS // 2 + 3)
-        self.assertFewReads(counts, 0, len(answers))
-        self.assertFewReads(counts, 3, len(uclass_dat))
+        self.assertEqual(counts[("write", "library.dat")], STUDENTS // 2)
+        self.assertFewReads(counts, "console", len(answers))
+        self.assertFewReads(counts, "uclass.dat", len(uclass_dat))
 
 
 if __name__ == "__main__":
