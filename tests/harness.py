@@ -1,7 +1,9 @@
 """Runs the built programs in scratch directories, byte for byte.
 
 The programs are named by the environment: PLACEMENT and CLUBROLL give their
-paths, E2E_RUNNER an optional command to start them with (an emulator, say).
+paths, E2E_RUNNER an optional command to start them with (an emulator, say),
+and E2E_PAUSE_TEXT what the pause shows where the system's command
+interpreter provides it.
 """
 
 import os
@@ -19,8 +21,12 @@ PROGRAMS = {
 }
 RUNNER = shlex.split(os.environ.get("E2E_RUNNER", ""))
 
-# What the pause at a normal end shows: its prompt, then the end of the line.
-PAUSE = b"Press any key to continue . . . \r\n"
+# What the pause at a normal end shows: our own prompt, then the end of the
+# line, unless the command interpreter shows its own.
+PAUSE = os.fsencode(os.environ.get("E2E_PAUSE_TEXT",
+                                   "Press any key to continue . . . \r\n"))
+# The part of it shown while the pause waits.
+PAUSE_PROMPT = PAUSE[:-2] if PAUSE.endswith(b"\r\n") else PAUSE
 
 
 class Result:

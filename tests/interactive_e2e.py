@@ -3,16 +3,16 @@ terminal: every finished line is in its file before the next student is
 shown, and the pause waits for a single key."""
 
 import os
+import shlex
 import shutil
 import subprocess
 import time
 import unittest
 
-from harness import PAUSE, RUNNER, Case, Conversation, PROGRAMS, echo, record
+from harness import PAUSE, PAUSE_PROMPT, Case, Conversation, echo, record
 
 ANN = b"S042Ann Smith           F10A"
 BOB = record(b"S043", b"Bob Jones", b"M", b"10B")
-PAUSE_PROMPT = PAUSE[:-2]
 
 
 class OneAnswerAtATime(Case):
@@ -53,7 +53,6 @@ class OneAnswerAtATime(Case):
         self.assertTrue(talk.seen.endswith(PAUSE))
 
 
-@unittest.skipIf(RUNNER, "runs the programs directly on a terminal")
 @unittest.skipUnless(shutil.which("tmux"), "needs tmux")
 class OnATerminal(Case):
     """The program on a tmux terminal; the shell prints its exit status."""
@@ -81,10 +80,11 @@ class OnATerminal(Case):
             time.sleep(0.05)
 
     def start(self, program):
-        path = os.path.abspath(PROGRAMS[program])
+        command = " ".join(shlex.quote(part)
+                           for part in self.dir.command(program))
         self.tmux("new-session", "-d", "-s", self.session, "-x", "120", "-y",
                   "30", "-c", self.dir.path,
-                  f"'{path}'; echo STATUS=$? MODES=$(stty -a | tr ' ;' '\\n\\n' |"
+                  f"{command}; echo STATUS=$? MODES=$(stty -a | tr ' ;' '\\n\\n' |"
                   " grep -E -x -- '-?(icanon|echo)' | tr '\\n' ,); sleep 60")
 
     def test_pause_waits_for_one_key_without_enter_or_echo(self):
@@ -92,18 +92,18 @@ class OnATerminal(Case):
         self.start("placement")
         self.wait_for("(3char) ")
         self.tmux("send-keys", "-t", self.session, "11B", "Enter")
-        self.wait_for("Press any key to continue . . . ")
+        self.wait_for(PAUSE_PROMPT.decode())
         time.sleep(0.5)
         self.assertNotIn("STATUS=", self.screen())
         self.tmux("send-keys", "-t", self.session, "q")
         self.wait_for("STATUS=0")
-        lines = self.screen().splitlines()
-        pause_line = next(l for l in lines if l.startswith("Press any key"))
-        self.assertEqual(pause_line.rstrip(), "Press any key to continue . . .")
-        # The next line is the shell's: the key was not echoed, and the
-        # terminal is back in its line mode with echo.
-        self.assertEqual(lines[lines.index(pause_line) + 1],
-                         "STATUS=0 MODES=icanon,echo,")
+        # Nothing but the end of the line stands between the pause and what
+        # the shell prints next: the key was not echoed. The terminal is back
+        # in its line mode with echo.
+        screen = self.screen()
+        after_pause = screen[screen.index(PAUSE_PROMPT.decode().rstrip()):]
+        self.assertRegex(after_pause, r"^Press any key to continue[ .]*\s*"
+                         r"STATUS=0 MODES=icanon,echo,\n")
         self.assertEqual(self.dir.read("uclass.dat"), ANN[:25] + b"11B\r\n")
 
     def test_clubroll_on_a_terminal(self):
@@ -115,7 +115,7 @@ class OnATerminal(Case):
         self.tmux("send-keys", "-t", self.session, "secretary", "Enter")
         self.wait_for("dd-mm-yy ")
         self.tmux("send-keys", "-t", self.session, "01-02-09", "Enter")
-        self.wait_for("Press any key to continue . . . ")
+        self.wait_for(PAUSE_PROMPT.decode())
         self.tmux("send-keys", "-t", self.session, "Space")
         self.wait_for("STATUS=0")
         self.assertIn("     1 created in library.dat", self.screen())

@@ -91,6 +91,7 @@ class Placement(Case):
         cases = {
             "last answer without line end": (b"7A", [b"7A", b"", b""]),
             "byte 26 in the answers": (b"7A\n8\x1a9B\n", [b"7A", b"8", b""]),
+            "byte 13 inside an answer": (b"7\rA\r\n\r8\n", [b"7A", b"8", b""]),
             "no answers": (b"", [b"", b"", b""]),
         }
         for what, (answers, classes) in cases.items():

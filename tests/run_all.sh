@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the format check, the unit and
-# end-to-end tests on a plain build, then all of them again on a build with
-# AddressSanitizer and UndefinedBehaviorSanitizer.
+# end-to-end tests on a plain build, all of them again on a build with
+# AddressSanitizer and UndefinedBehaviorSanitizer, and the end-to-end tests of
+# the Windows programs under wine when the cross compiler and wine are here.
+# REQUIRE_WINDOWS=1 makes their absence a failure instead of a skip.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc 2>/dev/null || echo 2)
@@ -21,3 +23,19 @@ for variant in plain sanitized; do
   cmake --build "$dir" -j "$jobs"
   ctest --test-dir "$dir" -j "$jobs" --output-on-failure
 done
+
+echo "== Windows build under wine"
+if command -v x86_64-w64-mingw32-g++-posix >/dev/null &&
+   command -v wine >/dev/null; then
+  cmake -S . -B build-win -DWARNINGS_AS_ERRORS=ON \
+    -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake >/dev/null
+  cmake --build build-win -j "$jobs"
+  ctest --test-dir build-win -j "$jobs" --output-on-failure
+else
+  echo "SKIPPED: the Windows build and its tests under wine" \
+    "(x86_64-w64-mingw32-g++-posix or wine is missing)"
+  if [ "${REQUIRE_WINDOWS:-0}" = 1 ]; then
+    echo "REQUIRE_WINDOWS=1: a skipped Windows run is a failure" >&2
+    exit 1
+  fi
+fi

@@ -40,7 +40,7 @@ def count_calls(trace):
     return counts
 
 
-@unittest.skipIf(RUNNER, "counts the calls of the program itself")
+@unittest.skipIf(RUNNER, "would count the calls of the emulator too")
 @unittest.skipUnless(shutil.which("strace"), "needs strace")
 class SystemCalls(Case):
     def calls(self, program, answers):
