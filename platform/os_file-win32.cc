@@ -13,8 +13,8 @@ namespace {
 
 int open_descriptor(const char* name, Os_file::Mode mode) {
   if (mode == Os_file::Mode::write) {
-    return ::_open(name, _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY |
-                       _O_NOINHERIT,
+    return ::_open(name,
+                   _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY | _O_NOINHERIT,
                    _S_IREAD | _S_IWRITE);
   }
   int fd = ::_open(name, _O_RDONLY | _O_BINARY | _O_NOINHERIT);
