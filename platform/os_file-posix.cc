@@ -9,11 +9,21 @@
 
 namespace {
 
+// Moves a descriptor that took the place of a closed standard stream above
+// them, so that console input and output never reach a data file.
+int above_standard_streams(int fd) {
+  if (fd < 0 || fd > STDERR_FILENO) return fd;
+  int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+  ::close(fd);
+  return moved;
+}
+
 int open_descriptor(const char* name, Os_file::Mode mode) {
   if (mode == Os_file::Mode::write) {
-    return ::open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    return above_standard_streams(
+        ::open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
   }
-  int fd = ::open(name, O_RDONLY | O_CLOEXEC);
+  int fd = above_standard_streams(::open(name, O_RDONLY | O_CLOEXEC));
   struct stat info {};
   // A directory cannot be opened as a file on every system we serve, so it is
   // refused here too, before anything else is touched.

@@ -1,6 +1,7 @@
 """placement run as a whole program: class.dat in, uclass.dat out."""
 
 import os
+import subprocess
 import unittest
 
 from harness import PAUSE, Case, echo, record
@@ -103,6 +104,23 @@ class Placement(Case):
                     self.dir.read("uclass.dat"),
                     b"".join(written(line, c)
                              for line, c in zip([ANN, BOB, CIA], classes)))
+
+
+    def test_closed_console_never_reaches_the_files(self):
+        # Started with standard input and output closed, the data files must
+        # not take their places: the answers read as ended, and nothing of
+        # the dialogue lands in uclass.dat.
+        self.dir.write("class.dat", ANN + b"\n" + BOB + b"\n")
+
+        def close_console():
+            os.close(0)
+            os.close(1)
+
+        done = subprocess.run(self.dir.command("placement"), cwd=self.dir.path,
+                              preexec_fn=close_console, timeout=30)
+        self.assertEqual(done.returncode, 0)
+        self.assertEqual(self.dir.read("uclass.dat"),
+                         written(ANN, b"") + written(BOB, b""))
 
 
 class PlacementFailures(Case):
