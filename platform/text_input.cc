@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <ios>
+#include <limits>
 
 namespace {
 constexpr char carriage_return = '\r';
@@ -39,4 +40,20 @@ std::size_t Text_input_buf::translate(std::size_t size) {
   if (end != begin + size) state_ = State::ended;
   return static_cast<std::size_t>(std::remove(begin, end, carriage_return) -
                                   begin);
+}
+
+bool read_line_start(std::istream& in, std::string& start, std::size_t keep) {
+  start.assign(keep + 1, '\0');
+  in.getline(&start[0], static_cast<std::streamsize>(keep + 1));
+  auto taken = static_cast<std::size_t>(in.gcount());
+  if (in.bad() || (in.fail() && taken == 0)) return false;
+  if (in.fail()) {
+    // Longer than `keep`: what is left of the line is passed over.
+    in.clear(in.rdstate() & ~std::ios_base::failbit);
+    in.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+  } else if (!in.eof()) {
+    --taken;  // the line feed, which is not part of the line
+  }
+  start.resize(taken);
+  return true;
 }

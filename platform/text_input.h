@@ -6,7 +6,9 @@
 #define PLATFORM_TEXT_INPUT_H_
 
 #include <cstddef>
+#include <istream>
 #include <streambuf>
+#include <string>
 #include <vector>
 
 #include "byte_channel.h"
@@ -38,5 +40,11 @@ class Text_input_buf : public std::streambuf {
   std::vector<char> block_;
   State state_ = State::open;
 };
+
+// Reads one line like std::getline, but keeps only its first `keep`
+// characters in `start` and passes over the rest, so that a line of any
+// length costs no more memory than that. Returns false when no line could be
+// read: at the end of the input, or after a read error (then in.bad()).
+bool read_line_start(std::istream& in, std::string& start, std::size_t keep);
 
 #endif  // PLATFORM_TEXT_INPUT_H_

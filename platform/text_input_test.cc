@@ -116,4 +116,39 @@ TEST(TextInput, InputIsReadABlockAtATime) {
   EXPECT_EQ(source.reads, 4);  // three blocks, then the end
 }
 
+TEST(ReadLineStart, KeepsTheStartOfEachLineAndPassesOverTheRest) {
+  const struct {
+    std::vector<std::string> pieces;
+    Lines lines;  // the first 3 characters of each
+  } cases[] = {
+      {{"abc\nde\n\nf"}, {"abc", "de", "", "f"}},
+      {{"abcdef\nxyz\n"}, {"abc", "xyz"}},
+      {{"abcd"}, {"abc"}},
+      {{"abc"}, {"abc"}},
+      {{"ab", "cd", std::string(100000, 'e'), "\ng\r\n"}, {"abc", "g"}},
+      {{std::string("\0\0\0\0\n\0", 6)},
+       {std::string(3, '\0'), std::string(1, '\0')}},
+  };
+  for (const auto& c : cases) {
+    Fake_source source(c.pieces);
+    Text_input_buf buffer(source, 7);
+    std::istream in(&buffer);
+    Lines lines;
+    for (std::string line; read_line_start(in, line, 3);) lines.push_back(line);
+    EXPECT_EQ(lines, c.lines);
+    EXPECT_FALSE(in.bad());
+  }
+}
+
+TEST(ReadLineStart, ReadErrorInsideALongLineIsReported) {
+  Fake_source source({"abcdef"}, /*fail_at_end=*/true);
+  Text_input_buf buffer(source, 4);
+  std::istream in(&buffer);
+  std::string line;
+  EXPECT_TRUE(read_line_start(in, line, 3));
+  EXPECT_EQ(line, "abc");
+  EXPECT_FALSE(read_line_start(in, line, 3));
+  EXPECT_TRUE(in.bad());
+}
+
 }  // namespace

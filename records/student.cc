@@ -3,6 +3,8 @@
 #include <iomanip>
 #include <utility>
 
+#include "text_input.h"
+
 namespace {
 
 // Field widths of the record line; each field starts where the one before
@@ -15,6 +17,8 @@ constexpr int class_width = 3;
 constexpr std::size_t name_column = id_width;
 constexpr std::size_t sex_column = name_column + name_width;
 constexpr std::size_t class_column = sex_column + sex_width;
+// Columns from here on never reach a Student.
+constexpr std::size_t record_width = class_column + class_width;
 
 bool carries_no_student(const std::string& line) {
   return line.size() <= sex_column &&
@@ -49,7 +53,7 @@ void Student::echo_student(std::ostream& out) const {
 void Student::set_class(std::string code) { class_code = std::move(code); }
 
 bool read_record_line(std::istream& in, std::string& line) {
-  while (std::getline(in, line)) {
+  while (read_line_start(in, line, record_width)) {
     if (!carries_no_student(line)) return true;
   }
   return false;

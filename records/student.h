@@ -35,8 +35,9 @@ struct Student {
 
 // Reads the next record line of a record file into `line`, passing over the
 // lines that carry no student: those shorter than 25 columns that are empty
-// or hold only spaces. Returns false at the end of the file or when it can no
-// longer be read (the stream then tells which).
+// or hold only spaces. Only the columns that reach a Student are kept, so a
+// line of any length is read in bounded memory. Returns false at the end of
+// the file or when it can no longer be read (the stream then tells which).
 bool read_record_line(std::istream& in, std::string& line);
 
 #endif  // RECORDS_STUDENT_H_

@@ -117,10 +117,10 @@ TEST(Student, EveryByteValuePassesUnchanged) {
 TEST(ReadRecordLine, PassesOverLinesThatCarryNoStudent) {
   const std::string blank25(25, ' ');
   std::istringstream in("\n   \n" + ann + "\n" + std::string(24, ' ') + "\n" +
-                        blank25 + "\nS1\n");
+                        blank25 + "\nS1\n" + ann + std::string(1000, '+'));
   std::vector<std::string> lines;
   for (std::string line; read_record_line(in, line);) lines.push_back(line);
-  EXPECT_EQ(lines, (std::vector<std::string>{ann, blank25, "S1"}));
+  EXPECT_EQ(lines, (std::vector<std::string>{ann, blank25, "S1", ann}));
 }
 
 }  // namespace
