@@ -46,11 +46,13 @@ bool read_line_start(std::istream& in, std::string& start, std::size_t keep) {
   start.assign(keep + 1, '\0');
   in.getline(&start[0], static_cast<std::streamsize>(keep + 1));
   auto taken = static_cast<std::size_t>(in.gcount());
-  if (in.bad() || (in.fail() && taken == 0)) return false;
+  if (in.bad()) return false;
   if (in.fail()) {
+    if (in.eof()) return false;  // nothing was left to read
     // Longer than `keep`: what is left of the line is passed over.
     in.clear(in.rdstate() & ~std::ios_base::failbit);
     in.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+    if (in.bad()) return false;  // a line cut short is no line
   } else if (!in.eof()) {
     --taken;  // the line feed, which is not part of the line
   }

@@ -140,15 +140,17 @@ TEST(ReadLineStart, KeepsTheStartOfEachLineAndPassesOverTheRest) {
   }
 }
 
-TEST(ReadLineStart, ReadErrorInsideALongLineIsReported) {
-  Fake_source source({"abcdef"}, /*fail_at_end=*/true);
-  Text_input_buf buffer(source, 4);
-  std::istream in(&buffer);
-  std::string line;
-  EXPECT_TRUE(read_line_start(in, line, 3));
-  EXPECT_EQ(line, "abc");
-  EXPECT_FALSE(read_line_start(in, line, 3));
-  EXPECT_TRUE(in.bad());
+TEST(ReadLineStart, LineCutShortByAReadErrorIsNoLine) {
+  for (const char* data : {"ab\nabcdef", "ab\nab"}) {
+    Fake_source source({data}, /*fail_at_end=*/true);
+    Text_input_buf buffer(source, 4);
+    std::istream in(&buffer);
+    std::string line;
+    EXPECT_TRUE(read_line_start(in, line, 3));
+    EXPECT_EQ(line, "ab");
+    EXPECT_FALSE(read_line_start(in, line, 3)) << data;
+    EXPECT_TRUE(in.bad());
+  }
 }
 
 }  // namespace
