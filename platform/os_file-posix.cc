@@ -54,14 +54,25 @@ std::ptrdiff_t Os_file::read_some(char* buffer, std::size_t size) {
 }
 
 bool Os_file::write_all(const char* data, std::size_t size) {
-  while (size > 0) {
-    ssize_t put = ::write(fd_, data, size);
+  for (std::size_t left = size; left > 0;) {
+    ssize_t put = ::write(fd_, data, left);
     if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return false;
+    if (put <= 0) {
+      take_back_partial_write();
+      return false;
+    }
     data += put;
-    size -= static_cast<std::size_t>(put);
+    left -= static_cast<std::size_t>(put);
   }
+  written_ += static_cast<long long>(size);
   return true;
+}
+
+void Os_file::take_back_partial_write() {
+  if (owned_) {
+    // Where this fails (a device, say) there is nothing to take back.
+    static_cast<void>(::ftruncate(fd_, static_cast<off_t>(written_)));
+  }
 }
 
 bool Os_file::close() {

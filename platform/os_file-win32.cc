@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 
 #include "os_file.h"
 
@@ -50,13 +51,25 @@ std::ptrdiff_t Os_file::read_some(char* buffer, std::size_t size) {
 }
 
 bool Os_file::write_all(const char* data, std::size_t size) {
-  while (size > 0) {
-    int put = ::_write(fd_, data, chunk(size));
-    if (put <= 0) return false;
+  for (std::size_t left = size; left > 0;) {
+    int put = ::_write(fd_, data, chunk(left));
+    if (put <= 0) {
+      take_back_partial_write();
+      return false;
+    }
     data += put;
-    size -= static_cast<std::size_t>(put);
+    left -= static_cast<std::size_t>(put);
   }
+  written_ += static_cast<long long>(size);
   return true;
+}
+
+void Os_file::take_back_partial_write() {
+  if (owned_) {
+    // Where this fails (a device, say) there is nothing to take back.
+    static_cast<void>(::_chsize_s(fd_, written_));
+    static_cast<void>(::_lseeki64(fd_, written_, SEEK_SET));
+  }
 }
 
 bool Os_file::close() {

@@ -30,6 +30,8 @@ class Os_file : public Byte_source, public Byte_sink {
   bool is_terminal() const;
 
   std::ptrdiff_t read_some(char* buffer, std::size_t size) override;
+  // A write that fails part way (a full disk) is taken back from a file
+  // opened by name, so that the file keeps only whole writes.
   bool write_all(const char* data, std::size_t size) override;
 
   // Closes a file opened by name; returns false when the system reports a
@@ -39,8 +41,12 @@ class Os_file : public Byte_source, public Byte_sink {
   int descriptor() const { return fd_; }
 
  private:
+  // Cuts a file opened by name back to the bytes of its whole writes.
+  void take_back_partial_write();
+
   int fd_ = -1;
   bool owned_ = false;
+  long long written_ = 0;  // bytes of the whole writes to a file opened by name
 };
 
 #endif  // PLATFORM_OS_FILE_H_

@@ -1,0 +1,171 @@
+"""Faults: a kill at any moment, a disk that fills up during a run, a line
+of 50 MB and a list of a million students. Nothing is lost but what was
+never finished, and no file ever holds part of a line."""
+
+import random
+import resource
+import signal
+import subprocess
+import time
+import unittest
+
+from harness import PAUSE_PROMPT, RUNNER, Case, Conversation, record
+
+LINE = 30  # a record line and its CR LF
+MEMBER_LINE = 48  # a member line and its CR LF
+
+
+def students(n):
+    """n record lines of distinct students, each 28 columns and CR LF."""
+    return [record(b"%04d" % (i % 10000), b"Student %d" % i, b"FM"[i % 2:][:1],
+                   b"10A") for i in range(n)]
+
+
+def limited_file_size(limit):
+    """Makes a child's files stop growing at `limit` bytes, as a full disk."""
+    def apply():
+        signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+        resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
+    return apply
+
+
+@unittest.skipIf(RUNNER, "the signal would reach the emulator, not the program")
+class KillAtAnyMoment(Case):
+    TRIALS = 6
+
+    def kill_during(self, program, stdin_path, delay):
+        with open(stdin_path, "rb") as stdin:
+            process = subprocess.Popen(self.dir.command(program),
+                                       stdin=stdin, stdout=subprocess.PIPE,
+                                       cwd=self.dir.path)
+        time.sleep(delay)
+        process.kill()
+        shown = process.stdout.read()
+        process.stdout.close()
+        process.wait()
+        return shown
+
+    def test_placement_leaves_a_whole_line_for_every_student_finished(self):
+        lines = students(300000)
+        self.dir.write("class.dat", b"\r\n".join(lines) + b"\r\n")
+        self.dir.write("answers", b"11B\n" * len(lines))
+        for trial in range(self.TRIALS):
+            shown = self.kill_during("placement", self.dir.file("answers"),
+                                     random.uniform(0.02, 0.4))
+            started = shown.count(b"Update class for student ")
+            data = self.dir.read("uclass.dat")
+            self.assertEqual(len(data) % LINE, 0, f"trial {trial}")
+            written = len(data) // LINE
+            self.assertIn(written, (started - 1, started), f"trial {trial}")
+            self.assertEqual(data, b"".join(l[:25] + b"11B\r\n"
+                                            for l in lines[:written]))
+
+    def test_clubroll_leaves_a_whole_line_for_every_member_finished(self):
+        lines = students(200000)
+        self.dir.write("uclass.dat", b"\r\n".join(lines) + b"\r\n")
+        self.dir.write("answers", b"y\nmember\n01-01-01\n" * len(lines))
+        for trial in range(self.TRIALS):
+            shown = self.kill_during("clubroll", self.dir.file("answers"),
+                                     random.uniform(0.02, 0.4))
+            separated = shown.count(b"-------------\r\n")
+            data = self.dir.read("library.dat")
+            self.assertEqual(len(data) % MEMBER_LINE, 0, f"trial {trial}")
+            written = len(data) // MEMBER_LINE
+            self.assertIn(written, (separated - 1, separated), f"trial {trial}")
+            self.assertEqual(data, b"".join(l + b"MEMBER    01-01-01\r\n"
+                                            for l in lines[:written]))
+
+
+@unittest.skipIf(RUNNER, "the limit would bind the emulator, not the program")
+class DiskFillsUp(Case):
+    def run_limited(self, program, stdin, limit):
+        done = subprocess.run(self.dir.command(program), input=stdin,
+                              stdout=subprocess.PIPE, cwd=self.dir.path,
+                              preexec_fn=limited_file_size(limit), timeout=60)
+        return done.stdout, done.returncode
+
+    def test_placement_keeps_the_whole_lines_written_before(self):
+        lines = students(6)
+        self.dir.write("class.dat", b"\r\n".join(lines))
+        # Room for three lines and part of a fourth.
+        shown, status = self.run_limited("placement", b"11B\n" * 6,
+                                         3 * LINE + 10)
+        self.assertEqual(status, 1)
+        self.assertTrue(shown.endswith(
+            b"Update class for student 4\r\n" + shown[shown.rindex(b"Id :"):]))
+        self.assertTrue(shown.endswith(b"(3char) error in uclass.dat"))
+        self.assertEqual(self.dir.read("uclass.dat"),
+                         b"".join(l[:25] + b"11B\r\n" for l in lines[:3]))
+
+    def test_clubroll_keeps_the_whole_lines_written_before(self):
+        lines = students(4)
+        self.dir.write("uclass.dat", b"\r\n".join(lines))
+        shown, status = self.run_limited("clubroll", b"y\nm\n1\n" * 4,
+                                         2 * MEMBER_LINE + 20)
+        self.assertEqual(status, 1)
+        self.assertEqual(shown.count(b"-------------\r\n"), 3)
+        self.assertTrue(shown.endswith(b"-------------\r\nerror in librarydat"))
+        self.assertEqual(self.dir.read("library.dat"),
+                         b"".join(l + b"M         1       \r\n"
+                                  for l in lines[:2]))
+
+
+@unittest.skipIf(RUNNER, "measures the program's own time and memory")
+class LargeInput(Case):
+    def run_long_line(self, length):
+        """Runs placement on a list whose first line has `length` more
+        columns; returns the seconds until the pause and the peak memory of
+        the program, read while it waits there."""
+        ann, bob = students(2)
+        # Written in pieces, so that this process stays small.
+        with open(self.dir.file("class.dat"), "wb") as f:
+            f.write(ann)
+            for _ in range(length // 2**20):
+                f.write(b"x" * 2**20)
+            f.write(b"\r\n" + bob + b"\r\n")
+        start = time.monotonic()
+        talk = Conversation(self.dir, "placement")
+        talk.answer(b"11B\n12C\n")
+        talk.expect(PAUSE_PROMPT, timeout=60)
+        seconds = time.monotonic() - start
+        with open(f"/proc/{talk.process.pid}/status") as status:
+            peak = int(status.read().split("VmHWM:")[1].split()[0]) * 1024
+        talk.answer(b"x")
+        self.assertEqual(talk.finish(), 0)
+        self.assertEqual(self.dir.read("uclass.dat"),
+                         ann[:25] + b"11B\r\n" + bob[:25] + b"12C\r\n")
+        return seconds, peak
+
+    def test_50_mb_line_in_linear_time_and_bounded_memory(self):
+        small_time, small_peak = self.run_long_line(5 * 2**20)
+        big_time, big_peak = self.run_long_line(50 * 2**20)
+        # The line is passed over, never held: memory does not grow with it.
+        self.assertLess(big_peak - small_peak, 2**20)
+        # Ten times the line, ten times the time, with room for noise.
+        self.assertLess(big_time, 30 * small_time + 2.0)
+
+    def run_to_the_end(self, program, stdin_path):
+        with open(stdin_path, "rb") as stdin:
+            return subprocess.run(self.dir.command(program), stdin=stdin,
+                                  stdout=subprocess.DEVNULL, cwd=self.dir.path,
+                                  timeout=600).returncode
+
+    def test_a_million_students_with_piped_answers(self):
+        n = 1000000
+        lines = students(n)
+        self.dir.write("class.dat", b"\r\n".join(lines) + b"\r\n")
+        self.dir.write("answers", b"11B\n" * n)
+        self.assertEqual(self.run_to_the_end("placement",
+                                             self.dir.file("answers")), 0)
+        updated = self.dir.read("uclass.dat")
+        self.assertEqual(len(updated), n * LINE)
+        self.assertEqual(updated, b"".join(l[:25] + b"11B\r\n" for l in lines))
+        self.dir.write("answers", b"n\ny\nmember\n01-01-01\n" * (n // 2))
+        self.assertEqual(self.run_to_the_end("clubroll",
+                                             self.dir.file("answers")), 0)
+        self.assertEqual(len(self.dir.read("library.dat")),
+                         n // 2 * MEMBER_LINE)
+
+
+if __name__ == "__main__":
+    unittest.main()
