@@ -140,6 +140,15 @@ TEST(ReadLineStart, KeepsTheStartOfEachLineAndPassesOverTheRest) {
   }
 }
 
+TEST(ReadLineStart, KeepingNothingStillCountsTheLines) {
+  Fake_source source({"ab\n\ncd"});
+  Text_input_buf buffer(source);
+  std::istream in(&buffer);
+  Lines lines;
+  for (std::string line; read_line_start(in, line, 0);) lines.push_back(line);
+  EXPECT_EQ(lines, (Lines{"", "", ""}));
+}
+
 TEST(ReadLineStart, LineCutShortByAReadErrorIsNoLine) {
   for (const char* data : {"ab\nabcdef", "ab\nab"}) {
     Fake_source source({data}, /*fail_at_end=*/true);
