@@ -1,13 +1,13 @@
 // The record line: any line gives a student whose fields fill their columns;
 // written back it gives the first 28 columns of the line, padded; read again
 // it gives the same student; and its echo shows the fields as held.
+#include <algorithm>
+#include <sstream>
 #include <string>
 
 #include "fuzz_check.h"
 #include "lib_member.h"
 #include "student.h"
-
-#include <sstream>
 
 namespace {
 

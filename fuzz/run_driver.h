@@ -19,11 +19,11 @@
 
 struct Run_outcome {
   int status;
-  std::string output_file;  // the bytes written to the output file
-  std::string console;      // what the console showed
+  std::string output_file;     // the bytes written to the output file
+  std::string console;         // what the console showed
   std::size_t console_writes;  // one for each flush that showed something
-  bool input_failed;        // the input file reported a read error
-  bool output_failed;       // a write to the output file failed
+  bool input_failed;           // the input file reported a read error
+  bool output_failed;          // a write to the output file failed
 };
 
 inline bool ends_with(const std::string& text, const std::string& tail) {
@@ -58,8 +58,12 @@ inline Run_outcome drive_run(FuzzedDataProvider& fuzz, File_run run) {
   const int status = run(input_file, output_file, console_in, console_out);
   output_file.flush();
   console_out.flush();
-  return {status,         sink.all(),           screen.all(),
-          screen.writes.size(), file_buffer.failed(), output_buffer.failed()};
+  return {status,
+          sink.all(),
+          screen.all(),
+          screen.writes.size(),
+          file_buffer.failed(),
+          output_buffer.failed()};
 }
 
 #endif  // FUZZ_RUN_DRIVER_H_
