@@ -59,13 +59,19 @@ class OnATerminal(Case):
 
     def setUp(self):
         super().setUp()
-        self.session = f"e2e{os.getpid()}"
-        self.addCleanup(subprocess.run, ["tmux", "kill-session", "-t",
-                                         self.session], capture_output=True)
+        # A tmux server of its own for each case, so that no case meets
+        # another's server starting or shutting down.
+        self.server = f"e2e-{os.getpid()}-{self._testMethodName}"
+        self.session = "run"
+        self.addCleanup(subprocess.run, ["tmux", "-L", self.server,
+                                         "kill-server"], capture_output=True)
 
     def tmux(self, *args):
-        return subprocess.run(["tmux", *args], check=True, capture_output=True,
-                              text=True).stdout
+        done = subprocess.run(["tmux", "-L", self.server, *args],
+                              capture_output=True, text=True)
+        if done.returncode != 0:
+            self.fail(f"tmux {' '.join(args)}: {done.stderr}")
+        return done.stdout
 
     def screen(self):
         return self.tmux("capture-pane", "-p", "-t", self.session)
