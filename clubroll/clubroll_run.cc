@@ -40,7 +40,7 @@ int run_clubroll(std::istream& uclass_file, std::ostream& library_file,
     if (!library_file) return report(console_out, library_file_error);
     ++count;
   }
-  if (uclass_file.bad()) return report(console_out, uclass_file_error);
+  if (uclass_file.bad()) return report(console_out, uclass_read_error);
   if (!library_file.flush()) return report(console_out, library_file_error);
   console_out << "\n     " << count << " created in library.dat \n"
               << std::endl;

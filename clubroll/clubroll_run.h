@@ -10,7 +10,7 @@
 // Messages for a file that cannot be opened, read or written; written
 // without a line end, and the program ends with status 1. Scripts match them
 // as they stand, the missing dot included.
-inline constexpr char uclass_file_error[] = "error in uclass.dat";
+inline constexpr char uclass_read_error[] = "error in uclass.dat";
 inline constexpr char library_file_error[] = "error in librarydat";
 
 // Runs over the open files: `uclass_file` ("uclass.dat") is read,

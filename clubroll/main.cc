@@ -4,6 +4,6 @@
 #include "program.h"
 
 int main() {
-  return run_console_program({"uclass.dat", uclass_file_error},
+  return run_console_program({"uclass.dat", uclass_read_error},
                              {"library.dat", library_file_error}, run_clubroll);
 }

@@ -5,5 +5,5 @@
 
 int main() {
   return run_console_program({"class.dat", class_file_error},
-                             {"uclass.dat", uclass_file_error}, run_placement);
+                             {"uclass.dat", uclass_write_error}, run_placement);
 }

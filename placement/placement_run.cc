@@ -30,9 +30,9 @@ int run_placement(std::istream& class_file, std::ostream& uclass_file,
     student.set_class(answer);
     student.write_record_fields(uclass_file);
     uclass_file << std::endl;
-    if (!uclass_file) return report(console_out, uclass_file_error);
+    if (!uclass_file) return report(console_out, uclass_write_error);
   }
   if (class_file.bad()) return report(console_out, class_file_error);
-  if (!uclass_file.flush()) return report(console_out, uclass_file_error);
+  if (!uclass_file.flush()) return report(console_out, uclass_write_error);
   return 0;
 }

@@ -9,7 +9,7 @@
 // Messages for a file that cannot be opened, read or written; written
 // without a line end, and the program ends with status 1.
 inline constexpr char class_file_error[] = "error in class.dat";
-inline constexpr char uclass_file_error[] = "error in uclass.dat";
+inline constexpr char uclass_write_error[] = "error in uclass.dat";
 
 // Runs over the open record files: `class_file` ("class.dat") is read,
 // `uclass_file` ("uclass.dat") is written; the operator is asked through

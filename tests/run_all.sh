@@ -2,9 +2,9 @@
 # Builds everything and runs every test: the format check, the unit and
 # end-to-end tests on a plain build (the end-to-end ones under valgrind too),
 # all of them again on a build with AddressSanitizer and
-# UndefinedBehaviorSanitizer, a short fuzzing run of every fuzz target, and
-# the end-to-end tests of the Windows programs under wine when the cross
-# compiler and wine are here.
+# UndefinedBehaviorSanitizer, a short fuzzing run of every fuzz target, the
+# benchmark on a small list, and the end-to-end tests of the Windows programs
+# under wine when the cross compiler and wine are here.
 # REQUIRE_WINDOWS=1 makes their absence a failure instead of a skip.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -28,6 +28,9 @@ done
 
 echo "== fuzzing"
 bash fuzz/run.sh 15
+
+echo "== benchmark smoke (figures reported, never judged)"
+bash bench/run.sh 2000
 
 echo "== Windows build under wine"
 if command -v x86_64-w64-mingw32-g++-posix >/dev/null &&

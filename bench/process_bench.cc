@@ -1,0 +1,200 @@
+// Runs both programs as whole processes on generated lists of students, with
+// prepared answers piped in, and prints per program and list size the time
+// per student, the write calls per student beside their floor, and the peak
+// memory of the program. Also times a list whose first line is very long.
+//
+//   process_bench PLACEMENT CLUBROLL [STUDENTS...]
+//
+// The peak memory is the child's maximum resident set as getrusage reports
+// it; this process stays small, so that the figure is the program's own.
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Measure {
+  double seconds = 0;
+  long peak_kib = 0;
+  int status = -1;
+};
+
+// The record line of student number i: 28 columns, distinct for each i.
+std::string student_line(long i) {
+  std::string id = std::to_string(i % 10000);
+  id.insert(0, 4 - id.size(), '0');
+  std::string name = "Student " + std::to_string(i);
+  name.resize(20, ' ');
+  return id + name + (i % 2 ? 'M' : 'F') + "10A";
+}
+
+// Writes `count` pieces made by `piece` to `path`, through a small buffer.
+template <typename Piece>
+void write_file(const std::string& path, long count, Piece piece) {
+  std::ofstream out(path, std::ios::binary);
+  for (long i = 0; i < count; ++i) out << piece(i);
+  if (!out.flush()) {
+    std::cerr << "cannot write " << path << "\n";
+    std::exit(2);
+  }
+}
+
+// Runs `argv` in `dir` with standard input from `input` and standard output
+// thrown away; measures its wall time and peak memory.
+Measure run(const std::vector<std::string>& argv, const std::string& dir,
+            const std::string& input) {
+  std::vector<char*> args;
+  for (const std::string& a : argv)
+    args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  auto start = std::chrono::steady_clock::now();
+  pid_t child = fork();
+  if (child == 0) {
+    int in = open(input.c_str(), O_RDONLY);
+    int out = open("/dev/null", O_WRONLY);
+    if (in < 0 || out < 0 || chdir(dir.c_str()) != 0) _exit(126);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(out, 2);
+    execvp(args[0], args.data());
+    _exit(127);
+  }
+  Measure m;
+  int status = 0;
+  rusage usage{};
+  if (child < 0 || wait4(child, &status, 0, &usage) < 0) return m;
+  m.seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
+          .count();
+  m.peak_kib = usage.ru_maxrss;
+  m.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return m;
+}
+
+bool have_strace() { return std::system("strace -V >/dev/null 2>&1") == 0; }
+
+// Counts the write calls of one run with `strace -c`; -1 without strace.
+long count_writes(const std::string& program, const std::string& dir,
+                  const std::string& input) {
+  const std::string log = dir + "/strace.log";
+  Measure m = run({"strace", "-c", "-e", "trace=write", "-o", log, program},
+                  dir, input);
+  std::ifstream summary(log);
+  std::string line;
+  while (m.status == 0 && std::getline(summary, line)) {
+    // "% time  seconds  usecs/call  calls  [errors]  syscall"
+    if (line.size() > 6 && line.compare(line.size() - 6, 6, " write") == 0) {
+      std::vector<std::string> words;
+      for (std::size_t at = 0; at < line.size();) {
+        std::size_t start = line.find_first_not_of(' ', at);
+        if (start == std::string::npos) break;
+        at = std::min(line.find(' ', start), line.size());
+        words.push_back(line.substr(start, at - start));
+      }
+      if (words.size() >= 5) return std::stol(words[3]);
+    }
+  }
+  return -1;
+}
+
+void print_row(const char* program, long students, const Measure& m,
+               long writes, double floor) {
+  std::printf("%-10s %9ld %12.3f ", program, students,
+              m.seconds * 1e6 / static_cast<double>(students));
+  if (writes >= 0) {
+    std::printf("%14.4f ",
+                static_cast<double>(writes) / static_cast<double>(students));
+  } else {
+    std::printf("%14s ", "no strace");
+  }
+  std::printf("%9.4f %10ld\n", floor, m.peak_kib);
+}
+
+bool check(const Measure& m, const char* what) {
+  if (m.status == 0) return true;
+  std::fprintf(stderr, "%s ended with status %d\n", what, m.status);
+  return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: %s PLACEMENT CLUBROLL [STUDENTS...]\n",
+                 argv[0]);
+    return 2;
+  }
+  const std::string placement = std::filesystem::absolute(argv[1]);
+  const std::string clubroll = std::filesystem::absolute(argv[2]);
+  std::vector<long> sizes;
+  for (int i = 3; i < argc; ++i) sizes.push_back(std::atol(argv[i]));
+  if (sizes.empty()) sizes = {10000, 100000, 1000000};
+
+  char dir_template[] = "/tmp/bench-XXXXXX";
+  const std::string dir = mkdtemp(dir_template);
+  const bool strace = have_strace();
+  bool ok = true;
+
+  std::printf("%-10s %9s %12s %14s %9s %10s\n", "program", "students",
+              "us/student", "writes/student", "floor", "peak KiB");
+  for (long n : sizes) {
+    const double students = static_cast<double>(n);
+    write_file(dir + "/class.dat", n,
+               [](long i) { return student_line(i) + "\r\n"; });
+    write_file(dir + "/placement.in", n, [](long) { return "11B\n"; });
+    // Every second student is enrolled.
+    write_file(dir + "/clubroll.in", n,
+               [](long i) { return i % 2 ? "y\nmember\n01-01-01\n" : "n\n"; });
+
+    // placement: count line, echo line, prompt and record line for each
+    // student; the pause's prompt and its line end once.
+    Measure m = run({placement}, dir, dir + "/placement.in");
+    ok &= check(m, "placement");
+    long writes =
+        strace ? count_writes(placement, dir, dir + "/placement.in") : -1;
+    print_row("placement", n, m, writes, 4 + 2 / students);
+
+    // clubroll on the list placement wrote: echo line and question for a
+    // student skipped, and four more for a member (position and date
+    // prompts, separator, member line); the count and the pause once.
+    m = run({clubroll}, dir, dir + "/clubroll.in");
+    ok &= check(m, "clubroll");
+    writes = strace ? count_writes(clubroll, dir, dir + "/clubroll.in") : -1;
+    const double members = static_cast<double>(n / 2);
+    print_row("clubroll", n, m, writes,
+              (2 * (students - members) + 6 * members + 3) / students);
+  }
+
+  // A first line of 0, 5 and 50 MB more: the time grows with the length of
+  // the line, the memory does not.
+  std::printf("\n%-10s %9s %12s %10s\n", "long line", "MB", "ms", "peak KiB");
+  for (long mb : {0L, 5L, 50L}) {
+    {
+      std::ofstream list(dir + "/class.dat", std::ios::binary);
+      list << student_line(0);
+      const std::string chunk(1 << 20, 'x');
+      for (long i = 0; i < mb; ++i) list << chunk;
+      list << "\r\n" << student_line(1) << "\r\n";
+    }
+    write_file(dir + "/placement.in", 2, [](long) { return "11B\n"; });
+    Measure m = run({placement}, dir, dir + "/placement.in");
+    ok &= check(m, "placement");
+    std::printf("%-10s %9ld %12.3f %10ld\n", "placement", mb, m.seconds * 1e3,
+                m.peak_kib);
+  }
+
+  std::filesystem::remove_all(dir);
+  return ok ? 0 : 1;
+}

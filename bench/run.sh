@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Builds the programs and the benchmarks with optimisation and runs them: the
+# programs as whole processes on lists of 10,000, 100,000 and 1,000,000
+# students (or the sizes given), then the runs in memory.
+#   bash bench/run.sh [STUDENTS...]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build-bench -j "$(nproc 2>/dev/null || echo 2)" \
+  --target placement clubroll process_bench run_bench >/dev/null
+build-bench/bin/process_bench build-bench/bin/placement build-bench/bin/clubroll "$@"
+echo
+if [ $# -gt 0 ]; then
+  # A quick look: each benchmark for a short while only.
+  build-bench/bin/run_bench --benchmark_min_time=0.05
+else
+  build-bench/bin/run_bench
+fi
