@@ -1,5 +1,6 @@
-// Os_file on Windows: runtime descriptors in binary mode, so that the runtime
-// translates nothing and the text streams above see the bytes as stored.
+// The system calls of Os_file on Windows: runtime descriptors in binary mode,
+// so that the runtime translates nothing and the text streams above see the
+// bytes as stored.
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
@@ -8,11 +9,20 @@
 #include <climits>
 #include <cstdio>
 
-#include "os_file.h"
+#include "os_calls.h"
 
 namespace {
 
-int open_descriptor(const char* name, Os_file::Mode mode) {
+// The runtime reads and writes at most INT_MAX bytes a call.
+unsigned int chunk(std::size_t size) {
+  return static_cast<unsigned int>(std::min<std::size_t>(size, INT_MAX));
+}
+
+}  // namespace
+
+namespace os_calls {
+
+int open_file(const char* name, Os_file::Mode mode) {
   if (mode == Os_file::Mode::write) {
     return ::_open(name,
                    _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY | _O_NOINHERIT,
@@ -28,53 +38,26 @@ int open_descriptor(const char* name, Os_file::Mode mode) {
   return fd;
 }
 
-// The runtime reads and writes at most INT_MAX bytes a call.
-unsigned int chunk(std::size_t size) {
-  return static_cast<unsigned int>(std::min<std::size_t>(size, INT_MAX));
+int standard_stream(Os_file::Standard which) {
+  int fd = which == Os_file::Standard::input ? 0 : 1;
+  ::_setmode(fd, _O_BINARY);
+  return fd;
 }
 
-}  // namespace
+bool is_terminal(int fd) { return ::_isatty(fd) != 0; }
 
-Os_file::Os_file(const char* name, Mode mode)
-    : fd_(open_descriptor(name, mode)), owned_(true) {}
-
-Os_file::Os_file(Standard which) : fd_(which == Standard::input ? 0 : 1) {
-  ::_setmode(fd_, _O_BINARY);
+std::ptrdiff_t read_some(int fd, char* buffer, std::size_t size) {
+  return ::_read(fd, buffer, chunk(size));
 }
 
-Os_file::~Os_file() { close(); }
-
-bool Os_file::is_terminal() const { return fd_ >= 0 && ::_isatty(fd_) != 0; }
-
-std::ptrdiff_t Os_file::read_some(char* buffer, std::size_t size) {
-  return ::_read(fd_, buffer, chunk(size));
+std::ptrdiff_t write_some(int fd, const char* data, std::size_t size) {
+  return ::_write(fd, data, chunk(size));
 }
 
-bool Os_file::write_all(const char* data, std::size_t size) {
-  for (std::size_t left = size; left > 0;) {
-    int put = ::_write(fd_, data, chunk(left));
-    if (put <= 0) {
-      take_back_partial_write();
-      return false;
-    }
-    data += put;
-    left -= static_cast<std::size_t>(put);
-  }
-  written_ += static_cast<long long>(size);
-  return true;
+void truncate_to(int fd, long long size) {
+  if (::_chsize_s(fd, size) == 0) ::_lseeki64(fd, size, SEEK_SET);
 }
 
-void Os_file::take_back_partial_write() {
-  if (owned_) {
-    // Where this fails (a device, say) there is nothing to take back.
-    static_cast<void>(::_chsize_s(fd_, written_));
-    static_cast<void>(::_lseeki64(fd_, written_, SEEK_SET));
-  }
-}
+bool close_file(int fd) { return ::_close(fd) == 0; }
 
-bool Os_file::close() {
-  if (!owned_ || fd_ < 0) return true;
-  int result = ::_close(fd_);
-  fd_ = -1;
-  return result == 0;
-}
+}  // namespace os_calls

@@ -41,9 +41,6 @@ class Os_file : public Byte_source, public Byte_sink {
   int descriptor() const { return fd_; }
 
  private:
-  // Cuts a file opened by name back to the bytes of its whole writes.
-  void take_back_partial_write();
-
   int fd_ = -1;
   bool owned_ = false;
   long long written_ = 0;  // bytes of the whole writes to a file opened by name

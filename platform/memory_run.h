@@ -1,0 +1,73 @@
+// A run's four streams in memory, for tests and fuzzing: the input file and
+// the console input hand out scripted bytes through the text streams, and
+// the output file and the console output record each write.
+#ifndef PLATFORM_MEMORY_RUN_H_
+#define PLATFORM_MEMORY_RUN_H_
+
+#include <cstddef>
+#include <istream>
+#include <limits>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "fake_channel.h"
+#include "program.h"
+#include "text_input.h"
+#include "text_output.h"
+
+struct Memory_run {
+  static constexpr std::size_t never = std::numeric_limits<std::size_t>::max();
+
+  // `input` is handed out piece by piece and then ends, or fails when
+  // `input_fails`; writes to the output file fail from `failing_write` on.
+  Memory_run(std::vector<std::string> input, const std::string& answers,
+             bool input_fails = false, std::size_t failing_write = never,
+             std::size_t input_block = Text_input_buf::default_block_size,
+             std::size_t console_block = Text_input_buf::default_block_size)
+      : input_source(std::move(input), input_fails),
+        input_buffer(input_source, input_block),
+        input_file(&input_buffer),
+        output_sink(failing_write),
+        output_buffer(output_sink),
+        output_file(&output_buffer),
+        console_source({answers}),
+        console_in_buffer(console_source, console_block),
+        console_in(&console_in_buffer),
+        console_out_buffer(screen),
+        console_out(&console_out_buffer) {
+    console_in.tie(&console_out);
+  }
+
+  // Runs `run` over the four streams; returns its exit status.
+  int operator()(File_run run) {
+    int status = run(input_file, output_file, console_in, console_out);
+    output_file.flush();
+    console_out.flush();
+    return status;
+  }
+
+  std::string output() const { return output_sink.all(); }
+  std::string console() const { return screen.all(); }
+
+  Fake_source input_source;
+  Text_input_buf input_buffer;
+  std::istream input_file;
+  Fake_sink output_sink;
+  Text_output_buf output_buffer;
+  std::ostream output_file;
+  Fake_source console_source;
+  Text_input_buf console_in_buffer;
+  std::istream console_in;
+  Fake_sink screen;
+  Text_output_buf console_out_buffer;
+  std::ostream console_out;
+};
+
+inline bool ends_with(const std::string& text, const std::string& tail) {
+  return text.size() >= tail.size() &&
+         text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+#endif  // PLATFORM_MEMORY_RUN_H_

@@ -1,0 +1,40 @@
+#include "os_file.h"
+
+#include "os_calls.h"
+
+Os_file::Os_file(const char* name, Mode mode)
+    : fd_(os_calls::open_file(name, mode)), owned_(true) {}
+
+Os_file::Os_file(Standard which) : fd_(os_calls::standard_stream(which)) {}
+
+Os_file::~Os_file() { close(); }
+
+bool Os_file::is_terminal() const {
+  return fd_ >= 0 && os_calls::is_terminal(fd_);
+}
+
+std::ptrdiff_t Os_file::read_some(char* buffer, std::size_t size) {
+  return os_calls::read_some(fd_, buffer, size);
+}
+
+bool Os_file::write_all(const char* data, std::size_t size) {
+  for (std::size_t left = size; left > 0;) {
+    std::ptrdiff_t put = os_calls::write_some(fd_, data, left);
+    if (put <= 0) {
+      // Take back what a write that failed part way left in the file.
+      if (owned_) os_calls::truncate_to(fd_, written_);
+      return false;
+    }
+    data += put;
+    left -= static_cast<std::size_t>(put);
+  }
+  written_ += static_cast<long long>(size);
+  return true;
+}
+
+bool Os_file::close() {
+  if (!owned_ || fd_ < 0) return true;
+  bool closed = os_calls::close_file(fd_);
+  fd_ = -1;
+  return closed;
+}
