@@ -1,7 +1,8 @@
 // Runs both programs as whole processes on generated lists of students, with
-// prepared answers piped in, and prints per program and list size the time
-// per student, the write calls per student beside their floor, and the peak
-// memory of the program. Also times a list whose first line is very long.
+// prepared answers piped in through a pipe, and prints per program and list
+// size the time per student, the write calls per student beside their floor,
+// and the peak memory of the program. Also times a list whose first line is
+// very long.
 //
 //   process_bench PLACEMENT CLUBROLL [STUDENTS...]
 //
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -51,30 +53,60 @@ void write_file(const std::string& path, long count, Piece piece) {
   }
 }
 
-// Runs `argv` in `dir` with standard input from `input` and standard output
-// thrown away; measures its wall time and peak memory.
+// Feeds the file `input` into the pipe `fd` and closes it.
+void feed(const std::string& input, int fd) {
+  std::ifstream in(input, std::ios::binary);
+  std::vector<char> block(64 * 1024);
+  while (in.read(block.data(), static_cast<std::streamsize>(block.size())) ||
+         in.gcount() > 0) {
+    const char* at = block.data();
+    for (auto left = static_cast<std::size_t>(in.gcount()); left > 0;) {
+      ssize_t put = write(fd, at, left);
+      if (put <= 0) {  // the program stopped reading
+        close(fd);
+        return;
+      }
+      at += put;
+      left -= static_cast<std::size_t>(put);
+    }
+  }
+  close(fd);
+}
+
+// Runs `argv` in `dir` with the file `input` piped into its standard input
+// and its standard output thrown away; measures its wall time and peak
+// memory.
 Measure run(const std::vector<std::string>& argv, const std::string& dir,
             const std::string& input) {
   std::vector<char*> args;
   for (const std::string& a : argv)
     args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
+  int answers[2];
+  if (pipe(answers) != 0) return {};
   auto start = std::chrono::steady_clock::now();
   pid_t child = fork();
   if (child == 0) {
-    int in = open(input.c_str(), O_RDONLY);
     int out = open("/dev/null", O_WRONLY);
-    if (in < 0 || out < 0 || chdir(dir.c_str()) != 0) _exit(126);
-    dup2(in, 0);
+    if (out < 0 || chdir(dir.c_str()) != 0) _exit(126);
+    dup2(answers[0], 0);
     dup2(out, 1);
     dup2(out, 2);
+    close(answers[0]);
+    close(answers[1]);
     execvp(args[0], args.data());
     _exit(127);
   }
+  close(answers[0]);
   Measure m;
+  if (child < 0) {
+    close(answers[1]);
+    return m;
+  }
+  feed(input, answers[1]);
   int status = 0;
   rusage usage{};
-  if (child < 0 || wait4(child, &status, 0, &usage) < 0) return m;
+  if (wait4(child, &status, 0, &usage) < 0) return m;
   m.seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
           .count();
@@ -142,6 +174,7 @@ int main(int argc, char** argv) {
   for (int i = 3; i < argc; ++i) sizes.push_back(std::atol(argv[i]));
   if (sizes.empty()) sizes = {10000, 100000, 1000000};
 
+  std::signal(SIGPIPE, SIG_IGN);  // a program that ends early is reported
   char dir_template[] = "/tmp/bench-XXXXXX";
   const std::string dir = mkdtemp(dir_template);
   const bool strace = have_strace();

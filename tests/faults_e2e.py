@@ -144,25 +144,22 @@ class LargeInput(Case):
         # Ten times the line, ten times the time, with room for noise.
         self.assertLess(big_time, 30 * small_time + 2.0)
 
-    def run_to_the_end(self, program, stdin_path):
-        with open(stdin_path, "rb") as stdin:
-            return subprocess.run(self.dir.command(program), stdin=stdin,
-                                  stdout=subprocess.DEVNULL, cwd=self.dir.path,
-                                  timeout=600).returncode
+    def run_to_the_end(self, program, answers):
+        """Runs with the answers piped in; returns the exit status."""
+        return subprocess.run(self.dir.command(program), input=answers,
+                              stdout=subprocess.DEVNULL, cwd=self.dir.path,
+                              timeout=600).returncode
 
     def test_a_million_students_with_piped_answers(self):
         n = 1000000
         lines = students(n)
         self.dir.write("class.dat", b"\r\n".join(lines) + b"\r\n")
-        self.dir.write("answers", b"11B\n" * n)
-        self.assertEqual(self.run_to_the_end("placement",
-                                             self.dir.file("answers")), 0)
+        self.assertEqual(self.run_to_the_end("placement", b"11B\n" * n), 0)
         updated = self.dir.read("uclass.dat")
         self.assertEqual(len(updated), n * LINE)
         self.assertEqual(updated, b"".join(l[:25] + b"11B\r\n" for l in lines))
-        self.dir.write("answers", b"n\ny\nmember\n01-01-01\n" * (n // 2))
-        self.assertEqual(self.run_to_the_end("clubroll",
-                                             self.dir.file("answers")), 0)
+        self.assertEqual(self.run_to_the_end(
+            "clubroll", b"n\ny\nmember\n01-01-01\n" * (n // 2)), 0)
         self.assertEqual(len(self.dir.read("library.dat")),
                          n // 2 * MEMBER_LINE)
 
