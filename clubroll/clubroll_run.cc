@@ -5,13 +5,9 @@
 
 #include "console.h"
 #include "lib_member.h"
+#include "program.h"
 
 namespace {
-
-int report(std::ostream& console_out, const char* message) {
-  console_out << message << std::flush;
-  return 1;
-}
 
 // The first character of the answer decides; the rest of the line is dropped.
 bool enrols(const std::string& answer) {
@@ -37,11 +33,10 @@ int run_clubroll(std::istream& uclass_file, std::ostream& library_file,
     member.date_joined = read_answer(console_in);
     console_out << "-------------" << std::endl;
     member.write_member_line(library_file);
-    if (!library_file) return report(console_out, library_file_error);
+    if (!library_file) return report_failure(console_out, library_file_error);
     ++count;
   }
-  if (uclass_file.bad()) return report(console_out, uclass_read_error);
-  if (!library_file.flush()) return report(console_out, library_file_error);
+  if (uclass_file.bad()) return report_failure(console_out, uclass_read_error);
   console_out << "\n     " << count << " created in library.dat \n"
               << std::endl;
   return 0;

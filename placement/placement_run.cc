@@ -4,16 +4,8 @@
 #include <string>
 
 #include "console.h"
+#include "program.h"
 #include "student.h"
-
-namespace {
-
-int report(std::ostream& console_out, const char* message) {
-  console_out << message << std::flush;
-  return 1;
-}
-
-}  // namespace
 
 int run_placement(std::istream& class_file, std::ostream& uclass_file,
                   std::istream& console_in, std::ostream& console_out) {
@@ -30,9 +22,8 @@ int run_placement(std::istream& class_file, std::ostream& uclass_file,
     student.set_class(answer);
     student.write_record_fields(uclass_file);
     uclass_file << std::endl;
-    if (!uclass_file) return report(console_out, uclass_write_error);
+    if (!uclass_file) return report_failure(console_out, uclass_write_error);
   }
-  if (class_file.bad()) return report(console_out, class_file_error);
-  if (!uclass_file.flush()) return report(console_out, uclass_write_error);
+  if (class_file.bad()) return report_failure(console_out, class_file_error);
   return 0;
 }

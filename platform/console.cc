@@ -12,8 +12,6 @@ Console::Console()
   in_.tie(&out_);
 }
 
-Console::~Console() { out_.flush(); }
-
 void Console::pause() { pause_console(input_file_, in_, out_); }
 
 std::string read_answer(std::istream& in) {

@@ -15,7 +15,6 @@
 class Console {
  public:
   Console();
-  ~Console();
 
   Console(const Console&) = delete;
   Console& operator=(const Console&) = delete;

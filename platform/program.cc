@@ -3,11 +3,15 @@
 #include "console.h"
 #include "text_file.h"
 
+int report_failure(std::ostream& console_out, const char* message) {
+  console_out << message << std::flush;
+  return 1;
+}
+
 namespace {
 
 int report(Console& console, const Data_file& file) {
-  console.out() << file.error << std::flush;
-  return 1;
+  return report_failure(console.out(), file.error);
 }
 
 }  // namespace

@@ -18,6 +18,10 @@ struct Data_file {
 using File_run = int (*)(std::istream& input_file, std::ostream& output_file,
                          std::istream& console_in, std::ostream& console_out);
 
+// Shows the operator a failure message, without a line end, and gives the
+// exit status that goes with it: 1.
+int report_failure(std::ostream& console_out, const char* message);
+
 // Opens both files, runs `run` over them and the console, closes them and,
 // after a normal end, pauses. A file that cannot be opened is reported before
 // anything else is touched, and ends the program with status 1. Returns the
