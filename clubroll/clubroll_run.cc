@@ -9,8 +9,10 @@
 
 namespace {
 
-// The first character of the answer decides; the rest of the line is dropped.
-bool enrols(const std::string& answer) {
+// The first character of the answer line decides; the rest of the line is
+// passed over, never kept.
+bool enrols(std::istream& console_in) {
+  const std::string answer = read_answer_start(console_in, 1);
   return !answer.empty() && (answer[0] == 'y' || answer[0] == 'Y');
 }
 
@@ -19,23 +21,28 @@ bool enrols(const std::string& answer) {
 int run_clubroll(std::istream& uclass_file, std::ostream& library_file,
                  std::istream& console_in, std::ostream& console_out) {
   Lib_member member;
-  std::int32_t count = 0;
+  std::int64_t count = 0;
   std::string line;
   while (read_record_line(uclass_file, line)) {
     member.parse_record_line(line);
     member.echo_student(console_out);
     console_out << "Is this member(Y/N)  ";
-    if (!enrols(read_answer(console_in))) continue;
+    const bool is_member = enrols(console_in);
+    if (console_in.bad()) break;
+    if (!is_member) continue;
     console_out << "enter position (member,chairman,secretary ";
     member.position = read_answer(console_in);
+    if (console_in.bad()) break;
     member.upcase_position();
     console_out << "enter date join dd-mm-yy ";
     member.date_joined = read_answer(console_in);
+    if (console_in.bad()) break;
     console_out << "-------------" << std::endl;
     member.write_member_line(library_file);
     if (!library_file) return report_failure(console_out, library_file_error);
     ++count;
   }
+  if (console_in.bad()) return report_failure(console_out, console_read_error);
   if (uclass_file.bad()) return report_failure(console_out, uclass_read_error);
   console_out << "\n     " << count << " created in library.dat \n"
               << std::endl;

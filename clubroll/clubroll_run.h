@@ -16,8 +16,8 @@ inline constexpr char library_file_error[] = "error in librarydat";
 // Runs over the open files: `uclass_file` ("uclass.dat") is read,
 // `library_file` ("library.dat") is written; the operator is asked through
 // `console_in` and `console_out`. Ends with the count of member lines created.
-// Returns the exit status: 0 at the normal end, 1 after reporting a file that
-// could not be read or written.
+// Returns the exit status: 0 at the normal end, 1 after reporting a file or a
+// console that could not be read, or a file that could not be written.
 int run_clubroll(std::istream& uclass_file, std::ostream& library_file,
                  std::istream& console_in, std::ostream& console_out);
 

@@ -11,7 +11,7 @@ int run_placement(std::istream& class_file, std::ostream& uclass_file,
                   std::istream& console_in, std::ostream& console_out) {
   Student student;
   std::string line;
-  std::int32_t count = 0;
+  std::int64_t count = 0;
   while (read_record_line(class_file, line)) {
     student.parse_record_line(line);
     ++count;
@@ -19,11 +19,13 @@ int run_placement(std::istream& class_file, std::ostream& uclass_file,
     student.echo_student(console_out);
     console_out << "Enter class given to student (3char) ";
     std::string answer = read_answer(console_in);
+    if (console_in.bad()) break;
     student.set_class(answer);
     student.write_record_fields(uclass_file);
     uclass_file << std::endl;
     if (!uclass_file) return report_failure(console_out, uclass_write_error);
   }
+  if (console_in.bad()) return report_failure(console_out, console_read_error);
   if (class_file.bad()) return report_failure(console_out, class_file_error);
   return 0;
 }

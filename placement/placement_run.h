@@ -14,7 +14,8 @@ inline constexpr char uclass_write_error[] = "error in uclass.dat";
 // Runs over the open record files: `class_file` ("class.dat") is read,
 // `uclass_file` ("uclass.dat") is written; the operator is asked through
 // `console_in` and `console_out`. Returns the exit status: 0 at the normal
-// end, 1 after reporting a file that could not be read or written.
+// end, 1 after reporting a file or a console that could not be read, or a
+// file that could not be written.
 int run_placement(std::istream& class_file, std::ostream& uclass_file,
                   std::istream& console_in, std::ostream& console_out);
 

@@ -23,6 +23,11 @@ class Byte_sink {
   // Writes all `size` bytes, in one system call wherever the system allows.
   // Returns false when they could not all be written.
   virtual bool write_all(const char* data, std::size_t size) = 0;
+
+  // Everything written so far ends at a flush, which the text streams make
+  // only where a line or a prompt ends: a write that fails later takes the
+  // sink back to here, so that it never keeps part of a line.
+  virtual void mark_whole() {}
 };
 
 #endif  // PLATFORM_BYTE_CHANNEL_H_

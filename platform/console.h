@@ -4,6 +4,7 @@
 #ifndef PLATFORM_CONSOLE_H_
 #define PLATFORM_CONSOLE_H_
 
+#include <cstddef>
 #include <istream>
 #include <ostream>
 #include <string>
@@ -22,6 +23,13 @@ class Console {
   std::istream& in() { return in_; }
   std::ostream& out() { return out_; }
 
+  // True when standard input or output is open on `file`.
+  bool uses_file(const Os_file& file) const {
+    return input_file_.same_file_as(file) || output_file_.same_file_as(file);
+  }
+  // True once a write to standard output failed.
+  bool output_failed() const { return output_buffer_.failed(); }
+
   // Keeps the console open until the operator presses a key, as the
   // system's own "pause" does.
   void pause();
@@ -35,10 +43,19 @@ class Console {
   std::ostream out_;
 };
 
+// The message, without a line end, for a console that cannot be read; the
+// program then ends with status 1.
+inline constexpr char console_read_error[] = "error in standard input";
+
 // Reads one answer line: what was typed before the next line feed, which is
 // consumed and not kept. A last line without a line feed still counts; once
 // the input has ended, every answer is empty. The tied output is flushed
 // first, so the question is on the screen while the operator types.
+// After a read error the answer is empty and in.bad() is true.
 std::string read_answer(std::istream& in);
+
+// As read_answer, but keeps only the first `keep` characters of the line and
+// passes over the rest, so that an answer of any length costs no memory.
+std::string read_answer_start(std::istream& in, std::size_t keep);
 
 #endif  // PLATFORM_CONSOLE_H_

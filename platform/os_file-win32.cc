@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
+#include <windows.h>
 
 #include <algorithm>
 #include <climits>
@@ -18,14 +19,29 @@ unsigned int chunk(std::size_t size) {
   return static_cast<unsigned int>(std::min<std::size_t>(size, INT_MAX));
 }
 
+HANDLE handle_of(int fd) {
+  return reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
+}
+
+// The run's lock covers one byte far beyond any data, so that it keeps out a
+// second writer and no reader: Windows locks are enforced on the bytes they
+// cover.
+constexpr DWORD lock_offset_high = 0x7fffffff;
+
+OVERLAPPED lock_place() {
+  OVERLAPPED place{};
+  place.Offset = 0;
+  place.OffsetHigh = lock_offset_high;
+  return place;
+}
+
 }  // namespace
 
 namespace os_calls {
 
 int open_file(const char* name, Os_file::Mode mode) {
   if (mode == Os_file::Mode::write) {
-    return ::_open(name,
-                   _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY | _O_NOINHERIT,
+    return ::_open(name, _O_WRONLY | _O_CREAT | _O_BINARY | _O_NOINHERIT,
                    _S_IREAD | _S_IWRITE);
   }
   int fd = ::_open(name, _O_RDONLY | _O_BINARY | _O_NOINHERIT);
@@ -39,12 +55,42 @@ int open_file(const char* name, Os_file::Mode mode) {
 }
 
 int standard_stream(Os_file::Standard which) {
-  int fd = which == Os_file::Standard::input ? 0 : 1;
+  int fd = 2;
+  if (which == Os_file::Standard::input) fd = 0;
+  if (which == Os_file::Standard::output) fd = 1;
   ::_setmode(fd, _O_BINARY);
   return fd;
 }
 
 bool is_terminal(int fd) { return ::_isatty(fd) != 0; }
+
+bool same_file(int fd, int other_fd) {
+  BY_HANDLE_FILE_INFORMATION one{};
+  BY_HANDLE_FILE_INFORMATION other{};
+  return ::GetFileType(handle_of(fd)) == FILE_TYPE_DISK &&
+         ::GetFileInformationByHandle(handle_of(fd), &one) &&
+         ::GetFileInformationByHandle(handle_of(other_fd), &other) &&
+         one.dwVolumeSerialNumber == other.dwVolumeSerialNumber &&
+         one.nFileIndexHigh == other.nFileIndexHigh &&
+         one.nFileIndexLow == other.nFileIndexLow;
+}
+
+bool lock_for_writing(int fd) {
+  OVERLAPPED place = lock_place();
+  if (::LockFileEx(handle_of(fd),
+                   LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0,
+                   &place)) {
+    return true;
+  }
+  // Only a lock held by another run stops this one; a device cannot be
+  // locked and is taken as it is.
+  return ::GetLastError() != ERROR_LOCK_VIOLATION;
+}
+
+bool empty_file(int fd) {
+  if (::GetFileType(handle_of(fd)) != FILE_TYPE_DISK) return true;
+  return ::_chsize_s(fd, 0) == 0;
+}
 
 std::ptrdiff_t read_some(int fd, char* buffer, std::size_t size) {
   return ::_read(fd, buffer, chunk(size));
@@ -58,6 +104,12 @@ void truncate_to(int fd, long long size) {
   if (::_chsize_s(fd, size) == 0) ::_lseeki64(fd, size, SEEK_SET);
 }
 
-bool close_file(int fd) { return ::_close(fd) == 0; }
+bool close_file(int fd) {
+  // The lock is let go first, so that a run started right after this one
+  // never finds it still held.
+  OVERLAPPED place = lock_place();
+  ::UnlockFileEx(handle_of(fd), 0, 1, 0, &place);
+  return ::_close(fd) == 0;
+}
 
 }  // namespace os_calls

@@ -13,6 +13,15 @@ bool Os_file::is_terminal() const {
   return fd_ >= 0 && os_calls::is_terminal(fd_);
 }
 
+bool Os_file::same_file_as(const Os_file& other) const {
+  return fd_ >= 0 && other.fd_ >= 0 && os_calls::same_file(fd_, other.fd_);
+}
+
+bool Os_file::take_for_writing() {
+  return fd_ >= 0 && os_calls::lock_for_writing(fd_) &&
+         os_calls::empty_file(fd_);
+}
+
 std::ptrdiff_t Os_file::read_some(char* buffer, std::size_t size) {
   return os_calls::read_some(fd_, buffer, size);
 }
@@ -21,14 +30,14 @@ bool Os_file::write_all(const char* data, std::size_t size) {
   for (std::size_t left = size; left > 0;) {
     std::ptrdiff_t put = os_calls::write_some(fd_, data, left);
     if (put <= 0) {
-      // Take back what a write that failed part way left in the file.
-      if (owned_) os_calls::truncate_to(fd_, written_);
+      // Take back what was written of a line that could not be finished.
+      if (owned_) os_calls::truncate_to(fd_, whole_);
       return false;
     }
     data += put;
     left -= static_cast<std::size_t>(put);
+    written_ += put;
   }
-  written_ += static_cast<long long>(size);
   return true;
 }
 

@@ -11,14 +11,14 @@ class Os_file : public Byte_source, public Byte_sink {
  public:
   enum class Mode {
     read,   // an existing file, for reading only; a directory is refused
-    write,  // for writing only, created if missing and emptied if present
+    write,  // for writing only, created if missing; see take_for_writing()
   };
-  enum class Standard { input, output };
+  enum class Standard { input, output, error };
 
   // Opens the file `name` in the current directory; see is_open().
   Os_file(const char* name, Mode mode);
-  // Takes over standard input or output, switched to binary where the system
-  // would translate. It is never closed by this object.
+  // Takes over a standard stream, switched to binary where the system would
+  // translate. It is never closed by this object.
   explicit Os_file(Standard which);
   ~Os_file() override;
 
@@ -28,11 +28,20 @@ class Os_file : public Byte_source, public Byte_sink {
   bool is_open() const { return fd_ >= 0; }
   // True when this is a terminal (an interactive console).
   bool is_terminal() const;
+  // True when both are open on one file, whatever names led to it.
+  bool same_file_as(const Os_file& other) const;
+
+  // Makes a file opened for writing this run's own: locks it against a
+  // second writer (never against readers) until it is closed, then empties
+  // it. Returns false, with the file unchanged, when another run is writing
+  // it, or when it could not be emptied.
+  bool take_for_writing();
 
   std::ptrdiff_t read_some(char* buffer, std::size_t size) override;
-  // A write that fails part way (a full disk) is taken back from a file
-  // opened by name, so that the file keeps only whole writes.
+  // A write that fails part way (a full disk) is taken back, in a file opened
+  // by name, to the last mark_whole(), so that the file keeps whole lines.
   bool write_all(const char* data, std::size_t size) override;
+  void mark_whole() override { whole_ = written_; }
 
   // Closes a file opened by name; returns false when the system reports a
   // failure. Closing twice, or closing a standard stream, does nothing.
@@ -43,7 +52,8 @@ class Os_file : public Byte_source, public Byte_sink {
  private:
   int fd_ = -1;
   bool owned_ = false;
-  long long written_ = 0;  // bytes of the whole writes to a file opened by name
+  long long written_ = 0;  // bytes written to a file opened by name
+  long long whole_ = 0;    // of those, the ones up to the last mark_whole()
 };
 
 #endif  // PLATFORM_OS_FILE_H_

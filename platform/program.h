@@ -24,8 +24,10 @@ int report_failure(std::ostream& console_out, const char* message);
 
 // Opens both files, runs `run` over them and the console, closes them and,
 // after a normal end, pauses. A file that cannot be opened is reported before
-// anything else is touched, and ends the program with status 1. Returns the
-// exit status.
+// anything else is touched, and ends the program with status 1; so is an
+// output file that is also the input file or the console, or that another
+// run is writing. A console that could not be written gives status 1 at the
+// end. Returns the exit status.
 int run_console_program(Data_file input, Data_file output, File_run run);
 
 #endif  // PLATFORM_PROGRAM_H_

@@ -16,6 +16,7 @@ class Text_input_file {
 
   bool is_open() const { return file_.is_open(); }
   std::istream& stream() { return stream_; }
+  const Os_file& file() const { return file_; }
   void close() { file_.close(); }
 
  private:
@@ -31,6 +32,7 @@ class Text_output_file {
 
   bool is_open() const { return file_.is_open(); }
   std::ostream& stream() { return stream_; }
+  Os_file& file() { return file_; }
   // Flushes what is held and closes the file; false if either failed.
   bool close();
 

@@ -20,7 +20,12 @@ Text_output_buf::int_type Text_output_buf::overflow(int_type c) {
   return c;
 }
 
-int Text_output_buf::sync() { return drain() ? 0 : -1; }
+// A flush ends a line or a prompt: what went out before it is whole.
+int Text_output_buf::sync() {
+  if (!drain()) return -1;
+  sink_.mark_whole();
+  return 0;
+}
 
 bool Text_output_buf::drain() {
   const char* begin = pbase();

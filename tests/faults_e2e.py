@@ -22,9 +22,10 @@ def students(n):
 
 
 def limited_file_size(limit):
-    """Makes a child's files stop growing at `limit` bytes, as a full disk."""
+    """Makes a child's files stop growing at `limit` bytes. The program
+    itself must keep the limit's signal from killing it, so that the limit
+    acts as a full disk."""
     def apply():
-        signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
         resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
     return apply
 
@@ -84,30 +85,46 @@ class DiskFillsUp(Case):
                               preexec_fn=limited_file_size(limit), timeout=60)
         return done.stdout, done.returncode
 
+    # An answer longer than one write of the output buffer (64 KiB): the
+    # file may take its first writes before the limit, and still keeps none
+    # of that line.
+    LONG = b"x" * 200000
+
     def test_placement_keeps_the_whole_lines_written_before(self):
         lines = students(6)
         self.dir.write("class.dat", b"\r\n".join(lines))
         # Room for three lines and part of a fourth.
-        shown, status = self.run_limited("placement", b"11B\n" * 6,
-                                         3 * LINE + 10)
-        self.assertEqual(status, 1)
-        self.assertTrue(shown.endswith(
-            b"Update class for student 4\r\n" + shown[shown.rindex(b"Id :"):]))
-        self.assertTrue(shown.endswith(b"(3char) error in uclass.dat"))
-        self.assertEqual(self.dir.read("uclass.dat"),
-                         b"".join(l[:25] + b"11B\r\n" for l in lines[:3]))
+        for what, fourth, room in (("short line", b"11B", 10),
+                                   ("long line", self.LONG, 100000)):
+            with self.subTest(what):
+                shown, status = self.run_limited(
+                    "placement", b"11B\n" * 3 + fourth + b"\n" + b"11B\n" * 2,
+                    3 * LINE + room)
+                self.assertEqual(status, 1)
+                self.assertTrue(shown.endswith(
+                    b"Update class for student 4\r\n" +
+                    shown[shown.rindex(b"Id :"):]))
+                self.assertTrue(shown.endswith(b"(3char) error in uclass.dat"))
+                self.assertEqual(self.dir.read("uclass.dat"),
+                                 b"".join(l[:25] + b"11B\r\n"
+                                          for l in lines[:3]))
 
     def test_clubroll_keeps_the_whole_lines_written_before(self):
         lines = students(4)
         self.dir.write("uclass.dat", b"\r\n".join(lines))
-        shown, status = self.run_limited("clubroll", b"y\nm\n1\n" * 4,
-                                         2 * MEMBER_LINE + 20)
-        self.assertEqual(status, 1)
-        self.assertEqual(shown.count(b"-------------\r\n"), 3)
-        self.assertTrue(shown.endswith(b"-------------\r\nerror in librarydat"))
-        self.assertEqual(self.dir.read("library.dat"),
-                         b"".join(l + b"M         1       \r\n"
-                                  for l in lines[:2]))
+        for what, third, room in (("short line", b"m", 20),
+                                  ("long line", self.LONG, 100000)):
+            with self.subTest(what):
+                shown, status = self.run_limited(
+                    "clubroll", b"y\nm\n1\n" * 2 + b"y\n" + third +
+                    b"\n1\n" + b"y\nm\n1\n", 2 * MEMBER_LINE + room)
+                self.assertEqual(status, 1)
+                self.assertEqual(shown.count(b"-------------\r\n"), 3)
+                self.assertTrue(shown.endswith(
+                    b"-------------\r\nerror in librarydat"))
+                self.assertEqual(self.dir.read("library.dat"),
+                                 b"".join(l + b"M         1       \r\n"
+                                          for l in lines[:2]))
 
 
 @unittest.skipIf(RUNNER, "measures the program's own time and memory")

@@ -105,11 +105,10 @@ class Placement(Case):
                     b"".join(written(line, c)
                              for line, c in zip([ANN, BOB, CIA], classes)))
 
-
     def test_closed_console_never_reaches_the_files(self):
         # Started with standard input and output closed, the data files must
-        # not take their places: the answers read as ended, and nothing of
-        # the dialogue lands in uclass.dat.
+        # not take their places: the first answer cannot be read, which ends
+        # the run, and nothing of the dialogue lands in uclass.dat.
         self.dir.write("class.dat", ANN + b"\n" + BOB + b"\n")
 
         def close_console():
@@ -118,9 +117,8 @@ class Placement(Case):
 
         done = subprocess.run(self.dir.command("placement"), cwd=self.dir.path,
                               preexec_fn=close_console, timeout=30)
-        self.assertEqual(done.returncode, 0)
-        self.assertEqual(self.dir.read("uclass.dat"),
-                         written(ANN, b"") + written(BOB, b""))
+        self.assertEqual(done.returncode, 1)
+        self.assertEqual(self.dir.read("uclass.dat"), b"")
 
 
 class PlacementFailures(Case):

@@ -1,0 +1,240 @@
+"""A careless operator and a hostile environment: one file under two names,
+two runs at once, a console that cannot be read or written, a file-size
+limit, and answers of any length. Nothing is lost, and no failure ends with
+status 0."""
+
+import os
+import resource
+import subprocess
+import unittest
+
+from harness import (PAUSE, PAUSE_PROMPT, RUNNER, Case, Conversation, echo,
+                     record)
+
+ANN = b"S042Ann Smith           F10A"
+BOB = record(b"S043", b"Bob Jones", b"M", b"10B")
+CLASS_LIST = ANN + b"\r\n" + BOB + b"\r\n"
+PLACED = ANN[:25] + b"11B\r\n" + BOB[:25] + b"11C\r\n"
+LIBRARY = ANN[:25] + b"11BMEMBER    01-01-01\r\n"
+COUNT = b"Update class for student 1\r\n"
+PROMPT = b"Enter class given to student (3char) "
+QUESTION = b"Is this member(Y/N)  "
+POSITION = b"enter position (member,chairman,secretary "
+SANITIZED = os.environ.get("E2E_SANITIZED") == "1"
+
+# Each program with its files, its answers for the two students of
+# CLASS_LIST and PLACED, and what those answers write.
+PROGRAMS = {
+    "placement": dict(input="class.dat", data=CLASS_LIST, output="uclass.dat",
+                      error=b"error in uclass.dat", answers=b"11B\n11C\n",
+                      written=PLACED),
+    "clubroll": dict(input="uclass.dat", data=PLACED, output="library.dat",
+                     error=b"error in librarydat",
+                     answers=b"y\nmember\n01-01-01\nn\n", written=LIBRARY),
+}
+
+
+class Run:
+    """One run of a program with its standard streams given as descriptors."""
+
+    def __init__(self, case, program, stdin, stdout=subprocess.PIPE,
+                 preexec_fn=None, input_bytes=None):
+        streams = (dict(input=input_bytes) if input_bytes is not None
+                   else dict(stdin=stdin))
+        done = subprocess.run(case.dir.command(program), cwd=case.dir.path,
+                              stdout=stdout, preexec_fn=preexec_fn,
+                              timeout=60, **streams)
+        self.stdout = done.stdout
+        self.status = done.returncode
+
+
+class OneFileUnderTwoNames(Case):
+    EARLIER = b"earlier contents\r\n"
+
+    def test_output_that_is_the_input_or_the_console_is_left_alone(self):
+        for program, p in PROGRAMS.items():
+            for how in ("symlink", "hard link", "standard input",
+                        "standard output"):
+                with self.subTest(program=program, how=how):
+                    self.dir = self.new_dir()
+                    self.dir.write(p["input"], p["data"])
+                    out = self.dir.file(p["output"])
+                    stdin, stdout = subprocess.PIPE, subprocess.PIPE
+                    if how == "symlink":
+                        os.symlink(p["input"], out)
+                    elif how == "hard link":
+                        os.link(self.dir.file(p["input"]), out)
+                    else:
+                        self.dir.write(p["output"], self.EARLIER)
+                        if how == "standard input":
+                            stdin = open(out, "rb")
+                        else:
+                            stdout = open(out, "ab")
+                    result = Run(self, program, stdin, stdout,
+                                 input_bytes=p["answers"]
+                                 if stdin == subprocess.PIPE else None)
+                    for f in (stdin, stdout):
+                        if f != subprocess.PIPE:
+                            f.close()
+                    self.assertEqual(result.status, 1)
+                    self.assertEqual(self.dir.read(p["input"]), p["data"])
+                    if how in ("symlink", "hard link"):
+                        self.assertEqual(result.stdout, p["error"])
+                    elif how == "standard input":
+                        self.assertEqual(result.stdout, p["error"])
+                        self.assertEqual(self.dir.read(p["output"]),
+                                         self.EARLIER)
+                    else:
+                        self.assertEqual(self.dir.read(p["output"]),
+                                         self.EARLIER + p["error"])
+
+    def test_a_device_is_written_and_never_emptied(self):
+        for program, p in PROGRAMS.items():
+            with self.subTest(program=program):
+                self.dir = self.new_dir()
+                self.dir.write(p["input"], p["data"])
+                os.symlink(os.devnull, self.dir.file(p["output"]))
+                result = self.dir.run(program, p["answers"])
+                self.assertEqual(result.status, 0)
+                self.assertTrue(result.stdout.endswith(PAUSE))
+
+
+class TwoRunsAtOnce(Case):
+    def test_a_second_writer_stops_and_readers_go_on(self):
+        # The first run has written one line and waits at a prompt.
+        firsts = {"placement": (b"11B\n", PROMPT, ANN[:25] + b"11B\r\n"),
+                  "clubroll": (b"y\nmember\n01-01-01\n", QUESTION, LIBRARY)}
+        for program, p in PROGRAMS.items():
+            with self.subTest(program=program):
+                self.dir = self.new_dir()
+                self.dir.write(p["input"], p["data"])
+                first_answer, second_prompt, first_line = firsts[program]
+                first = Conversation(self.dir, program)
+                first.expect(PROMPT if program == "placement" else QUESTION)
+                first.answer(first_answer)
+                first.expect(echo(BOB if program == "placement" else
+                                  PLACED[30:58]) + second_prompt)
+                self.assertEqual(self.dir.read(p["output"]), first_line)
+
+                second = self.dir.run(program, p["answers"])
+                self.assertEqual((second.stdout, second.status),
+                                 (p["error"], 1))
+                self.assertEqual(self.dir.read(p["output"]), first_line)
+                if program == "placement":
+                    # clubroll reads what the list holds so far.
+                    reader = self.dir.run("clubroll", b"y\nm\n1\n")
+                    self.assertEqual(reader.status, 0)
+                    self.assertEqual(self.dir.read("library.dat"),
+                                     ANN[:25] + b"11BM         1       \r\n")
+
+                first.answer(p["answers"][len(first_answer):] + b"x")
+                self.assertEqual(first.finish(), 0)
+                self.assertEqual(self.dir.read(p["output"]), p["written"])
+
+
+def open_directory():
+    return os.open(".", os.O_RDONLY)
+
+
+def open_write_only():
+    return os.open("answers", os.O_WRONLY | os.O_CREAT)
+
+
+class ConsoleThatCannotBeRead(Case):
+    """A read error on standard input ends the run at once; only the end of
+    the input gives empty answers."""
+
+    def test_read_error_stops_the_run_before_the_line_is_written(self):
+        shown = {"placement": COUNT + echo(ANN) + PROMPT,
+                 "clubroll": echo(PLACED[:28]) + QUESTION}
+        ways = {"closed": lambda: os.close(0),
+                "a directory": lambda: os.dup2(open_directory(), 0),
+                "open for writing only":
+                    lambda: os.dup2(open_write_only(), 0)}
+        for program, p in PROGRAMS.items():
+            for how, make_stdin in ways.items():
+                with self.subTest(program=program, how=how):
+                    self.dir = self.new_dir()
+                    self.dir.write(p["input"], p["data"])
+                    result = Run(self, program, subprocess.DEVNULL,
+                                 preexec_fn=make_stdin)
+                    self.assertEqual(result.stdout,
+                                     shown[program] +
+                                     b"error in standard input")
+                    self.assertEqual(result.status, 1)
+                    self.assertEqual(self.dir.read(p["output"]), b"")
+
+    @unittest.skipIf(RUNNER or SANITIZED,
+                     "the memory limit would bind the runner or sanitizer")
+    def test_memory_exhausted_while_reading_an_answer(self):
+        huge = b"x" * (80 * 2**20)
+        cases = {"placement": (huge + b"\n", COUNT + echo(ANN) + PROMPT),
+                 "clubroll": (b"y\n" + huge + b"\n",
+                              echo(PLACED[:28]) + QUESTION + POSITION)}
+
+        def limit_memory():
+            resource.setrlimit(resource.RLIMIT_AS, (100 * 2**20,) * 2)
+
+        for program, (answers, shown) in cases.items():
+            with self.subTest(program=program):
+                p = PROGRAMS[program]
+                self.dir.write(p["input"], p["data"])
+                result = Run(self, program, subprocess.PIPE,
+                             preexec_fn=limit_memory, input_bytes=answers)
+                self.assertEqual(result.stdout,
+                                 shown + b"error in standard input")
+                self.assertEqual(result.status, 1)
+                self.assertEqual(self.dir.read(p["output"]), b"")
+
+
+class ConsoleThatCannotBeWritten(Case):
+    def test_the_run_goes_on_and_ends_with_status_1(self):
+        # A list longer than one read block, so that a data file left on a
+        # console descriptor would take the dialogue.
+        many = 3000
+        lines = [record(b"%04d" % i, b"Student", b"F", b"10A")
+                 for i in range(many)]
+        for how in ("a full device", "closed"):
+            with self.subTest(how=how):
+                self.dir = self.new_dir()
+                self.dir.write("class.dat", b"\r\n".join(lines) + b"\r\n")
+                with open(os.devnull if how == "closed" else "/dev/full",
+                          "wb") as stdout:
+                    result = Run(self, "placement", subprocess.PIPE, stdout,
+                                 preexec_fn=(lambda: os.close(1))
+                                 if how == "closed" else None,
+                                 input_bytes=b"11B\n" * many)
+                self.assertEqual(result.status, 1)
+                self.assertEqual(self.dir.read("uclass.dat"),
+                                 b"".join(l[:25] + b"11B\r\n" for l in lines))
+                self.dir.write("answers", b"y\nm\n1\n" * many)
+                with open("/dev/full", "wb") as stdout, \
+                        open(self.dir.file("answers"), "rb") as stdin:
+                    result = Run(self, "clubroll", stdin, stdout)
+                self.assertEqual(result.status, 1)
+                self.assertEqual(len(self.dir.read("library.dat")), many * 48)
+
+
+@unittest.skipIf(RUNNER, "measures the program's own memory")
+class MembershipAnswerInBoundedMemory(Case):
+    def peak_memory(self, answer):
+        self.dir.write("uclass.dat", PLACED)
+        talk = Conversation(self.dir, "clubroll")
+        talk.answer(answer + b"\nn\n")
+        talk.expect(b" 0 created in library.dat \r\n\r\n" + PAUSE_PROMPT,
+                    timeout=60)
+        with open(f"/proc/{talk.process.pid}/status") as status:
+            peak = int(status.read().split("VmHWM:")[1].split()[0]) * 1024
+        talk.answer(b"x")
+        self.assertEqual(talk.finish(), 0)
+        self.assertEqual(self.dir.read("library.dat"), b"")
+        return peak
+
+    def test_a_100_mib_answer_costs_no_more_than_a_short_one(self):
+        short = self.peak_memory(b"n")
+        long = self.peak_memory(b"n" + b"x" * (100 * 2**20))
+        self.assertLess(long - short, 2**20)
+
+
+if __name__ == "__main__":
+    unittest.main()
