@@ -1,40 +1,159 @@
 // The pause where no command interpreter provides one: our own prompt, then
-// one key. On a terminal a single key press ends it, without Enter and without
-// echo; otherwise it takes one byte of the input, or nothing once it ended.
+// one key. On a terminal a single key press ends it, without Enter and
+// without echo, and the rest of that key's bytes, or of a paste, is thrown
+// away, so that nothing reaches whatever reads the terminal next. Otherwise
+// it takes one byte of the input, or nothing once it ended.
+//
+// While the terminal is in single-key mode, a signal that ends the program
+// puts the terminal back first, and a stop (Ctrl+Z) puts it back until the
+// program is continued.
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 
 #include "pause.h"
 
 namespace {
 
+// The terminal's settings, as the operator had them and for single keys;
+// the signal handlers use them.
+int terminal_fd = -1;
+termios line_modes{};
+termios key_modes{};
+
+constexpr int ending_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+constexpr int stop_signal = SIGTSTP;
+constexpr int signal_count =
+    sizeof(ending_signals) / sizeof(ending_signals[0]) + 1;
+
+// How long the rest of a key's sequence may take to arrive.
+constexpr cc_t sequence_gap_tenths = 1;
+
+void set_modes(const termios& modes) {
+  while (::tcsetattr(terminal_fd, TCSANOW, &modes) != 0 && errno == EINTR) {
+  }
+}
+
+void set_default_action(int signal_number) {
+  struct sigaction default_action {};
+  default_action.sa_handler = SIG_DFL;
+  sigemptyset(&default_action.sa_mask);
+  ::sigaction(signal_number, &default_action, nullptr);
+}
+
+// Takes the signal's default action now, with the signal let through.
+void take_default_action(int signal_number) {
+  set_default_action(signal_number);
+  sigset_t only{};
+  sigemptyset(&only);
+  sigaddset(&only, signal_number);
+  ::sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  ::raise(signal_number);
+}
+
+extern "C" void on_signal(int signal_number) {
+  const int saved_errno = errno;
+  set_modes(line_modes);
+  take_default_action(signal_number);
+  // Only a stop returns here, once the program is continued.
+  struct sigaction again {};
+  again.sa_handler = on_signal;
+  sigemptyset(&again.sa_mask);
+  ::sigaction(signal_number, &again, nullptr);
+  set_modes(key_modes);
+  errno = saved_errno;
+}
+
+// The handlers for the length of the pause; a signal that the program was
+// started ignoring stays ignored.
+class Signals_restore_terminal {
+ public:
+  Signals_restore_terminal() {
+    int i = 0;
+    for (int signal_number : ending_signals) take(i++, signal_number);
+    take(i, stop_signal);
+  }
+  ~Signals_restore_terminal() {
+    for (int i = 0; i < signal_count; ++i) {
+      if (taken_[i]) ::sigaction(numbers_[i], &previous_[i], nullptr);
+    }
+  }
+  Signals_restore_terminal(const Signals_restore_terminal&) = delete;
+  Signals_restore_terminal& operator=(const Signals_restore_terminal&) = delete;
+
+ private:
+  void take(int i, int signal_number) {
+    numbers_[i] = signal_number;
+    struct sigaction ours {};
+    ours.sa_handler = on_signal;
+    sigemptyset(&ours.sa_mask);
+    for (int other : ending_signals) sigaddset(&ours.sa_mask, other);
+    sigaddset(&ours.sa_mask, stop_signal);
+    if (::sigaction(signal_number, nullptr, &previous_[i]) != 0 ||
+        previous_[i].sa_handler == SIG_IGN) {
+      return;
+    }
+    taken_[i] = ::sigaction(signal_number, &ours, nullptr) == 0;
+  }
+
+  int numbers_[signal_count] = {};
+  struct sigaction previous_[signal_count] = {};
+  bool taken_[signal_count] = {};
+};
+
+// Reads one byte, retrying a read that a signal interrupted; false at the
+// end of the input or on a read error.
+bool read_one_key(int fd) {
+  char key;
+  for (;;) {
+    ssize_t got = ::read(fd, &key, 1);
+    if (got >= 0) return got == 1;
+    if (errno != EINTR) return false;
+  }
+}
+
+// Throws away the rest of the key's sequence, which may come in pieces, and
+// whatever else was typed ahead or pasted.
+void discard_typed_ahead(int fd) {
+  termios gap = key_modes;
+  gap.c_cc[VMIN] = 0;
+  gap.c_cc[VTIME] = sequence_gap_tenths;
+  set_modes(gap);
+  char rest[256];
+  while (::read(fd, rest, sizeof rest) > 0) {
+  }
+  ::tcflush(fd, TCIFLUSH);
+}
+
 // Reads one key from a terminal in non-canonical mode without echo. Returns
 // false when the terminal could not be switched.
 bool read_raw_key(int fd) {
-  termios saved{};
-  if (::tcgetattr(fd, &saved) != 0) return false;
-  termios raw = saved;
-  raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
-  raw.c_cc[VMIN] = 1;
-  raw.c_cc[VTIME] = 0;
-  if (::tcsetattr(fd, TCSANOW, &raw) != 0) return false;
-  char key;
-  while (::read(fd, &key, 1) < 0 && errno == EINTR) {
-  }
-  ::tcsetattr(fd, TCSANOW, &saved);
+  if (::tcgetattr(fd, &line_modes) != 0) return false;
+  terminal_fd = fd;
+  key_modes = line_modes;
+  key_modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+  key_modes.c_cc[VMIN] = 1;
+  key_modes.c_cc[VTIME] = 0;
+  Signals_restore_terminal signals;
+  if (::tcsetattr(fd, TCSANOW, &key_modes) != 0) return false;
+  if (read_one_key(fd)) discard_typed_ahead(fd);
+  set_modes(line_modes);
   return true;
 }
 
 void wait_for_key(Os_file& input, std::istream& in) {
   std::streamsize buffered = in.rdbuf()->in_avail();
   if (!in.good() || buffered < 0) return;  // the input has ended
-  if (buffered == 0 && input.is_terminal() &&
-      read_raw_key(input.descriptor())) {
-    return;
+  if (!input.is_terminal()) {
+    in.get();  // one byte of a file or pipe
+  } else if (buffered > 0) {
+    in.get();  // a key typed ahead; the rest of the line goes with it
+    ::tcflush(input.descriptor(), TCIFLUSH);
+  } else if (!read_raw_key(input.descriptor())) {
+    in.get();
   }
-  in.get();  // a key typed ahead, or one byte of a file or pipe
 }
 
 }  // namespace

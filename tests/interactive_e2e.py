@@ -5,11 +5,13 @@ shown, and the pause waits for a single key."""
 import os
 import shlex
 import shutil
+import signal
 import subprocess
 import time
 import unittest
 
-from harness import PAUSE, PAUSE_PROMPT, Case, Conversation, echo, record
+from harness import (PAUSE, PAUSE_PROMPT, RUNNER, Case, Conversation, echo,
+                     record)
 
 ANN = b"S042Ann Smith           F10A"
 BOB = record(b"S043", b"Bob Jones", b"M", b"10B")
@@ -127,6 +129,109 @@ class OnATerminal(Case):
         self.assertIn("     1 created in library.dat", self.screen())
         self.assertEqual(self.dir.read("library.dat"),
                          ANN + b"SECRETARY 01-02-09\r\n")
+
+
+# What the shell prints after each command: its status and the terminal's
+# line mode and echo, as stty shows them.
+REPORT = ("echo STATUS=$? MODES=$(stty -a | tr ' ;' '\\n\\n' |"
+          " grep -E -x -- '-?(icanon|echo)' | tr '\\n' ,)")
+PROMPT = "dash> "
+
+
+@unittest.skipUnless(shutil.which("tmux") and shutil.which("dash"),
+                     "needs tmux and dash")
+@unittest.skipIf(RUNNER, "the pause there is the command interpreter's")
+class AtThePauseFromDash(OnATerminal):
+    """placement run from an interactive dash, which, unlike bash, leaves
+    the terminal as the program left it."""
+
+    def start_dash(self):
+        # A server of its own for each start, so that a case can start again.
+        self.server += "+"
+        self.addCleanup(subprocess.run, ["tmux", "-L", self.server,
+                                         "kill-server"], capture_output=True)
+        self.dir = self.new_dir()
+        self.dir.write("class.dat", ANN + b"\r\n")
+        self.tmux("new-session", "-d", "-s", self.session, "-x", "120", "-y",
+                  "30", "-c", self.dir.path,
+                  f"env PS1='{PROMPT}' ENV= dash -i")
+        self.wait_for(PROMPT)
+
+    def type_line(self, line):
+        self.tmux("send-keys", "-t", self.session, "-l", line)
+        self.tmux("send-keys", "-t", self.session, "Enter")
+
+    def prompts(self):
+        return self.screen().count(PROMPT.rstrip())
+
+    def wait_for_prompt(self, count, timeout=10):
+        deadline = time.monotonic() + timeout
+        while self.prompts() < count:
+            if time.monotonic() > deadline:
+                self.fail(f"waited for prompt {count}:\n{self.screen()}")
+            time.sleep(0.05)
+
+    def run_to_the_pause(self):
+        self.start_dash()
+        command = " ".join(shlex.quote(part)
+                           for part in self.dir.command("placement"))
+        self.type_line(command)
+        self.wait_for("(3char) ")
+        self.type_line("11B")
+        self.wait_for(PAUSE_PROMPT.decode())
+
+    def program_pid(self):
+        shell = self.tmux("display-message", "-p", "-t", self.session,
+                          "#{pane_pid}").strip()
+        with open(f"/proc/{shell}/task/{shell}/children") as f:
+            return int(f.read().split()[0])
+
+    def test_a_signal_at_the_pause_restores_the_terminal(self):
+        ways = {"Ctrl+C": (None, 130), "SIGTERM": (signal.SIGTERM, 143),
+                "SIGHUP": (signal.SIGHUP, 129), "Ctrl+\\": (None, 131)}
+        for way, (number, status) in ways.items():
+            with self.subTest(way):
+                self.run_to_the_pause()
+                if number is None:
+                    self.tmux("send-keys", "-t", self.session,
+                              "C-c" if way == "Ctrl+C" else "C-\\")
+                else:
+                    os.kill(self.program_pid(), number)
+                self.wait_for_prompt(2)
+                self.type_line(REPORT)
+                self.wait_for(f"STATUS={status} MODES=icanon,echo,")
+
+    def test_ctrl_z_and_fg_at_the_pause(self):
+        self.run_to_the_pause()
+        self.tmux("send-keys", "-t", self.session, "C-z")
+        self.wait_for_prompt(2)
+        self.type_line(REPORT)
+        self.wait_for("MODES=icanon,echo,")
+        self.type_line("fg")
+        time.sleep(0.5)
+        # One key, without Enter, ends the pause, and is not echoed.
+        self.tmux("send-keys", "-t", self.session, "q")
+        self.wait_for_prompt(4)
+        self.type_line(REPORT)
+        self.wait_for("STATUS=0 MODES=icanon,echo,")
+        self.assertNotIn("q", self.screen().split("fg\n")[1].split(PROMPT)[0])
+        self.assertEqual(self.dir.read("uclass.dat"), ANN[:25] + b"11B\r\n")
+
+    def test_the_rest_of_a_key_or_a_paste_never_reaches_the_shell(self):
+        for way in ("Up arrow", "F5", "pasted line"):
+            with self.subTest(way):
+                self.run_to_the_pause()
+                if way == "pasted line":
+                    self.tmux("set-buffer", "xecho PASTED$((6*7))\n")
+                    self.tmux("paste-buffer", "-t", self.session)
+                else:
+                    self.tmux("send-keys", "-t", self.session,
+                              "Up" if way == "Up arrow" else "F5")
+                self.wait_for_prompt(2)
+                self.type_line("read line; echo GOT=[$line]")
+                self.type_line("typed")
+                self.wait_for("GOT=[typed]")
+                self.assertNotIn("PASTED42", self.screen())
 
 
 if __name__ == "__main__":
