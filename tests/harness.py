@@ -20,6 +20,10 @@ PROGRAMS = {
     "clubroll": os.environ.get("CLUBROLL", ""),
 }
 RUNNER = shlex.split(os.environ.get("E2E_RUNNER", ""))
+# wine hands a standard stream that a Linux parent opened to the Windows
+# program as a handle whose file it cannot identify; one that its command
+# interpreter opened is a real file handle.
+UNDER_WINE = bool(RUNNER) and os.path.basename(RUNNER[0]).startswith("wine")
 
 # What the pause at a normal end shows: our own prompt, then the end of the
 # line, unless the command interpreter shows its own.
@@ -72,6 +76,12 @@ class Scratch:
 
     def command(self, program):
         return RUNNER + [os.path.abspath(PROGRAMS[program])]
+
+    def command_redirected(self, program, redirection):
+        """Runs `program` under wine's command interpreter, which opens a
+        standard stream itself (`< file`, `>> file`)."""
+        exe = "Z:" + os.path.abspath(PROGRAMS[program]).replace("/", "\\")
+        return RUNNER + ["cmd", "/c", f"{exe} {redirection}"]
 
     def run(self, program, stdin=b"", timeout=30):
         done = subprocess.run(self.command(program), input=stdin,

@@ -8,8 +8,8 @@ import resource
 import subprocess
 import unittest
 
-from harness import (PAUSE, PAUSE_PROMPT, RUNNER, Case, Conversation, echo,
-                     record)
+from harness import (PAUSE, PAUSE_PROMPT, RUNNER, UNDER_WINE, Case,
+                     Conversation, echo, record)
 
 ANN = b"S042Ann Smith           F10A"
 BOB = record(b"S043", b"Bob Jones", b"M", b"10B")
@@ -38,10 +38,11 @@ class Run:
     """One run of a program with its standard streams given as descriptors."""
 
     def __init__(self, case, program, stdin, stdout=subprocess.PIPE,
-                 preexec_fn=None, input_bytes=None):
+                 preexec_fn=None, input_bytes=None, command=None):
         streams = (dict(input=input_bytes) if input_bytes is not None
                    else dict(stdin=stdin))
-        done = subprocess.run(case.dir.command(program), cwd=case.dir.path,
+        done = subprocess.run(command or case.dir.command(program),
+                              cwd=case.dir.path,
                               stdout=stdout, preexec_fn=preexec_fn,
                               timeout=60, **streams)
         self.stdout = done.stdout
@@ -60,19 +61,26 @@ class OneFileUnderTwoNames(Case):
                     self.dir.write(p["input"], p["data"])
                     out = self.dir.file(p["output"])
                     stdin, stdout = subprocess.PIPE, subprocess.PIPE
+                    command = None
                     if how == "symlink":
                         os.symlink(p["input"], out)
                     elif how == "hard link":
                         os.link(self.dir.file(p["input"]), out)
                     else:
                         self.dir.write(p["output"], self.EARLIER)
-                        if how == "standard input":
+                        redirection = (("< " if how == "standard input"
+                                        else ">> ") + p["output"])
+                        if UNDER_WINE:
+                            command = self.dir.command_redirected(
+                                program, redirection)
+                        elif how == "standard input":
                             stdin = open(out, "rb")
                         else:
                             stdout = open(out, "ab")
                     result = Run(self, program, stdin, stdout,
                                  input_bytes=p["answers"]
-                                 if stdin == subprocess.PIPE else None)
+                                 if stdin == subprocess.PIPE else None,
+                                 command=command)
                     for f in (stdin, stdout):
                         if f != subprocess.PIPE:
                             f.close()

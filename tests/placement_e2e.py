@@ -4,7 +4,7 @@ import os
 import subprocess
 import unittest
 
-from harness import PAUSE, Case, echo, record
+from harness import PAUSE, UNDER_WINE, Case, echo, record
 
 ANN = b"S042Ann Smith           F10A"
 BOB = record(b"S043", b"Bob Jones", b"M", b"10B")
@@ -105,6 +105,9 @@ class Placement(Case):
                     b"".join(written(line, c)
                              for line, c in zip([ANN, BOB, CIA], classes)))
 
+    @unittest.skipIf(UNDER_WINE, "wine's own descriptors take the numbers "
+                     "0 and 1 and become the program's standard handles, so "
+                     "its console writes reach wine's server channel")
     def test_closed_console_never_reaches_the_files(self):
         # Started with standard input and output closed, the data files must
         # not take their places: the first answer cannot be read, which ends
