@@ -5,8 +5,8 @@
 #   bash bench/run.sh [STUDENTS...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build-bench -j "$(nproc 2>/dev/null || echo 2)" \
+cmake --preset bench >/dev/null
+cmake --build --preset bench -j "$(nproc 2>/dev/null || echo 2)" \
   --target placement clubroll process_bench run_bench >/dev/null
 build-bench/bin/process_bench build-bench/bin/placement build-bench/bin/clubroll "$@"
 echo

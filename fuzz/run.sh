@@ -9,9 +9,8 @@ cd "$(dirname "$0")/.."
 seconds=${1:-15}
 targets=(text_input record placement_run clubroll_run)
 
-cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DFUZZ=ON \
-  -DWARNINGS_AS_ERRORS=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build-fuzz -j "$(nproc 2>/dev/null || echo 2)" \
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j "$(nproc 2>/dev/null || echo 2)" \
   --target "${targets[@]/%/_fuzz}"
 
 # Every seed, and every crash once found and kept as a seed, runs first.

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: the format check, the unit and
-# end-to-end tests on a plain build (the end-to-end ones under valgrind too),
-# all of them again on a build with AddressSanitizer and
-# UndefinedBehaviorSanitizer, a short fuzzing run of every fuzz target, the
-# benchmark on a small list, and the end-to-end tests of the Windows programs
-# under wine when the cross compiler and wine are here.
-# REQUIRE_WINDOWS=1 makes their absence a failure instead of a skip.
+# Builds everything and runs every test: the format check; the unit and
+# end-to-end tests on the native build with the flags distributions turn on
+# (the end-to-end ones under valgrind too); all of them again with
+# AddressSanitizer and UndefinedBehaviorSanitizer, and with clang and libc++;
+# a short fuzzing run of every fuzz target; the benchmark on a small list;
+# the end-to-end tests of the Windows programs under wine; and the quick
+# release check (man pages, artifacts unpacked and run, two builds compared).
+# A missing tool stops the run with the package to install.
+# REQUIRE_WINDOWS=1 makes the absence of the cross compiler or wine a failure
+# instead of a skip.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc 2>/dev/null || echo 2)
@@ -13,17 +16,11 @@ jobs=$(nproc 2>/dev/null || echo 2)
 echo "== format"
 git ls-files '*.cc' '*.h' | xargs clang-format --dry-run --Werror
 
-for variant in plain sanitized; do
-  echo "== $variant build"
-  dir=build
-  flags=(-DWARNINGS_AS_ERRORS=ON -DSANITIZE=OFF -DE2E_MEMCHECK=ON)
-  if [ "$variant" = sanitized ]; then
-    dir=build-sanitized
-    flags=(-DWARNINGS_AS_ERRORS=ON -DSANITIZE=ON -DE2E_MEMCHECK=OFF)
-  fi
-  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${flags[@]}" >/dev/null
-  cmake --build "$dir" -j "$jobs"
-  ctest --test-dir "$dir" -j "$jobs" --output-on-failure
+for preset in test sanitized libcxx; do
+  echo "== $preset build"
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset" -j "$jobs"
+  ctest --preset "$preset" -j "$jobs"
 done
 
 echo "== fuzzing"
@@ -35,10 +32,9 @@ bash bench/run.sh 2000
 echo "== Windows build under wine"
 if command -v x86_64-w64-mingw32-g++-posix >/dev/null &&
    command -v wine >/dev/null; then
-  cmake -S . -B build-win -DWARNINGS_AS_ERRORS=ON \
-    -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake >/dev/null
-  cmake --build build-win -j "$jobs"
-  ctest --test-dir build-win -j "$jobs" --output-on-failure
+  cmake --preset windows >/dev/null
+  cmake --build --preset windows -j "$jobs"
+  ctest --preset windows -j "$jobs"
 else
   echo "SKIPPED: the Windows build and its tests under wine" \
     "(x86_64-w64-mingw32-g++-posix or wine is missing)"
