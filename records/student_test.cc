@@ -74,6 +74,9 @@ TEST(Student, ShortLineIsReadAsIfPaddedTo25Columns) {
   EXPECT_EQ(s.sex, ' ');
   EXPECT_EQ(s.class_code, "");
   EXPECT_EQ(parsed("S0").id, "S0  ");
+  // 24 columns: the longest line with no sex column.
+  EXPECT_EQ(record_fields(parsed(ann.substr(0, 24))),
+            ann.substr(0, 24) + "    ");
 }
 
 TEST(Student, LongClassCodeIsWrittenWholeAndReadBackCut) {
@@ -117,10 +120,12 @@ TEST(Student, EveryByteValuePassesUnchanged) {
 TEST(ReadRecordLine, PassesOverLinesThatCarryNoStudent) {
   const std::string blank25(25, ' ');
   std::istringstream in("\n   \n" + ann + "\n" + std::string(24, ' ') + "\n" +
-                        blank25 + "\nS1\n" + ann + std::string(1000, '+'));
+                        blank25 + "\nS1\n" + ann.substr(0, 24) + "\n" + ann +
+                        std::string(1000, '+'));
   std::vector<std::string> lines;
   for (std::string line; read_record_line(in, line);) lines.push_back(line);
-  EXPECT_EQ(lines, (std::vector<std::string>{ann, blank25, "S1", ann}));
+  EXPECT_EQ(lines, (std::vector<std::string>{ann, blank25, "S1",
+                                             ann.substr(0, 24), ann}));
 }
 
 }  // namespace

@@ -236,3 +236,30 @@ class AtThePauseFromDash(OnATerminal):
 
 if __name__ == "__main__":
     unittest.main()
+
+
+@unittest.skipIf(RUNNER, "the pause there is the command interpreter's")
+class ReadErrorAtThePause(Case):
+    def test_a_terminal_that_cannot_be_read_ends_the_pause(self):
+        # Standard input is a terminal open for writing only: the pause can
+        # switch it to single keys, but every read of it fails. With an
+        # empty list nothing is asked before the pause.
+        ends = {"placement": ("class.dat", PAUSE),
+                "clubroll": ("uclass.dat",
+                             b"\r\n     0 created in library.dat \r\n\r\n" +
+                             PAUSE)}
+        for program, (input_name, stdout) in ends.items():
+            with self.subTest(program=program):
+                self.dir = self.new_dir()
+                self.dir.write(input_name, b"")
+                master, slave = os.openpty()
+                self.addCleanup(os.close, master)
+                write_only = os.open(os.ttyname(slave), os.O_WRONLY)
+                os.close(slave)
+                try:
+                    done = subprocess.run(self.dir.command(program),
+                                          cwd=self.dir.path, stdin=write_only,
+                                          stdout=subprocess.PIPE, timeout=10)
+                finally:
+                    os.close(write_only)
+                self.assertEqual((done.stdout, done.returncode), (stdout, 0))

@@ -109,19 +109,32 @@ class Placement(Case):
                      "0 and 1 and become the program's standard handles, so "
                      "its console writes reach wine's server channel")
     def test_closed_console_never_reaches_the_files(self):
-        # Started with standard input and output closed, the data files must
-        # not take their places: the first answer cannot be read, which ends
-        # the run, and nothing of the dialogue lands in uclass.dat.
-        self.dir.write("class.dat", ANN + b"\n" + BOB + b"\n")
+        # Started with standard input (and output) closed, the data files
+        # must not take their places: the first answer cannot be read, which
+        # ends the run, and nothing of the dialogue lands in uclass.dat. The
+        # list is longer than one read takes, so that a console read from a
+        # data file would find more of it.
+        class_list = (ANN + b"\n") * 3000
+        for closed in ((0, 1), (0,)):
+            with self.subTest(closed=closed):
+                self.dir = self.new_dir()
+                self.dir.write("class.dat", class_list)
 
-        def close_console():
-            os.close(0)
-            os.close(1)
+                def close_console():
+                    for fd in closed:
+                        os.close(fd)
 
-        done = subprocess.run(self.dir.command("placement"), cwd=self.dir.path,
-                              preexec_fn=close_console, timeout=30)
-        self.assertEqual(done.returncode, 1)
-        self.assertEqual(self.dir.read("uclass.dat"), b"")
+                done = subprocess.run(self.dir.command("placement"),
+                                      cwd=self.dir.path,
+                                      stdout=None if 1 in closed
+                                      else subprocess.PIPE,
+                                      preexec_fn=close_console, timeout=30)
+                self.assertEqual(done.returncode, 1)
+                self.assertEqual(self.dir.read("uclass.dat"), b"")
+                self.assertEqual(self.dir.read("class.dat"), class_list)
+                if 1 not in closed:
+                    self.assertTrue(done.stdout.endswith(
+                        PROMPT + b"error in standard input"), done.stdout[-80:])
 
 
 class PlacementFailures(Case):

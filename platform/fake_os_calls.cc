@@ -1,0 +1,121 @@
+// The system calls of Os_file, and the pause, over Fake_system.
+#include "fake_os_calls.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "os_calls.h"
+#include "pause.h"
+
+namespace {
+
+constexpr int first_file_fd = 3;
+
+struct Open_file {
+  std::string name;  // empty once closed
+  std::size_t offset = 0;
+};
+
+Fake_system the_system;
+std::size_t console_read = 0;
+std::vector<Open_file> open_files;
+
+Open_file* file_of(int fd) {
+  std::size_t index = static_cast<std::size_t>(fd - first_file_fd);
+  if (fd < first_file_fd || index >= open_files.size()) return nullptr;
+  Open_file& file = open_files[index];
+  return file.name.empty() ? nullptr : &file;
+}
+
+std::size_t moved(std::size_t size) {
+  return std::min(size, the_system.most_per_write);
+}
+
+}  // namespace
+
+Fake_system& fake_system() { return the_system; }
+
+void reset_fake_system() {
+  the_system = Fake_system{};
+  console_read = 0;
+  open_files.clear();
+}
+
+namespace os_calls {
+
+int open_file(const char* name, Os_file::Mode mode) {
+  bool exists = the_system.files.count(name) != 0;
+  if (mode == Os_file::Mode::read && !exists) return -1;
+  if (!exists) the_system.files[name];
+  open_files.push_back({name, 0});
+  return first_file_fd + static_cast<int>(open_files.size()) - 1;
+}
+
+int standard_stream(Os_file::Standard which) {
+  return which == Os_file::Standard::input ? 0 : 1;
+}
+
+bool is_terminal(int) { return false; }
+
+bool same_file(int fd, int other_fd) {
+  return file_of(fd) && file_of(other_fd) &&
+         file_of(fd)->name == file_of(other_fd)->name;
+}
+
+bool lock_for_writing(int) { return true; }
+
+bool empty_file(int fd) {
+  the_system.files[file_of(fd)->name].clear();
+  return true;
+}
+
+std::ptrdiff_t read_some(int fd, char* buffer, std::size_t size) {
+  const std::string* data = &the_system.console_input;
+  std::size_t* offset = &console_read;
+  if (Open_file* file = file_of(fd)) {
+    data = &the_system.files[file->name];
+    offset = &file->offset;
+  } else if (fd != 0) {
+    return -1;
+  }
+  std::size_t got = data->copy(buffer, size, std::min(*offset, data->size()));
+  *offset += got;
+  return static_cast<std::ptrdiff_t>(got);
+}
+
+std::ptrdiff_t write_some(int fd, const char* data, std::size_t size) {
+  std::size_t put = moved(size);
+  if (fd == 1) {
+    the_system.console_output.append(data, put);
+  } else if (Open_file* file = file_of(fd)) {
+    std::string& contents = the_system.files[file->name];
+    contents.resize(file->offset);
+    contents.append(data, put);
+    file->offset += put;
+  } else {
+    return -1;
+  }
+  return static_cast<std::ptrdiff_t>(put);
+}
+
+void truncate_to(int fd, long long size) {
+  if (Open_file* file = file_of(fd)) {
+    // As on a real system, the offset stays where it was.
+    the_system.files[file->name].resize(static_cast<std::size_t>(size));
+  }
+}
+
+bool close_file(int fd) {
+  Open_file* file = file_of(fd);
+  if (!file) return false;
+  bool fails = file->name == the_system.failing_close;
+  file->name.clear();
+  return !fails;
+}
+
+}  // namespace os_calls
+
+void pause_console(Os_file&, std::istream&, std::ostream& out) {
+  the_system.paused = true;
+  out << "(pause)" << std::flush;
+}

@@ -1,0 +1,27 @@
+// A system in memory for tests, standing under the real Os_file and all
+// that is built on it: files by name, a console, the pause, and faults that
+// a test switches on.
+#ifndef PLATFORM_FAKE_OS_CALLS_H_
+#define PLATFORM_FAKE_OS_CALLS_H_
+
+#include <cstddef>
+#include <limits>
+#include <map>
+#include <string>
+
+struct Fake_system {
+  std::map<std::string, std::string> files;
+  std::string console_input;
+  std::string console_output;
+  // The most bytes that one write moves: a short write below a block.
+  std::size_t most_per_write = std::numeric_limits<std::size_t>::max();
+  // The file whose close fails.
+  std::string failing_close;
+  bool paused = false;
+};
+
+// The one system the fake calls work on; a test starts it afresh.
+Fake_system& fake_system();
+void reset_fake_system();
+
+#endif  // PLATFORM_FAKE_OS_CALLS_H_
