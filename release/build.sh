@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# Builds the release into dist/ at the root of the repository:
+#   school-records-<version>-windows-x86_64.zip  the Windows programs, a
+#                                                sample and the guide
+#   school-records-<version>-linux-x86_64.tar.gz the Linux programs (static),
+#                                                man pages and documents
+#   school-records_<version>_amd64.deb           the Debian package
+#   SHA256SUMS                                   the sums of those three
+# It runs the end-to-end tests on the programs it built (natively, and under
+# wine for Windows), then the sample chain through the programs inside each
+# file. Two runs of the same commit give the same bytes, wherever and
+# whenever they run: every time stamp is the commit's.
+#   bash release/build.sh [--quick]   (--quick leaves out the test suites)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+quick=0
+if [ "${1:-}" = --quick ]; then quick=1; fi
+jobs=$(nproc 2>/dev/null || echo 2)
+
+for tool in x86_64-w64-mingw32-g++-posix wine dpkg-deb gzip python3; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "release: $tool is missing (see the README's Release section)" >&2
+    exit 1
+  fi
+done
+
+SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
+export SOURCE_DATE_EPOCH TZ=UTC LC_ALL=C
+umask 022
+
+echo "== release: builds"
+for preset in release windows-release; do
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset" -j "$jobs" --target placement clubroll
+done
+cmake --build --preset release --target man_pages >/dev/null
+native=$root/build-release
+windows=$root/build-release-win
+# The one version: the build's, as the programs themselves tell it.
+version=$("$native/bin/placement" --version | tr -d '\r' | cut -d' ' -f2)
+top=school-records-$version
+
+if [ "$quick" = 0 ]; then
+  echo "== release: end-to-end tests of the built programs"
+  ctest --test-dir "$native" -R '_e2e$' -j "$jobs" --output-on-failure
+  ctest --test-dir "$windows" -R '_e2e$' -j "$jobs" --output-on-failure
+fi
+
+echo "== release: packing $top"
+stage=$(mktemp -d)
+trap 'rm -rf "$stage"' EXIT
+rm -rf dist
+mkdir -p dist
+
+# Windows: the programs, a sample list in a folder of its own, the guide.
+win=$stage/windows/$top
+mkdir -p "$win/sample"
+cp "$windows/bin/placement.exe" "$windows/bin/clubroll.exe" "$win/"
+cp examples/class.dat "$win/sample/"
+sed 's/$/\r/' release/README.txt > "$win/README.txt"
+python3 release/make_zip.py "dist/$top-windows-x86_64.zip" \
+  "$stage/windows" "$top"
+
+# Linux: a tree to unpack anywhere, with fixed owners, modes and times.
+linux=$stage/linux/$top
+mkdir -p "$linux/bin" "$linux/share/man/man1" "$linux/share/doc/school-records"
+cp "$native/bin/placement" "$native/bin/clubroll" "$linux/bin/"
+cp man/placement.1 man/clubroll.1 "$linux/share/man/man1/"
+cp README.md CHANGELOG.md "$linux/share/doc/school-records/"
+find "$linux" -type d -exec chmod 0755 {} +
+find "$linux" -type f -exec chmod 0644 {} +
+chmod 0755 "$linux/bin/"*
+tar --format=gnu --sort=name --owner=0 --group=0 --numeric-owner \
+  --mtime="@$SOURCE_DATE_EPOCH" -C "$stage/linux" -cf - "$top" |
+  gzip -n -9 > "dist/$top-linux-x86_64.tar.gz"
+
+# Debian: the package of the native build.
+(cd "$native" && cpack -G DEB -B "$stage/deb" >/dev/null)
+cp "$stage/deb/school-records_${version}_amd64.deb" dist/
+
+(cd dist && sha256sum -- *.zip *.tar.gz *.deb > SHA256SUMS)
+
+echo "== release: the sample chain through each file"
+python3 release/check_artifacts.py dist "$version" "$native/bin"
+(cd dist && sha256sum -c SHA256SUMS)

@@ -1,0 +1,138 @@
+"""Unpacks each release file of a dist folder and runs the sample chain of
+examples/ through the programs inside it: natively for the tarball and the
+Debian package, under wine for the Windows zip. The console, the files and
+the exit statuses must be the bytes that the native build's programs give,
+up to the text of the pause, which on Windows is the command
+interpreter's.
+
+    python3 check_artifacts.py DIST VERSION NATIVE_BIN_DIR
+"""
+
+import os
+import shutil
+import subprocess
+import sys
+import tarfile
+import tempfile
+import zipfile
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+EXAMPLES = os.path.join(ROOT, "examples")
+OUR_PAUSE = b"Press any key to continue . . . \r\n"
+INTERPRETER_PAUSE = b"Press any key to continue... "
+
+
+def chain(placement, clubroll, runner=()):
+    """Runs the sample chain; returns each program's console and status, and
+    the files left behind."""
+    scratch = tempfile.mkdtemp(prefix="release-chain-")
+    try:
+        shutil.copy(os.path.join(EXAMPLES, "class.dat"), scratch)
+        runs = []
+        for program, answers in ((placement, "placement-answers.txt"),
+                                 (clubroll, "clubroll-answers.txt")):
+            with open(os.path.join(EXAMPLES, answers), "rb") as given:
+                done = subprocess.run(list(runner) + [program], stdin=given,
+                                      stdout=subprocess.PIPE, cwd=scratch,
+                                      timeout=120)
+            runs.append((done.stdout.replace(INTERPRETER_PAUSE, OUR_PAUSE),
+                         done.returncode))
+        files = {}
+        for name in sorted(os.listdir(scratch)):
+            with open(os.path.join(scratch, name), "rb") as f:
+                files[name] = f.read()
+        return runs, files
+    finally:
+        shutil.rmtree(scratch)
+
+
+def need(condition, what):
+    if not condition:
+        raise SystemExit(f"release check: {what}")
+
+
+def main(dist, version, native_bin):
+    expected = chain(os.path.join(native_bin, "placement"),
+                     os.path.join(native_bin, "clubroll"))
+    need(expected[0][0][1] == 0 and expected[0][1][1] == 0,
+         "the native chain itself failed")
+    need(b"SECRETARY" in expected[1]["library.dat"], "no member was written")
+    top = f"school-records-{version}"
+    unpacked = tempfile.mkdtemp(prefix="release-unpacked-")
+    try:
+        checks = [check_tarball, check_deb, check_zip]
+        for check in checks:
+            where = os.path.join(unpacked, check.__name__)
+            os.mkdir(where)
+            got = check(dist, version, top, where)
+            need(got == expected, f"{check.__name__}: the sample chain gave "
+                 f"other bytes than the native build:\n{got}\n{expected}")
+            print(f"release check: {check.__name__[6:]}: the sample chain "
+                  "gives the native build's bytes")
+    finally:
+        shutil.rmtree(unpacked)
+
+
+def check_tarball(dist, version, top, where):
+    name = f"{top}-linux-x86_64.tar.gz"
+    with tarfile.open(os.path.join(dist, name)) as archive:
+        names = archive.getnames()
+        need(all(n == top or n.startswith(top + "/") for n in names),
+             f"{name}: not all under {top}/")
+        for needed in ("bin/placement", "bin/clubroll",
+                       "share/man/man1/placement.1",
+                       "share/man/man1/clubroll.1",
+                       "share/doc/school-records/README.md",
+                       "share/doc/school-records/CHANGELOG.md"):
+            need(f"{top}/{needed}" in names, f"{name}: no {needed}")
+        archive.extractall(where)
+    bin_dir = os.path.join(where, top, "bin")
+    return chain(os.path.join(bin_dir, "placement"),
+                 os.path.join(bin_dir, "clubroll"))
+
+
+def check_deb(dist, version, top, where):
+    deb = os.path.join(dist, f"school-records_{version}_amd64.deb")
+    fields = subprocess.run(
+        ["dpkg-deb", "-f", deb, "Package", "Version", "Architecture"],
+        stdout=subprocess.PIPE, check=True, text=True).stdout.split("\n")
+    need(fields[:3] == ["Package: school-records", f"Version: {version}",
+                        "Architecture: amd64"], f"control fields: {fields}")
+    for field in ("Maintainer", "Description"):
+        value = subprocess.run(["dpkg-deb", "-f", deb, field],
+                               stdout=subprocess.PIPE, text=True).stdout
+        need(value.strip(), f"the package has no {field}")
+    subprocess.run(["dpkg-deb", "-x", deb, where], check=True)
+    for needed in ("usr/share/man/man1/placement.1.gz",
+                   "usr/share/man/man1/clubroll.1.gz",
+                   "usr/share/doc/school-records/README.md",
+                   "usr/share/doc/school-records/CHANGELOG.md"):
+        need(os.path.exists(os.path.join(where, needed)), f"deb: no {needed}")
+    return chain(os.path.join(where, "usr/bin/placement"),
+                 os.path.join(where, "usr/bin/clubroll"))
+
+
+def check_zip(dist, version, top, where):
+    name = f"{top}-windows-x86_64.zip"
+    with zipfile.ZipFile(os.path.join(dist, name)) as archive:
+        names = archive.namelist()
+        for needed in ("placement.exe", "clubroll.exe", "sample/class.dat",
+                       "README.txt"):
+            need(f"{top}/{needed}" in names, f"{name}: no {needed}")
+        need(all(n.startswith(top + "/") for n in names),
+             f"{name}: not all under {top}/")
+        guide = archive.read(f"{top}/README.txt")
+        need(b"\n" not in guide.replace(b"\r\n", b""),
+             "README.txt: a line end other than CR LF")
+        archive.extractall(where)
+    prefix = os.path.join(where, "wine-prefix")
+    os.environ.update(WINEPREFIX=prefix, WINEDEBUG="-all")
+    subprocess.run(["wine", "wineboot", "--init"], stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL, timeout=300)
+    programs = os.path.join(where, top)
+    return chain(os.path.join(programs, "placement.exe"),
+                 os.path.join(programs, "clubroll.exe"), runner=["wine"])
+
+
+if __name__ == "__main__":
+    main(*sys.argv[1:])

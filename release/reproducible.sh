@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Builds the release of the current commit twice, in two fresh clones at two
+# different paths, one after the other, and checks that both give the same
+# bytes. Each build also runs the sample chain through its files.
+#   bash release/reproducible.sh [--quick]   (--quick: see build.sh)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+clones=("$work/first" "$work/second/at/another/path")
+for clone in "${clones[@]}"; do
+  git clone -q "$(pwd)" "$clone"
+  echo "== release in $clone"
+  (cd "$clone" && bash release/build.sh "$@" | grep -E '^(==|release)')
+done
+status=0
+for file in $(cd "${clones[0]}/dist" && ls); do
+  if cmp -s "${clones[0]}/dist/$file" "${clones[1]}/dist/$file"; then
+    echo "same bytes: $file"
+  else
+    echo "DIFFERENT: $file" >&2
+    status=1
+  fi
+done
+exit "$status"
