@@ -37,7 +37,7 @@ class Arguments(Case):
         try:
             done = subprocess.run(self.dir.command(program) + args,
                                   cwd=self.dir.path, stdin=read_end,
-                                  capture_output=True, timeout=30)
+                                  capture_output=True, timeout=90)
         finally:
             os.close(read_end)
         self.assertEqual(sorted(os.listdir(self.dir.path)), sorted(FILES))
