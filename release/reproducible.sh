@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the release of the current commit twice, in two fresh clones at two
 # different paths, one after the other, and checks that both give the same
-# bytes. Each build also runs the sample chain through its files.
+# bytes. Each build also runs the sample chain through its files. The clones
+# hold what is committed, not what is changed in the work tree.
 #   bash release/reproducible.sh [--quick]   (--quick: see build.sh)
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -13,8 +13,21 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc 2>/dev/null || echo 2)
 
+# Stops with the package that brings a missing command.
+need() {
+  if ! command -v "$1" >/dev/null; then
+    echo "$1 is missing: install $2" >&2
+    exit 1
+  fi
+}
+
 echo "== format"
+need clang-format clang-format
 git ls-files '*.cc' '*.h' | xargs clang-format --dry-run --Werror
+
+echo "== man pages"
+need mandoc mandoc
+mandoc -T lint -W warning man/placement.1 man/clubroll.1
 
 for preset in test sanitized libcxx; do
   echo "== $preset build"
@@ -29,17 +42,30 @@ bash fuzz/run.sh 15
 echo "== benchmark smoke (figures reported, never judged)"
 bash bench/run.sh 2000
 
-echo "== Windows build under wine"
+windows_tools=0
 if command -v x86_64-w64-mingw32-g++-posix >/dev/null &&
    command -v wine >/dev/null; then
+  windows_tools=1
+elif [ "${REQUIRE_WINDOWS:-0}" = 1 ]; then
+  echo "REQUIRE_WINDOWS=1: x86_64-w64-mingw32-g++-posix or wine is missing" \
+    "(install g++-mingw-w64-x86-64-posix wine)" >&2
+  exit 1
+fi
+
+echo "== Windows build under wine"
+if [ "$windows_tools" = 1 ]; then
   cmake --preset windows >/dev/null
   cmake --build --preset windows -j "$jobs"
   ctest --preset windows -j "$jobs"
 else
   echo "SKIPPED: the Windows build and its tests under wine" \
     "(x86_64-w64-mingw32-g++-posix or wine is missing)"
-  if [ "${REQUIRE_WINDOWS:-0}" = 1 ]; then
-    echo "REQUIRE_WINDOWS=1: a skipped Windows run is a failure" >&2
-    exit 1
-  fi
+fi
+
+echo "== release, quick: two clones give the same bytes, and the sample chain"
+echo "   runs through the programs inside each file"
+if [ "$windows_tools" = 1 ]; then
+  bash release/reproducible.sh --quick
+else
+  echo "SKIPPED: the release, which holds the Windows programs"
 fi
