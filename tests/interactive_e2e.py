@@ -10,8 +10,8 @@ import subprocess
 import time
 import unittest
 
-from harness import (PAUSE, PAUSE_PROMPT, RUNNER, Case, Conversation, echo,
-                     record)
+from harness import (PAUSE, PAUSE_PROMPT, RUNNER, UNDER_WINE, Case,
+                     Conversation, echo, record)
 
 ANN = b"S042Ann Smith           F10A"
 BOB = record(b"S043", b"Bob Jones", b"M", b"10B")
@@ -238,7 +238,7 @@ if __name__ == "__main__":
     unittest.main()
 
 
-@unittest.skipIf(RUNNER, "the pause there is the command interpreter's")
+@unittest.skipIf(UNDER_WINE, "the pause there is the command interpreter's")
 class ReadErrorAtThePause(Case):
     def test_a_terminal_that_cannot_be_read_ends_the_pause(self):
         # Standard input is a terminal open for writing only: the pause can
