@@ -3,10 +3,12 @@
 #ifndef PLATFORM_COMMAND_LINE_H_
 #define PLATFORM_COMMAND_LINE_H_
 
-// What a program tells about itself.
+// What a program tells about itself in --help, besides what all of them
+// share (the usage line, the console, the statuses). Lines end in LF.
 struct Program_about {
-  const char* name;   // as the operator types it
-  const char* usage;  // the text of --help; lines end in LF
+  const char* name;         // as the operator types it
+  const char* description;  // what it reads, asks and writes
+  const char* messages;     // its file messages, one line each
 };
 
 // The version of these programs, set once in the build.
