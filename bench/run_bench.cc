@@ -7,6 +7,7 @@
 
 #include "clubroll_run.h"
 #include "placement_run.h"
+#include "program.h"
 
 namespace {
 
@@ -26,34 +27,29 @@ std::string repeated(const std::string& piece, long n) {
   return all;
 }
 
-void placement(benchmark::State& state) {
+// Times `run` over a list of state.range(0) students, answered by `answers`.
+void time_run(benchmark::State& state, File_run run,
+              const std::string& answers) {
   const long n = state.range(0);
   const std::string list = class_list(n);
-  const std::string answers = repeated("11B\n", n);
   for (auto _ : state) {
-    std::istringstream class_file(list);
-    std::ostringstream uclass_file;
+    std::istringstream input_file(list);
+    std::ostringstream output_file;
     std::istringstream console_in(answers);
     std::ostringstream console_out;
     benchmark::DoNotOptimize(
-        run_placement(class_file, uclass_file, console_in, console_out));
+        run(input_file, output_file, console_in, console_out));
   }
   state.SetItemsProcessed(state.iterations() * n);
 }
 
+void placement(benchmark::State& state) {
+  time_run(state, run_placement, repeated("11B\n", state.range(0)));
+}
+
 void clubroll(benchmark::State& state) {
-  const long n = state.range(0);
-  const std::string list = class_list(n);
-  const std::string answers = repeated("n\ny\nmember\n01-01-01\n", n / 2);
-  for (auto _ : state) {
-    std::istringstream uclass_file(list);
-    std::ostringstream library_file;
-    std::istringstream console_in(answers);
-    std::ostringstream console_out;
-    benchmark::DoNotOptimize(
-        run_clubroll(uclass_file, library_file, console_in, console_out));
-  }
-  state.SetItemsProcessed(state.iterations() * n);
+  time_run(state, run_clubroll,
+           repeated("n\ny\nmember\n01-01-01\n", state.range(0) / 2));
 }
 
 }  // namespace
