@@ -93,15 +93,19 @@ def check_tarball(dist, version, top, where):
 
 def check_deb(dist, version, top, where):
     deb = os.path.join(dist, f"school-records_{version}_amd64.deb")
-    fields = subprocess.run(
-        ["dpkg-deb", "-f", deb, "Package", "Version", "Architecture"],
-        stdout=subprocess.PIPE, check=True, text=True).stdout.split("\n")
-    need(fields[:3] == ["Package: school-records", f"Version: {version}",
-                        "Architecture: amd64"], f"control fields: {fields}")
+    control = subprocess.run(["dpkg-deb", "-f", deb], stdout=subprocess.PIPE,
+                             check=True, text=True).stdout
+    # "Field: value" lines; a line that starts with a space goes on a value.
+    fields = {}
+    for line in control.splitlines():
+        if not line.startswith(" "):
+            name, _, value = line.partition(":")
+            fields[name] = value.strip()
+    need((fields.get("Package"), fields.get("Version"),
+          fields.get("Architecture")) == ("school-records", version, "amd64"),
+         f"control fields: {fields}")
     for field in ("Maintainer", "Description"):
-        value = subprocess.run(["dpkg-deb", "-f", deb, field],
-                               stdout=subprocess.PIPE, text=True).stdout
-        need(value.strip(), f"the package has no {field}")
+        need(fields.get(field, "").strip(), f"the package has no {field}")
     subprocess.run(["dpkg-deb", "-x", deb, where], check=True)
     for needed in ("usr/share/man/man1/placement.1.gz",
                    "usr/share/man/man1/clubroll.1.gz",
