@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "console.h"
 #include "program.h"
@@ -20,7 +21,7 @@ int run_placement(std::istream& class_file, std::ostream& uclass_file,
     console_out << "Enter class given to student (3char) ";
     std::string answer = read_answer(console_in);
     if (console_in.bad()) break;
-    student.set_class(answer);
+    student.set_class(std::move(answer));
     student.write_record_fields(uclass_file);
     uclass_file << std::endl;
     if (!uclass_file) return report_failure(console_out, uclass_write_error);

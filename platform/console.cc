@@ -1,10 +1,13 @@
 #include "console.h"
 
+#include <cstring>
+
 #include "pause.h"
 
 Console::Console()
     : input_file_(Os_file::Standard::input),
       output_file_(Os_file::Standard::output),
+      error_file_(Os_file::Standard::error),
       input_buffer_(input_file_),
       output_buffer_(output_file_),
       in_(&input_buffer_),
@@ -13,6 +16,12 @@ Console::Console()
 }
 
 void Console::pause() { pause_console(input_file_, in_, out_); }
+
+void Console::report_aside(const char* message) {
+  Text_output_buf buffer(error_file_, std::strlen(message));
+  std::ostream error(&buffer);
+  error << message << std::flush;
+}
 
 std::string read_answer(std::istream& in) {
   if (std::ostream* shown = in.tie()) shown->flush();

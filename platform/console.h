@@ -23,12 +23,17 @@ class Console {
   std::istream& in() { return in_; }
   std::ostream& out() { return out_; }
 
-  // True when standard input or output is open on `file`.
-  bool uses_file(const Os_file& file) const {
-    return input_file_.same_file_as(file) || output_file_.same_file_as(file);
-  }
+  // The standard streams under the console, to tell them from data files.
+  const Os_file& input_file() const { return input_file_; }
+  const Os_file& output_file() const { return output_file_; }
+  const Os_file& error_file() const { return error_file_; }
+
   // True once a write to standard output failed.
-  bool output_failed() const { return output_buffer_.failed(); }
+  bool output_failed() const { return output_buffer_.failed() || out_.bad(); }
+
+  // Shows `message`, without a line end, on standard error: for a failure
+  // that must not be written where standard output goes.
+  void report_aside(const char* message);
 
   // Keeps the console open until the operator presses a key, as the
   // system's own "pause" does.
@@ -37,6 +42,7 @@ class Console {
  private:
   Os_file input_file_;
   Os_file output_file_;
+  Os_file error_file_;
   Text_input_buf input_buffer_;
   Text_output_buf output_buffer_;
   std::istream in_;
@@ -51,7 +57,8 @@ inline constexpr char console_read_error[] = "error in standard input";
 // consumed and not kept. A last line without a line feed still counts; once
 // the input has ended, every answer is empty. The tied output is flushed
 // first, so the question is on the screen while the operator types.
-// After a read error the answer is empty and in.bad() is true.
+// After a read error, memory that ran out included, the answer is empty and
+// in.bad() is true.
 std::string read_answer(std::istream& in);
 
 // As read_answer, but keeps only the first `keep` characters of the line and

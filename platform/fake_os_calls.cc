@@ -43,8 +43,11 @@ void reset_fake_system() {
 
 namespace os_calls {
 
-int open_file(const char* name, Os_file::Mode mode) {
+void prepare_process() {}
+
+int open_file(const char* name, Os_file::Mode mode, bool& created) {
   bool exists = the_system.files.count(name) != 0;
+  created = !exists && mode == Os_file::Mode::write;
   if (mode == Os_file::Mode::read && !exists) return -1;
   if (!exists) the_system.files[name];
   open_files.push_back({name, 0});
@@ -52,14 +55,23 @@ int open_file(const char* name, Os_file::Mode mode) {
 }
 
 int standard_stream(Os_file::Standard which) {
-  return which == Os_file::Standard::input ? 0 : 1;
+  switch (which) {
+    case Os_file::Standard::input:
+      return 0;
+    case Os_file::Standard::output:
+      return 1;
+    case Os_file::Standard::error:
+      break;
+  }
+  return 2;
 }
 
 bool is_terminal(int) { return false; }
 
-bool same_file(int fd, int other_fd) {
-  return file_of(fd) && file_of(other_fd) &&
-         file_of(fd)->name == file_of(other_fd)->name;
+Sameness same_file(int fd, int other_fd) {
+  bool same = file_of(fd) && file_of(other_fd) &&
+              file_of(fd)->name == file_of(other_fd)->name;
+  return same ? Sameness::same : Sameness::different;
 }
 
 bool lock_for_writing(int) { return true; }
@@ -87,6 +99,8 @@ std::ptrdiff_t write_some(int fd, const char* data, std::size_t size) {
   std::size_t put = moved(size);
   if (fd == 1) {
     the_system.console_output.append(data, put);
+  } else if (fd == 2) {
+    the_system.error_output.append(data, put);
   } else if (Open_file* file = file_of(fd)) {
     std::string& contents = the_system.files[file->name];
     contents.resize(file->offset);
@@ -103,6 +117,13 @@ void truncate_to(int fd, long long size) {
     // As on a real system, the offset stays where it was.
     the_system.files[file->name].resize(static_cast<std::size_t>(size));
   }
+}
+
+bool sync_file(int fd, const char*, bool) {
+  Open_file* file = file_of(fd);
+  if (!file) return false;
+  the_system.synced += file->name + ";";
+  return file->name != the_system.failing_sync;
 }
 
 bool close_file(int fd) {

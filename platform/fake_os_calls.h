@@ -13,10 +13,14 @@ struct Fake_system {
   std::map<std::string, std::string> files;
   std::string console_input;
   std::string console_output;
+  std::string error_output;
   // The most bytes that one write moves: a short write below a block.
   std::size_t most_per_write = std::numeric_limits<std::size_t>::max();
-  // The file whose close fails.
+  // The file whose close fails, and the one whose sync fails.
   std::string failing_close;
+  std::string failing_sync;
+  // The files synced, in order, each time it was synced.
+  std::string synced;
   bool paused = false;
 };
 

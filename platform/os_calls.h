@@ -9,26 +9,33 @@
 
 namespace os_calls {
 
+// Sets up the process for a run, once, before any file is opened: a write
+// beyond a file-size limit, or to a reader that has gone, then fails as a
+// full disk does instead of ending the program.
+void prepare_process();
+
 // Opens a file by name in binary; -1 on failure. A directory is refused
 // for reading, as not every system can read one as a file. A file opened
-// for writing is created if missing but not emptied: see empty_file().
-int open_file(const char* name, Os_file::Mode mode);
+// for writing is created if missing but not emptied (see empty_file()), and
+// `created` tells whether this open made it.
+int open_file(const char* name, Os_file::Mode mode, bool& created);
 
-// The descriptor of standard input or output, switched to binary.
+// The descriptor of standard input, output or error, switched to binary.
 int standard_stream(Os_file::Standard which);
 
 bool is_terminal(int fd);
 
-// True when both descriptors are open on the same regular file, under
-// whatever names: the same device and file number. A device (a null one, a
-// terminal) can be read and written at once without loss, and is never
-// taken as the same file.
-bool same_file(int fd, int other_fd);
+// Whether both descriptors are open on the same file, under whatever names:
+// the same device and file number. A character device (a terminal, a null
+// or a full one) can be read and written at once without loss, and is
+// never the same file; a closed descriptor is no file. `unknown` when the
+// system could not tell.
+Sameness same_file(int fd, int other_fd);
 
-// Takes an advisory lock that only another writer asks for, so readers are
-// never held up; it lasts until the descriptor is closed. Returns false only
-// when another process holds it; a file that cannot be locked at all (a
-// device, say) is taken as it is.
+// Takes an advisory lock on a regular file that only another writer asks
+// for, so readers are never held up; it lasts until the descriptor is
+// closed. Returns false only when another process holds it. A device, a
+// pipe or a socket is not locked, nor a file that cannot be locked at all.
 bool lock_for_writing(int fd);
 
 // Empties a regular file; a device such as a null or a full one is left as
@@ -36,11 +43,18 @@ bool lock_for_writing(int fd);
 bool empty_file(int fd);
 
 // As read(2) and write(2): the bytes moved, 0 at the end, negative on error.
+// A call that a signal interrupts is made again, and one on a descriptor
+// that someone made non-blocking waits until it is ready.
 std::ptrdiff_t read_some(int fd, char* buffer, std::size_t size);
 std::ptrdiff_t write_some(int fd, const char* data, std::size_t size);
 
 // Cuts a file back to `size` bytes; does nothing where it cannot.
 void truncate_to(int fd, long long size);
+
+// Puts what was written to a regular file on stable storage; with
+// `new_name`, also the directory entry of the file `name`, which this run
+// created. Anything but a regular file needs nothing. False on failure.
+bool sync_file(int fd, const char* name, bool new_name);
 
 bool close_file(int fd);
 

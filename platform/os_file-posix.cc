@@ -1,12 +1,15 @@
 // The system calls of Os_file on POSIX systems: plain descriptors, which
 // never translate bytes.
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <string>
 
 #include "os_calls.h"
 
@@ -23,19 +26,76 @@ int above_standard_streams(int fd) {
   return moved;
 }
 
-// A file-size limit then makes a write fail, as a full disk does, instead of
-// killing the program in the middle of a line.
-void fail_writes_beyond_the_size_limit() { ::signal(SIGXFSZ, SIG_IGN); }
+// Opens a file for writing, creating it if missing, and tells whether this
+// open created it: the name's directory then has to reach the disk too.
+int open_for_writing(const char* name, bool& created) {
+  constexpr int flags = O_WRONLY | O_CLOEXEC;
+  constexpr mode_t everyone_may_read_and_write = 0666;
+  // A second try covers a file removed between the two opens.
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    int fd = ::open(name, flags | O_CREAT | O_EXCL, everyone_may_read_and_write);
+    if (fd >= 0 || errno != EEXIST) {
+      created = fd >= 0;
+      return fd;
+    }
+    fd = ::open(name, flags);
+    if (fd >= 0 || errno != ENOENT) return fd;
+  }
+  // A name that exists but leads nowhere (a link to a missing file): the
+  // file made behind it may be new.
+  created = true;
+  return ::open(name, flags | O_CREAT, everyone_may_read_and_write);
+}
+
+bool look_up(int fd, struct stat& info) { return ::fstat(fd, &info) == 0; }
+
+bool is_regular(int fd) {
+  struct stat info {};
+  return ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// Waits until a descriptor that someone made non-blocking is ready for
+// `events`; false when even the wait fails.
+bool wait_until_ready(int fd, short events) {
+  pollfd ready{fd, events, 0};
+  for (;;) {
+    if (::poll(&ready, 1, -1) >= 0) return true;
+    if (errno != EINTR) return false;
+  }
+}
+
+bool not_ready_yet() { return errno == EAGAIN || errno == EWOULDBLOCK; }
+
+// The directory that holds the entry `name`: the part before its last
+// slash, or the current directory.
+std::string directory_of(const char* name) {
+  const char* slash = std::strrchr(name, '/');
+  if (slash == nullptr) return ".";
+  if (slash == name) return "/";
+  return std::string(name, slash);
+}
+
+bool sync_directory_of(const char* name) {
+  int dir = ::open(directory_of(name).c_str(),
+                   O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return false;
+  bool synced = ::fsync(dir) == 0;
+  return ::close(dir) == 0 && synced;
+}
 
 }  // namespace
 
 namespace os_calls {
 
-int open_file(const char* name, Os_file::Mode mode) {
+void prepare_process() {
+  ::signal(SIGXFSZ, SIG_IGN);
+  ::signal(SIGPIPE, SIG_IGN);
+}
+
+int open_file(const char* name, Os_file::Mode mode, bool& created) {
+  created = false;
   if (mode == Os_file::Mode::write) {
-    fail_writes_beyond_the_size_limit();
-    return above_standard_streams(
-        ::open(name, O_WRONLY | O_CREAT | O_CLOEXEC, 0666));
+    return above_standard_streams(open_for_writing(name, created));
   }
   int fd = above_standard_streams(::open(name, O_RDONLY | O_CLOEXEC));
   struct stat info {};
@@ -60,15 +120,22 @@ int standard_stream(Os_file::Standard which) {
 
 bool is_terminal(int fd) { return ::isatty(fd) == 1; }
 
-bool same_file(int fd, int other_fd) {
+Sameness same_file(int fd, int other_fd) {
   struct stat one {};
   struct stat other {};
-  return ::fstat(fd, &one) == 0 && ::fstat(other_fd, &other) == 0 &&
-         S_ISREG(one.st_mode) && one.st_dev == other.st_dev &&
-         one.st_ino == other.st_ino;
+  if (!look_up(fd, one) || !look_up(other_fd, other)) {
+    return errno == EBADF ? Sameness::different : Sameness::unknown;
+  }
+  if (S_ISCHR(one.st_mode) || S_ISCHR(other.st_mode)) {
+    return Sameness::different;
+  }
+  return one.st_dev == other.st_dev && one.st_ino == other.st_ino
+             ? Sameness::same
+             : Sameness::different;
 }
 
 bool lock_for_writing(int fd) {
+  if (!is_regular(fd)) return true;  // a device or a pipe: nothing to keep
   while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     if (errno == EWOULDBLOCK) return false;
     if (errno != EINTR) return true;  // no locks here: take it as it is
@@ -85,14 +152,20 @@ bool empty_file(int fd) {
 std::ptrdiff_t read_some(int fd, char* buffer, std::size_t size) {
   for (;;) {
     ssize_t got = ::read(fd, buffer, size);
-    if (got >= 0 || errno != EINTR) return got;
+    if (got >= 0) return got;
+    if (not_ready_yet() ? !wait_until_ready(fd, POLLIN) : errno != EINTR) {
+      return got;
+    }
   }
 }
 
 std::ptrdiff_t write_some(int fd, const char* data, std::size_t size) {
   for (;;) {
     ssize_t put = ::write(fd, data, size);
-    if (put >= 0 || errno != EINTR) return put;
+    if (put >= 0) return put;
+    if (not_ready_yet() ? !wait_until_ready(fd, POLLOUT) : errno != EINTR) {
+      return put;
+    }
   }
 }
 
@@ -100,6 +173,14 @@ void truncate_to(int fd, long long size) {
   // Nothing more can be done when even this fails: the write that failed is
   // reported all the same.
   if (::ftruncate(fd, static_cast<off_t>(size)) != 0) return;
+}
+
+bool sync_file(int fd, const char* name, bool new_name) {
+  if (!is_regular(fd)) return true;
+  while (::fsync(fd) != 0) {
+    if (errno != EINTR) return false;
+  }
+  return !new_name || sync_directory_of(name);
 }
 
 bool close_file(int fd) { return ::close(fd) == 0; }

@@ -35,11 +35,21 @@ OVERLAPPED lock_place() {
   return place;
 }
 
+bool is_disk_file(int fd) {
+  return ::GetFileType(handle_of(fd)) == FILE_TYPE_DISK;
+}
+
 }  // namespace
 
 namespace os_calls {
 
-int open_file(const char* name, Os_file::Mode mode) {
+// Neither a file-size limit nor a pipe's reader ends a Windows program.
+void prepare_process() {}
+
+// The system keeps a new file's name with its data (see sync_file()), so
+// `created` is not needed here.
+int open_file(const char* name, Os_file::Mode mode, bool& created) {
+  created = false;
   if (mode == Os_file::Mode::write) {
     return ::_open(name, _O_WRONLY | _O_CREAT | _O_BINARY | _O_NOINHERIT,
                    _S_IREAD | _S_IWRITE);
@@ -64,18 +74,22 @@ int standard_stream(Os_file::Standard which) {
 
 bool is_terminal(int fd) { return ::_isatty(fd) != 0; }
 
-bool same_file(int fd, int other_fd) {
+// Disk files only: a handle that the system cannot identify (as a standard
+// stream that wine passes on from a Linux parent) is taken as another file.
+Sameness same_file(int fd, int other_fd) {
   BY_HANDLE_FILE_INFORMATION one{};
   BY_HANDLE_FILE_INFORMATION other{};
-  return ::GetFileType(handle_of(fd)) == FILE_TYPE_DISK &&
-         ::GetFileInformationByHandle(handle_of(fd), &one) &&
-         ::GetFileInformationByHandle(handle_of(other_fd), &other) &&
-         one.dwVolumeSerialNumber == other.dwVolumeSerialNumber &&
-         one.nFileIndexHigh == other.nFileIndexHigh &&
-         one.nFileIndexLow == other.nFileIndexLow;
+  bool same = is_disk_file(fd) &&
+              ::GetFileInformationByHandle(handle_of(fd), &one) &&
+              ::GetFileInformationByHandle(handle_of(other_fd), &other) &&
+              one.dwVolumeSerialNumber == other.dwVolumeSerialNumber &&
+              one.nFileIndexHigh == other.nFileIndexHigh &&
+              one.nFileIndexLow == other.nFileIndexLow;
+  return same ? Sameness::same : Sameness::different;
 }
 
 bool lock_for_writing(int fd) {
+  if (!is_disk_file(fd)) return true;  // a device or a pipe: nothing to keep
   OVERLAPPED place = lock_place();
   if (::LockFileEx(handle_of(fd),
                    LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0,
@@ -88,7 +102,7 @@ bool lock_for_writing(int fd) {
 }
 
 bool empty_file(int fd) {
-  if (::GetFileType(handle_of(fd)) != FILE_TYPE_DISK) return true;
+  if (!is_disk_file(fd)) return true;
   return ::_chsize_s(fd, 0) == 0;
 }
 
@@ -102,6 +116,11 @@ std::ptrdiff_t write_some(int fd, const char* data, std::size_t size) {
 
 void truncate_to(int fd, long long size) {
   if (::_chsize_s(fd, size) == 0) ::_lseeki64(fd, size, SEEK_SET);
+}
+
+// Flushing a file puts its data and its entry in the directory on disk.
+bool sync_file(int fd, const char* /*name*/, bool /*new_name*/) {
+  return !is_disk_file(fd) || ::FlushFileBuffers(handle_of(fd));
 }
 
 bool close_file(int fd) {

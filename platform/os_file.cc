@@ -3,7 +3,7 @@
 #include "os_calls.h"
 
 Os_file::Os_file(const char* name, Mode mode)
-    : fd_(os_calls::open_file(name, mode)), owned_(true) {}
+    : name_(name), fd_(os_calls::open_file(name, mode, created_)), owned_(true) {}
 
 Os_file::Os_file(Standard which) : fd_(os_calls::standard_stream(which)) {}
 
@@ -13,8 +13,9 @@ bool Os_file::is_terminal() const {
   return fd_ >= 0 && os_calls::is_terminal(fd_);
 }
 
-bool Os_file::same_file_as(const Os_file& other) const {
-  return fd_ >= 0 && other.fd_ >= 0 && os_calls::same_file(fd_, other.fd_);
+Sameness Os_file::same_file_as(const Os_file& other) const {
+  if (fd_ < 0 || other.fd_ < 0) return Sameness::different;
+  return os_calls::same_file(fd_, other.fd_);
 }
 
 bool Os_file::take_for_writing() {
@@ -39,6 +40,10 @@ bool Os_file::write_all(const char* data, std::size_t size) {
     written_ += put;
   }
   return true;
+}
+
+bool Os_file::sync() {
+  return !owned_ || fd_ < 0 || os_calls::sync_file(fd_, name_, created_);
 }
 
 bool Os_file::close() {

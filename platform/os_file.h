@@ -7,6 +7,9 @@
 
 #include "byte_channel.h"
 
+// Whether two open files are one, as far as the system can tell.
+enum class Sameness { different, same, unknown };
+
 class Os_file : public Byte_source, public Byte_sink {
  public:
   enum class Mode {
@@ -28,8 +31,9 @@ class Os_file : public Byte_source, public Byte_sink {
   bool is_open() const { return fd_ >= 0; }
   // True when this is a terminal (an interactive console).
   bool is_terminal() const;
-  // True when both are open on one file, whatever names led to it.
-  bool same_file_as(const Os_file& other) const;
+  // Whether both are open on one file, whatever names led to it; a file
+  // that is not open is none.
+  Sameness same_file_as(const Os_file& other) const;
 
   // Makes a file opened for writing this run's own: locks it against a
   // second writer (never against readers) until it is closed, then empties
@@ -43,6 +47,11 @@ class Os_file : public Byte_source, public Byte_sink {
   bool write_all(const char* data, std::size_t size) override;
   void mark_whole() override { whole_ = written_; }
 
+  // Puts what was written on stable storage, and the new file's name too
+  // when this open created it. Returns false when the system reports a
+  // failure; a device or a standard stream needs nothing.
+  bool sync();
+
   // Closes a file opened by name; returns false when the system reports a
   // failure. Closing twice, or closing a standard stream, does nothing.
   bool close();
@@ -50,6 +59,8 @@ class Os_file : public Byte_source, public Byte_sink {
   int descriptor() const { return fd_; }
 
  private:
+  const char* name_ = nullptr;  // of a file opened by name
+  bool created_ = false;  // by this open; set while fd_ is opened
   int fd_ = -1;
   bool owned_ = false;
   long long written_ = 0;  // bytes written to a file opened by name

@@ -7,6 +7,7 @@
 // While the terminal is in single-key mode, a signal that ends the program
 // puts the terminal back first, and a stop (Ctrl+Z) puts it back until the
 // program is continued.
+#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -23,13 +24,29 @@ int terminal_fd = -1;
 termios line_modes{};
 termios key_modes{};
 
-constexpr int ending_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-constexpr int stop_signal = SIGTSTP;
+// The signals that the pause handles: every catchable one whose default
+// action ends the program, and the stop (Ctrl+Z), after which the program
+// may be continued.
+constexpr int handled_signals[] = {
+    SIGHUP,  SIGINT,  SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2,   SIGALRM,
+    SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGPIPE,
+#ifdef SIGIO
+    SIGIO,
+#elif defined(SIGPOLL)
+    SIGPOLL,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+    SIGABRT, SIGBUS,  SIGFPE,  SIGILL,  SIGSEGV, SIGSYS,    SIGTRAP,
+    SIGTSTP,
+};
 constexpr int signal_count =
-    sizeof(ending_signals) / sizeof(ending_signals[0]) + 1;
+    sizeof(handled_signals) / sizeof(handled_signals[0]);
 
 // How long the rest of a key's sequence may take to arrive.
 constexpr cc_t sequence_gap_tenths = 1;
+constexpr int tenth_milliseconds = 100;
 
 void set_modes(const termios& modes) {
   while (::tcsetattr(terminal_fd, TCSANOW, &modes) != 0 && errno == EINTR) {
@@ -67,41 +84,49 @@ extern "C" void on_signal(int signal_number) {
 }
 
 // The handlers for the length of the pause; a signal that the program was
-// started ignoring stays ignored.
+// started ignoring (or ignores itself) stays ignored.
 class Signals_restore_terminal {
  public:
   Signals_restore_terminal() {
-    int i = 0;
-    for (int signal_number : ending_signals) take(i++, signal_number);
-    take(i, stop_signal);
+    struct sigaction ours {};
+    ours.sa_handler = on_signal;
+    sigemptyset(&ours.sa_mask);
+    for (int signal_number : handled_signals) {
+      sigaddset(&ours.sa_mask, signal_number);
+    }
+    for (int i = 0; i < signal_count; ++i) {
+      if (::sigaction(handled_signals[i], nullptr, &previous_[i]) != 0 ||
+          previous_[i].sa_handler == SIG_IGN) {
+        continue;
+      }
+      taken_[i] = ::sigaction(handled_signals[i], &ours, nullptr) == 0;
+    }
   }
   ~Signals_restore_terminal() {
     for (int i = 0; i < signal_count; ++i) {
-      if (taken_[i]) ::sigaction(numbers_[i], &previous_[i], nullptr);
+      if (taken_[i]) ::sigaction(handled_signals[i], &previous_[i], nullptr);
     }
   }
   Signals_restore_terminal(const Signals_restore_terminal&) = delete;
   Signals_restore_terminal& operator=(const Signals_restore_terminal&) = delete;
 
  private:
-  void take(int i, int signal_number) {
-    numbers_[i] = signal_number;
-    struct sigaction ours {};
-    ours.sa_handler = on_signal;
-    sigemptyset(&ours.sa_mask);
-    for (int other : ending_signals) sigaddset(&ours.sa_mask, other);
-    sigaddset(&ours.sa_mask, stop_signal);
-    if (::sigaction(signal_number, nullptr, &previous_[i]) != 0 ||
-        previous_[i].sa_handler == SIG_IGN) {
-      return;
-    }
-    taken_[i] = ::sigaction(signal_number, &ours, nullptr) == 0;
-  }
-
-  int numbers_[signal_count] = {};
   struct sigaction previous_[signal_count] = {};
   bool taken_[signal_count] = {};
 };
+
+bool not_ready_yet() { return errno == EAGAIN || errno == EWOULDBLOCK; }
+
+// Waits up to `milliseconds` (-1: for ever) until `fd`, which someone made
+// non-blocking, has something to read; false when nothing came.
+bool wait_for_input(int fd, int milliseconds) {
+  pollfd ready{fd, POLLIN, 0};
+  for (;;) {
+    int got = ::poll(&ready, 1, milliseconds);
+    if (got >= 0) return got > 0;
+    if (errno != EINTR) return false;
+  }
+}
 
 // Reads one byte, retrying a read that a signal interrupted; false at the
 // end of the input or on a read error.
@@ -110,7 +135,9 @@ bool read_one_key(int fd) {
   for (;;) {
     ssize_t got = ::read(fd, &key, 1);
     if (got >= 0) return got == 1;
-    if (errno != EINTR) return false;
+    if (not_ready_yet() ? !wait_for_input(fd, -1) : errno != EINTR) {
+      return false;
+    }
   }
 }
 
@@ -122,7 +149,15 @@ void discard_typed_ahead(int fd) {
   gap.c_cc[VTIME] = sequence_gap_tenths;
   set_modes(gap);
   char rest[256];
-  while (::read(fd, rest, sizeof rest) > 0) {
+  for (;;) {
+    ssize_t got = ::read(fd, rest, sizeof rest);
+    if (got > 0) continue;
+    // A non-blocking terminal does not wait the gap itself.
+    if (got < 0 && not_ready_yet() &&
+        wait_for_input(fd, sequence_gap_tenths * tenth_milliseconds)) {
+      continue;
+    }
+    break;
   }
   ::tcflush(fd, TCIFLUSH);
 }

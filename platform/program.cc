@@ -1,6 +1,9 @@
 #include "program.h"
 
+#include <new>
+
 #include "console.h"
+#include "os_calls.h"
 #include "text_file.h"
 
 int report_failure(std::ostream& console_out, const char* message) {
@@ -14,27 +17,71 @@ int report(Console& console, const Data_file& file) {
   return report_failure(console.out(), file.error);
 }
 
+// A data file of the run, open.
+struct Open_data_file {
+  const Data_file& about;
+  const Os_file& file;
+};
+
+// Which data file of the run a standard stream is open on, if any.
+struct Place {
+  const Data_file* file = nullptr;
+  bool unknown = false;  // the system could not tell for one of them
+};
+
+Place place_of(const Os_file& stream, const Open_data_file (&files)[2]) {
+  Place place;
+  for (const Open_data_file& data : files) {
+    Sameness sameness = stream.same_file_as(data.file);
+    if (sameness == Sameness::same && !place.file) place.file = &data.about;
+    if (sameness == Sameness::unknown) place.unknown = true;
+  }
+  return place;
+}
+
+bool apart(Sameness sameness) { return sameness == Sameness::different; }
+
 // The output file becomes this run's own only when it is none of the files
 // the run reads, under whatever name, and no other run is writing it; only
 // then is it emptied.
 bool take_output(Text_output_file& output, const Text_input_file& input,
                  const Console& console) {
-  return output.is_open() && !output.file().same_file_as(input.file()) &&
-         !console.uses_file(output.file()) && output.file().take_for_writing();
+  return apart(output.file().same_file_as(input.file())) &&
+         apart(console.input_file().same_file_as(output.file())) &&
+         output.file().take_for_writing();
 }
 
-}  // namespace
+// Memory that runs out where the run does not tell what it was doing for
+// leaves the output unfinished.
+int run_over(File_run run, Text_input_file& input, Text_output_file& output,
+             Console& console, const Data_file& output_about) {
+  try {
+    return run(input.stream(), output.stream(), console.in(), console.out());
+  } catch (const std::bad_alloc&) {
+    return report(console, output_about);
+  }
+}
 
-int run_console_program(Data_file input, Data_file output, File_run run) {
+int run_with_console(Data_file input, Data_file output, File_run run) {
   Console console;
   Text_input_file input_file(input.name);
   if (!input_file.is_open()) return report(console, input);
   Text_output_file output_file(output.name);
-  if (!take_output(output_file, input_file, console)) {
+  if (!output_file.is_open()) return report(console, output);
+  const Open_data_file files[] = {{input, input_file.file()},
+                                  {output, output_file.file()}};
+  // The console written into a data file would corrupt it: nothing goes
+  // there, and the message goes to standard error unless that is one too.
+  Place shown = place_of(console.output_file(), files);
+  if (shown.file) {
+    Place aside = place_of(console.error_file(), files);
+    if (!aside.file && !aside.unknown) console.report_aside(shown.file->error);
+    return 1;
+  }
+  if (shown.unknown || !take_output(output_file, input_file, console)) {
     return report(console, output);
   }
-  int status = run(input_file.stream(), output_file.stream(), console.in(),
-                   console.out());
+  int status = run_over(run, input_file, output_file, console, output);
   bool closed = output_file.close();
   input_file.close();
   if (status != 0) return status;
@@ -42,4 +89,15 @@ int run_console_program(Data_file input, Data_file output, File_run run) {
   console.pause();
   // The files are right, but the operator did not see it all.
   return console.output_failed() ? 1 : 0;
+}
+
+}  // namespace
+
+int run_console_program(Data_file input, Data_file output, File_run run) {
+  os_calls::prepare_process();
+  try {
+    return run_with_console(input, output, run);
+  } catch (const std::bad_alloc&) {
+    return 1;  // no memory even for the console and the files
+  }
 }

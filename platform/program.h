@@ -22,12 +22,16 @@ using File_run = int (*)(std::istream& input_file, std::ostream& output_file,
 // exit status that goes with it: 1.
 int report_failure(std::ostream& console_out, const char* message);
 
-// Opens both files, runs `run` over them and the console, closes them and,
-// after a normal end, pauses. A file that cannot be opened is reported before
-// anything else is touched, and ends the program with status 1; so is an
-// output file that is also the input file or the console, or that another
-// run is writing. A console that could not be written gives status 1 at the
-// end. Returns the exit status.
+// Opens both files, runs `run` over them and the console, puts the output on
+// stable storage, closes the files and, after a normal end, pauses. A file
+// that cannot be opened is reported before anything else is touched, and
+// ends the program with status 1; so is an output file that is also the
+// input file or the console input, that another run is writing, or that
+// cannot be told apart from them. Standard output open on a data file gets
+// nothing: the message goes to standard error, unless that is a data file
+// too. A console that could not be written gives status 1 at the end; so
+// does memory that ran out, reported as what the run was doing. Returns the
+// exit status.
 int run_console_program(Data_file input, Data_file output, File_run run);
 
 #endif  // PLATFORM_PROGRAM_H_

@@ -8,5 +8,6 @@ Text_output_file::Text_output_file(const char* name)
 
 bool Text_output_file::close() {
   bool flushed = !is_open() || static_cast<bool>(stream_.flush());
-  return file_.close() && flushed;
+  bool synced = flushed && file_.sync();
+  return file_.close() && synced;
 }

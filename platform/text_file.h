@@ -33,7 +33,8 @@ class Text_output_file {
   bool is_open() const { return file_.is_open(); }
   std::ostream& stream() { return stream_; }
   Os_file& file() { return file_; }
-  // Flushes what is held and closes the file; false if either failed.
+  // Flushes what is held, puts it on stable storage and closes the file;
+  // false if any of these failed.
   bool close();
 
  private:

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <ios>
 #include <limits>
+#include <new>
 
 namespace {
 constexpr char carriage_return = '\r';
@@ -43,7 +44,12 @@ std::size_t Text_input_buf::translate(std::size_t size) {
 }
 
 bool read_line_start(std::istream& in, std::string& start, std::size_t keep) {
-  start.assign(keep + 1, '\0');
+  try {
+    start.assign(keep + 1, '\0');
+  } catch (const std::bad_alloc&) {
+    in.setstate(std::ios_base::badbit);  // no room even for the line's start
+    return false;
+  }
   in.getline(&start[0], static_cast<std::streamsize>(keep + 1));
   auto taken = static_cast<std::size_t>(in.gcount());
   if (in.bad()) return false;

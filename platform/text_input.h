@@ -44,7 +44,8 @@ class Text_input_buf : public std::streambuf {
 // Reads one line like std::getline, but keeps only its first `keep`
 // characters in `start` and passes over the rest, so that a line of any
 // length costs no more memory than that. Returns false when no line could be
-// read: at the end of the input, or after a read error (then in.bad()); as
+// read: at the end of the input, or after a read error, memory that ran out
+// included (then in.bad()); as
 // with std::getline, a line that a read error cuts short is not returned.
 bool read_line_start(std::istream& in, std::string& start, std::size_t keep);
 

@@ -5,6 +5,9 @@
 Text_output_buf::Text_output_buf(Byte_sink& sink, std::size_t capacity)
     : sink_(sink), held_(std::max<std::size_t>(capacity, 1)) {
   setp(held_.data(), held_.data() + held_.size());
+  // Room for every held byte as a line end, so that no write ever needs
+  // memory that may have run out.
+  wire_.reserve(2 * held_.size());
 }
 
 // Whatever the owner did not flush still goes out, as a file's would.

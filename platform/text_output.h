@@ -33,7 +33,7 @@ class Text_output_buf : public std::streambuf {
 
   Byte_sink& sink_;
   std::vector<char> held_;
-  std::string wire_;  // the held bytes as they go out, reused between writes
+  std::string wire_;  // the held bytes as they go out, made once, reused
   bool failed_ = false;
 };
 

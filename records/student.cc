@@ -1,5 +1,6 @@
 #include "student.h"
 
+#include <algorithm>
 #include <iomanip>
 #include <utility>
 
@@ -25,19 +26,25 @@ bool carries_no_student(const std::string& line) {
          line.find_first_not_of(' ') == std::string::npos;
 }
 
+// Takes the field of `width` columns at `column` of `line`, padded with
+// spaces to its width when `padded`, within the room the field already has.
+void take_field(std::string& field, const std::string& line,
+                std::size_t column, std::size_t width, bool padded) {
+  field.assign(line, std::min(column, line.size()), width);
+  if (padded) field.resize(width, ' ');
+}
+
 }  // namespace
 
+Student::Student() { name.reserve(name_width); }
+
 void Student::parse_record_line(const std::string& line) {
-  if (line.size() <= sex_column) {
-    std::string padded = line;
-    padded.resize(class_column, ' ');
-    parse_record_line(padded);
-    return;
-  }
-  id.assign(line, 0, id_width);
-  name.assign(line, name_column, name_width);
-  sex = line[sex_column];
-  class_code.assign(line, class_column, class_width);
+  // A short line reads as if padded with spaces to the class code's column.
+  const bool padded = line.size() <= sex_column;
+  take_field(id, line, 0, id_width, padded);
+  take_field(name, line, name_column, name_width, padded);
+  sex = padded ? ' ' : line[sex_column];
+  take_field(class_code, line, class_column, class_width, false);
 }
 
 void Student::write_record_fields(std::ostream& out) const {

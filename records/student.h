@@ -11,6 +11,11 @@
 #include <string>
 
 struct Student {
+  // The defaults: empty id and name, a space for sex, class code "000". The
+  // room for a name is taken here, so that reading a record line never
+  // needs memory that may have run out.
+  Student();
+
   std::string id;
   std::string name;
   char sex = ' ';
@@ -18,7 +23,7 @@ struct Student {
 
   // Fills all four fields from one record line, given without its line end.
   // Columns from 28 on are ignored. A line shorter than 25 columns is read as
-  // if it were padded with spaces to 25.
+  // if it were padded with spaces to 25. Needs no memory of its own.
   void parse_record_line(const std::string& line);
 
   // Writes the four fields left-justified in widths 4, 20, 1 and 3, with no
@@ -29,7 +34,8 @@ struct Student {
   // Writes the one-line console echo of the student, ends it and flushes.
   void echo_student(std::ostream& out) const;
 
-  // Makes `code` the class code, exactly as given.
+  // Makes `code` the class code, exactly as given. A caller that moves its
+  // answer in spares a copy of an answer of any length.
   void set_class(std::string code);
 };
 

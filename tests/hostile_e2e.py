@@ -52,15 +52,16 @@ class Run:
 class OneFileUnderTwoNames(Case):
     EARLIER = b"earlier contents\r\n"
 
-    def test_output_that_is_the_input_or_the_console_is_left_alone(self):
+    def test_output_that_is_the_input_or_the_console_input_is_left_alone(self):
+        # Standard output on a data file is the shell's and neighbours'
+        # suite's.
         for program, p in PROGRAMS.items():
-            for how in ("symlink", "hard link", "standard input",
-                        "standard output"):
+            for how in ("symlink", "hard link", "standard input"):
                 with self.subTest(program=program, how=how):
                     self.dir = self.new_dir()
                     self.dir.write(p["input"], p["data"])
                     out = self.dir.file(p["output"])
-                    stdin, stdout = subprocess.PIPE, subprocess.PIPE
+                    stdin = subprocess.PIPE
                     command = None
                     if how == "symlink":
                         os.symlink(p["input"], out)
@@ -68,33 +69,23 @@ class OneFileUnderTwoNames(Case):
                         os.link(self.dir.file(p["input"]), out)
                     else:
                         self.dir.write(p["output"], self.EARLIER)
-                        redirection = (("< " if how == "standard input"
-                                        else ">> ") + p["output"])
                         if UNDER_WINE:
                             command = self.dir.command_redirected(
-                                program, redirection)
-                        elif how == "standard input":
-                            stdin = open(out, "rb")
+                                program, "< " + p["output"])
                         else:
-                            stdout = open(out, "ab")
-                    result = Run(self, program, stdin, stdout,
+                            stdin = open(out, "rb")
+                    result = Run(self, program, stdin,
                                  input_bytes=p["answers"]
                                  if stdin == subprocess.PIPE else None,
                                  command=command)
-                    for f in (stdin, stdout):
-                        if f != subprocess.PIPE:
-                            f.close()
-                    self.assertEqual(result.status, 1)
+                    if stdin != subprocess.PIPE:
+                        stdin.close()
+                    self.assertEqual((result.stdout, result.status),
+                                     (p["error"], 1))
                     self.assertEqual(self.dir.read(p["input"]), p["data"])
-                    if how in ("symlink", "hard link"):
-                        self.assertEqual(result.stdout, p["error"])
-                    elif how == "standard input":
-                        self.assertEqual(result.stdout, p["error"])
+                    if how == "standard input":
                         self.assertEqual(self.dir.read(p["output"]),
                                          self.EARLIER)
-                    else:
-                        self.assertEqual(self.dir.read(p["output"]),
-                                         self.EARLIER + p["error"])
 
     def test_a_device_is_written_and_never_emptied(self):
         for program, p in PROGRAMS.items():

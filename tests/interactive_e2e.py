@@ -188,7 +188,10 @@ class AtThePauseFromDash(OnATerminal):
 
     def test_a_signal_at_the_pause_restores_the_terminal(self):
         ways = {"Ctrl+C": (None, 130), "SIGTERM": (signal.SIGTERM, 143),
-                "SIGHUP": (signal.SIGHUP, 129), "Ctrl+\\": (None, 131)}
+                "SIGHUP": (signal.SIGHUP, 129), "Ctrl+\\": (None, 131),
+                "SIGUSR1": (signal.SIGUSR1, 138),
+                "SIGUSR2": (signal.SIGUSR2, 140),
+                "SIGALRM": (signal.SIGALRM, 142)}
         for way, (number, status) in ways.items():
             with self.subTest(way):
                 self.run_to_the_pause()

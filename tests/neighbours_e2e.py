@@ -1,0 +1,355 @@
+"""The operator's shell and neighbours: a lock that someone else holds on a
+device, the console pointed at a data file, a pipe behind a data file's
+name, a reader that leaves, memory that runs out, a console that someone
+made non-blocking, and a sync that fails. Nothing is lost, nothing hangs,
+and no failure ends with status 0."""
+
+import fcntl
+import os
+import resource
+import shutil
+import subprocess
+import threading
+import time
+import unittest
+
+from harness import (PAUSE, PAUSE_PROMPT, RUNNER, UNDER_WINE, Case,
+                     Conversation, echo, record)
+
+ANN = b"S042Ann Smith           F10A"
+BOB = record(b"S043", b"Bob Jones", b"M", b"10B")
+CLASS_LIST = ANN + b"\r\n" + BOB + b"\r\n"
+PLACED = ANN[:25] + b"11B\r\n" + BOB[:25] + b"11C\r\n"
+LIBRARY = ANN[:25] + b"11BMEMBER    01-01-01\r\n"
+PROMPT = b"Enter class given to student (3char) "
+SANITIZED = os.environ.get("E2E_SANITIZED") == "1"
+EARLIER = b"earlier contents\r\n"
+
+# Each program with its files and messages, answers for the two students of
+# its input, and what those answers write.
+PROGRAMS = {
+    "placement": dict(input="class.dat", data=CLASS_LIST, output="uclass.dat",
+                      input_error=b"error in class.dat",
+                      error=b"error in uclass.dat", answers=b"11B\n11C\n",
+                      written=PLACED),
+    "clubroll": dict(input="uclass.dat", data=PLACED, output="library.dat",
+                     input_error=b"error in uclass.dat",
+                     error=b"error in librarydat",
+                     answers=b"y\nmember\n01-01-01\nn\n", written=LIBRARY),
+}
+
+
+def students(n):
+    """n record lines of distinct students, each 28 columns."""
+    return [record(b"%04d" % (i % 10000), b"Student %d" % i, b"F", b"10A")
+            for i in range(n)]
+
+
+def run(case, program, answers, stdout=subprocess.PIPE,
+        stderr=subprocess.PIPE, preexec_fn=None, command=None, timeout=20):
+    """Runs `program` in the case's directory with `answers` piped in and
+    the other standard streams given; returns (stdout, stderr, status)."""
+    done = subprocess.run(command or case.dir.command(program),
+                          cwd=case.dir.path, input=answers, stdout=stdout,
+                          stderr=stderr, preexec_fn=preexec_fn,
+                          timeout=timeout)
+    return done.stdout, done.stderr, done.returncode
+
+
+class LockHeldElsewhere(Case):
+    """A device is written without a lock, so that a lock that another
+    process holds on it stops nothing. The lock held here is a shared one:
+    it keeps out a run that asks for an exclusive lock, and no other test
+    that runs at the same time."""
+
+    def test_a_device_under_someone_elses_lock(self):
+        for device in ("/dev/null", "/dev/full"):
+            for program, p in PROGRAMS.items():
+                with self.subTest(device=device, program=program):
+                    self.dir = self.new_dir()
+                    self.dir.write(p["input"], p["data"])
+                    os.symlink(device, self.dir.file(p["output"]))
+                    with open(device, "rb") as held:
+                        fcntl.flock(held, fcntl.LOCK_SH)
+                        shown, _, status = run(self, program, p["answers"])
+                    if device == "/dev/null":
+                        self.assertEqual(status, 0)
+                        self.assertTrue(shown.endswith(PAUSE))
+                    else:  # the first line fails, after it was asked for
+                        self.assertEqual(status, 1)
+                        self.assertIn(echo(p["data"][:28]), shown)
+                        self.assertTrue(shown.endswith(p["error"]))
+
+
+class ConsoleOnADataFile(Case):
+    """Standard output open on a data file gets nothing: the message goes to
+    standard error, unless that is a data file too, and no file changes."""
+
+    def open_stream(self, how, name):
+        """Opens a data file as a shell redirection would: `>>` appends,
+        `1<>` reads and writes from the start."""
+        flags = (os.O_WRONLY | os.O_APPEND if how == ">>" else os.O_RDWR)
+        return os.open(self.dir.file(name), flags)
+
+    def run_redirected(self, program, stdout, stderr):
+        """stdout and stderr: None for a pipe, or (how, file)."""
+        p = PROGRAMS[program]
+        if UNDER_WINE:
+            redirection = " ".join(f"{prefix}{spec[0]} {spec[1]}"
+                                   for prefix, spec in (("", stdout),
+                                                        ("2", stderr))
+                                   if spec)
+            return run(self, program, p["answers"],
+                       command=self.dir.command_redirected(program,
+                                                           redirection))
+        streams = {}
+        for key, spec in (("stdout", stdout), ("stderr", stderr)):
+            if spec:
+                streams[key] = self.open_stream(*spec)
+        try:
+            return run(self, program, p["answers"], **streams)
+        finally:
+            for fd in streams.values():
+                os.close(fd)
+
+    def stdout_cases(self, program):
+        p = PROGRAMS[program]
+        files = {p["input"]: p["input_error"], p["output"]: p["error"]}
+        hows = (">>",) if UNDER_WINE else (">>", "1<>")
+        for how in hows:
+            for name, message in files.items():
+                other = p["output"] if name == p["input"] else p["input"]
+                for stderr in (None, (">>", name), (">>", other)):
+                    yield how, name, stderr, (b"" if stderr else message)
+
+    def test_standard_output_on_a_data_file_stops_the_run(self):
+        for program, p in PROGRAMS.items():
+            for how, name, stderr, message in self.stdout_cases(program):
+                with self.subTest(program=program, stdout=(how, name),
+                                  stderr=stderr):
+                    self.dir = self.new_dir()
+                    self.dir.write(p["input"], p["data"])
+                    self.dir.write(p["output"], EARLIER)
+                    _, shown_aside, status = self.run_redirected(
+                        program, (how, name), stderr)
+                    self.assertEqual(status, 1)
+                    if not stderr:
+                        self.assertEqual(shown_aside, message)
+                    self.assertEqual(self.dir.read(p["input"]), p["data"])
+                    self.assertEqual(self.dir.read(p["output"]), EARLIER)
+
+    def test_standard_error_alone_on_a_data_file_gets_nothing(self):
+        for program, p in PROGRAMS.items():
+            for name in (p["input"], p["output"]):
+                with self.subTest(program=program, stderr=name):
+                    self.dir = self.new_dir()
+                    self.dir.write(p["input"], p["data"])
+                    self.dir.write(p["output"], EARLIER)
+                    shown, _, status = self.run_redirected(
+                        program, None, (">>", name))
+                    self.assertEqual(status, 0)
+                    self.assertTrue(shown.endswith(PAUSE))
+                    self.assertEqual(self.dir.read(p["input"]), p["data"])
+                    self.assertEqual(self.dir.read(p["output"]), p["written"])
+
+
+@unittest.skipIf(UNDER_WINE, "wine cannot identify a pipe that Linux opened")
+class PipeBehindADataFile(Case):
+    def test_a_data_file_that_is_the_consoles_pipe(self):
+        # (the data file, what it leads to, the message on standard output,
+        # the one on standard error)
+        for program, p in PROGRAMS.items():
+            cases = ((p["output"], "/dev/stdin", p["error"], b""),
+                     (p["input"], "/dev/stdout", b"", p["input_error"]))
+            for name, target, shown_message, aside_message in cases:
+                with self.subTest(program=program, file=name, target=target):
+                    self.dir = self.new_dir()
+                    self.dir.write(p["input"], p["data"])
+                    if os.path.lexists(self.dir.file(name)):
+                        os.remove(self.dir.file(name))
+                    os.symlink(target, self.dir.file(name))
+                    shown, aside, status = run(self, program, p["answers"])
+                    self.assertEqual((shown, aside, status),
+                                     (shown_message, aside_message, 1))
+
+
+@unittest.skipIf(RUNNER, "the signal is the program's own, not the emulator's")
+class ReaderThatLeaves(Case):
+    def test_the_files_come_out_whole_and_the_status_is_1(self):
+        many = 3000
+        lines = students(many)
+        self.dir.write("class.dat", b"\r\n".join(lines) + b"\r\n")
+        self.dir.write("answers", b"11B\n" * many)
+        with open(self.dir.file("answers"), "rb") as answers:
+            process = subprocess.Popen(self.dir.command("placement"),
+                                       stdin=answers, stdout=subprocess.PIPE,
+                                       cwd=self.dir.path)
+        self.assertEqual(len(process.stdout.read(100)), 100)
+        process.stdout.close()
+        self.assertEqual(process.wait(20), 1)
+        self.assertEqual(self.dir.read("uclass.dat"),
+                         b"".join(l[:25] + b"11B\r\n" for l in lines))
+
+
+def peak_virtual_memory(pid):
+    with open(f"/proc/{pid}/status") as status:
+        return int(status.read().split("VmPeak:")[1].split()[0]) * 1024
+
+
+@unittest.skipIf(RUNNER or SANITIZED,
+                 "the memory limit would bind the runner or sanitizer")
+class MemoryRunsOut(Case):
+    ANSWER = 40 * 2**20
+
+    def baseline(self):
+        """The address space of a run with short answers, at the pause."""
+        self.dir.write("class.dat", CLASS_LIST)
+        talk = Conversation(self.dir, "placement")
+        talk.answer(b"11B\n11C\n")
+        talk.expect(PAUSE_PROMPT)
+        peak = peak_virtual_memory(talk.process.pid)
+        talk.answer(b"x")
+        self.assertEqual(talk.finish(), 0)
+        return peak
+
+    def test_a_long_class_code_under_every_limit_never_aborts(self):
+        # From a limit that leaves no room for the answer to one that leaves
+        # room for three of it: each run ends as a normal one, or reports
+        # the console, or the file it was writing; none is killed.
+        base = self.baseline()
+        code = b"x" * self.ANSWER
+        whole = ANN[:25] + code + b"\r\n" + BOB[:25] + b"11C\r\n"
+        endings = {0: 0, 1: 0}
+        for extra_mib in range(16, 129, 4):
+            limit = base + extra_mib * 2**20
+
+            def limit_memory():
+                resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
+
+            with self.subTest(extra_mib=extra_mib):
+                self.dir = self.new_dir()
+                self.dir.write("class.dat", CLASS_LIST)
+                shown, _, status = run(self, "placement",
+                                       code + b"\n11C\n",
+                                       preexec_fn=limit_memory, timeout=60)
+                self.assertIn(status, (0, 1))
+                endings[status] += 1
+                written = self.dir.read("uclass.dat")
+                if status == 0:
+                    self.assertTrue(shown.endswith(PAUSE))
+                    self.assertEqual(written, whole)
+                else:
+                    self.assertTrue(shown.endswith(b"error in standard input")
+                                    or shown.endswith(b"error in uclass.dat"))
+                    self.assertIn(written, (b"", ANN[:25] + code + b"\r\n"))
+        # Both kinds of ending were met: the sweep reached the limits where
+        # memory runs out, and those where it does not.
+        self.assertTrue(endings[0] and endings[1], endings)
+
+
+@unittest.skipIf(UNDER_WINE, "a Linux descriptor's flags")
+class NonBlockingConsole(Case):
+    def test_answers_that_come_slowly_through_a_non_blocking_pipe(self):
+        for program, p in PROGRAMS.items():
+            with self.subTest(program=program):
+                self.dir = self.new_dir()
+                self.dir.write(p["input"], p["data"])
+                read_end, write_end = os.pipe()
+                os.set_blocking(read_end, False)
+                process = subprocess.Popen(self.dir.command(program),
+                                           stdin=read_end,
+                                           stdout=subprocess.PIPE,
+                                           cwd=self.dir.path)
+                os.close(read_end)
+                for line in p["answers"].splitlines(keepends=True) + [b"x"]:
+                    time.sleep(0.1)
+                    os.write(write_end, line)
+                os.close(write_end)
+                shown = process.stdout.read()
+                process.stdout.close()
+                self.assertEqual(process.wait(20), 0)
+                self.assertTrue(shown.endswith(PAUSE))
+                self.assertEqual(self.dir.read(p["output"]), p["written"])
+
+    def test_a_non_blocking_output_with_a_slow_reader(self):
+        many = 3000  # far more dialogue than a pipe holds
+        lines = students(many)
+        self.dir.write("class.dat", b"\r\n".join(lines) + b"\r\n")
+        read_end, write_end = os.pipe()
+        os.set_blocking(write_end, False)
+        process = subprocess.Popen(self.dir.command("placement"),
+                                   stdin=subprocess.PIPE, stdout=write_end,
+                                   cwd=self.dir.path)
+        os.close(write_end)
+        feeding = threading.Thread(
+            target=process.communicate, args=(b"11B\n" * many + b"x",))
+        feeding.start()
+        time.sleep(0.5)
+        shown = b""
+        while chunk := os.read(read_end, 65536):
+            shown += chunk
+        os.close(read_end)
+        feeding.join(20)
+        self.assertEqual(process.wait(20), 0)
+        self.assertEqual(shown.count(b"Update class for student "), many)
+        self.assertTrue(shown.endswith(PAUSE))
+        self.assertEqual(self.dir.read("uclass.dat"),
+                         b"".join(l[:25] + b"11B\r\n" for l in lines))
+
+
+@unittest.skipIf(RUNNER, "traces the program's own calls")
+@unittest.skipUnless(shutil.which("strace"), "needs strace")
+class OnStableStorage(Case):
+    """The output and, when the run made it, its directory are synced
+    before the output is closed; a sync that fails is the output's write
+    error."""
+
+    def traced(self, program, *options):
+        log = self.dir.file("strace.log")
+        done = subprocess.run(
+            ["strace", "-o", log, "-e", "trace=fsync", *options,
+             self.dir.command(program)[0]],
+            input=PROGRAMS[program]["answers"], stdout=subprocess.PIPE,
+            cwd=self.dir.path, timeout=60,
+            env=dict(os.environ, ASAN_OPTIONS="detect_leaks=0"))
+        with open(log) as f:
+            syncs = [line for line in f if line.startswith("fsync(")]
+        os.remove(log)
+        return done.stdout, done.returncode, syncs
+
+    def test_the_output_and_a_new_name_reach_the_disk(self):
+        for program, p in PROGRAMS.items():
+            for existed, synced in ((False, 2), (True, 1)):
+                with self.subTest(program=program, existed=existed):
+                    self.dir = self.new_dir()
+                    self.dir.write(p["input"], p["data"])
+                    if existed:
+                        self.dir.write(p["output"], EARLIER)
+                    shown, status, syncs = self.traced(program)
+                    self.assertEqual(status, 0)
+                    self.assertEqual(len(syncs), synced, syncs)
+                    self.assertEqual(self.dir.read(p["output"]), p["written"])
+
+    def test_a_device_is_not_synced(self):
+        self.dir.write("class.dat", CLASS_LIST)
+        os.symlink(os.devnull, self.dir.file("uclass.dat"))
+        _, status, syncs = self.traced("placement")
+        self.assertEqual((status, syncs), (0, []))
+
+    def test_a_sync_that_fails_is_the_outputs_write_error(self):
+        for program, p in PROGRAMS.items():
+            # Which sync fails: the file's, or the new name's directory's.
+            for failing in (1, 2):
+                with self.subTest(program=program, failing=failing):
+                    self.dir = self.new_dir()
+                    self.dir.write(p["input"], p["data"])
+                    shown, status, _ = self.traced(
+                        program, "-e", f"inject=fsync:error=EIO:when={failing}")
+                    self.assertEqual(status, 1)
+                    self.assertTrue(shown.endswith(p["error"]), shown)
+                    self.assertNotIn(PAUSE_PROMPT, shown)
+                    self.assertEqual(self.dir.read(p["output"]), p["written"])
+
+
+if __name__ == "__main__":
+    unittest.main()
