@@ -69,9 +69,17 @@ int standard_stream(Os_file::Standard which) {
 bool is_terminal(int) { return false; }
 
 Sameness same_file(int fd, int other_fd) {
+  if (the_system.identity_unknown) return Sameness::unknown;
   bool same = file_of(fd) && file_of(other_fd) &&
               file_of(fd)->name == file_of(other_fd)->name;
   return same ? Sameness::same : Sameness::different;
+}
+
+// The console is never a file here.
+Sameness same_file_as_named(int fd, const char* name) {
+  if (the_system.identity_unknown) return Sameness::unknown;
+  Open_file* file = file_of(fd);
+  return file && file->name == name ? Sameness::same : Sameness::different;
 }
 
 bool lock_for_writing(int) { return true; }

@@ -21,6 +21,8 @@ struct Fake_system {
   std::string failing_sync;
   // The files synced, in order, each time it was synced.
   std::string synced;
+  // Whether two files are one cannot be told.
+  bool identity_unknown = false;
   bool paused = false;
 };
 

@@ -32,6 +32,11 @@ bool is_terminal(int fd);
 // system could not tell.
 Sameness same_file(int fd, int other_fd);
 
+// As same_file(), for the file that `name` leads to now, without opening it
+// for reading or writing (so that it works where that is refused); a name
+// that leads nowhere is no file.
+Sameness same_file_as_named(int fd, const char* name);
+
 // Takes an advisory lock on a regular file that only another writer asks
 // for, so readers are never held up; it lasts until the descriptor is
 // closed. Returns false only when another process holds it. A device, a

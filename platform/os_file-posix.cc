@@ -33,7 +33,8 @@ int open_for_writing(const char* name, bool& created) {
   constexpr mode_t everyone_may_read_and_write = 0666;
   // A second try covers a file removed between the two opens.
   for (int attempt = 0; attempt < 2; ++attempt) {
-    int fd = ::open(name, flags | O_CREAT | O_EXCL, everyone_may_read_and_write);
+    int fd =
+        ::open(name, flags | O_CREAT | O_EXCL, everyone_may_read_and_write);
     if (fd >= 0 || errno != EEXIST) {
       created = fd >= 0;
       return fd;
@@ -48,6 +49,17 @@ int open_for_writing(const char* name, bool& created) {
 }
 
 bool look_up(int fd, struct stat& info) { return ::fstat(fd, &info) == 0; }
+
+// A character device (a terminal, a null or a full one) is read and written
+// at once without loss, and is never taken as the same file.
+Sameness compare(const struct stat& one, const struct stat& other) {
+  if (S_ISCHR(one.st_mode) || S_ISCHR(other.st_mode)) {
+    return Sameness::different;
+  }
+  return one.st_dev == other.st_dev && one.st_ino == other.st_ino
+             ? Sameness::same
+             : Sameness::different;
+}
 
 bool is_regular(int fd) {
   struct stat info {};
@@ -76,8 +88,8 @@ std::string directory_of(const char* name) {
 }
 
 bool sync_directory_of(const char* name) {
-  int dir = ::open(directory_of(name).c_str(),
-                   O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int dir =
+      ::open(directory_of(name).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir < 0) return false;
   bool synced = ::fsync(dir) == 0;
   return ::close(dir) == 0 && synced;
@@ -126,12 +138,19 @@ Sameness same_file(int fd, int other_fd) {
   if (!look_up(fd, one) || !look_up(other_fd, other)) {
     return errno == EBADF ? Sameness::different : Sameness::unknown;
   }
-  if (S_ISCHR(one.st_mode) || S_ISCHR(other.st_mode)) {
-    return Sameness::different;
+  return compare(one, other);
+}
+
+Sameness same_file_as_named(int fd, const char* name) {
+  struct stat one {};
+  struct stat other {};
+  if (!look_up(fd, one)) {
+    return errno == EBADF ? Sameness::different : Sameness::unknown;
   }
-  return one.st_dev == other.st_dev && one.st_ino == other.st_ino
-             ? Sameness::same
-             : Sameness::different;
+  if (::stat(name, &other) != 0) {
+    return errno == ENOENT ? Sameness::different : Sameness::unknown;
+  }
+  return compare(one, other);
 }
 
 bool lock_for_writing(int fd) {

@@ -35,6 +35,16 @@ OVERLAPPED lock_place() {
   return place;
 }
 
+bool same_disk_file(HANDLE one_handle, HANDLE other_handle) {
+  BY_HANDLE_FILE_INFORMATION one{};
+  BY_HANDLE_FILE_INFORMATION other{};
+  return ::GetFileInformationByHandle(one_handle, &one) &&
+         ::GetFileInformationByHandle(other_handle, &other) &&
+         one.dwVolumeSerialNumber == other.dwVolumeSerialNumber &&
+         one.nFileIndexHigh == other.nFileIndexHigh &&
+         one.nFileIndexLow == other.nFileIndexLow;
+}
+
 bool is_disk_file(int fd) {
   return ::GetFileType(handle_of(fd)) == FILE_TYPE_DISK;
 }
@@ -77,14 +87,21 @@ bool is_terminal(int fd) { return ::_isatty(fd) != 0; }
 // Disk files only: a handle that the system cannot identify (as a standard
 // stream that wine passes on from a Linux parent) is taken as another file.
 Sameness same_file(int fd, int other_fd) {
-  BY_HANDLE_FILE_INFORMATION one{};
-  BY_HANDLE_FILE_INFORMATION other{};
-  bool same = is_disk_file(fd) &&
-              ::GetFileInformationByHandle(handle_of(fd), &one) &&
-              ::GetFileInformationByHandle(handle_of(other_fd), &other) &&
-              one.dwVolumeSerialNumber == other.dwVolumeSerialNumber &&
-              one.nFileIndexHigh == other.nFileIndexHigh &&
-              one.nFileIndexLow == other.nFileIndexLow;
+  return is_disk_file(fd) && same_disk_file(handle_of(fd), handle_of(other_fd))
+             ? Sameness::same
+             : Sameness::different;
+}
+
+// The file is opened for no access at all, which no other open's sharing
+// refuses.
+Sameness same_file_as_named(int fd, const char* name) {
+  if (!is_disk_file(fd)) return Sameness::different;
+  HANDLE named = ::CreateFileA(
+      name, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (named == INVALID_HANDLE_VALUE) return Sameness::different;
+  bool same = same_disk_file(handle_of(fd), named);
+  ::CloseHandle(named);
   return same ? Sameness::same : Sameness::different;
 }
 

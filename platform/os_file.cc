@@ -3,7 +3,9 @@
 #include "os_calls.h"
 
 Os_file::Os_file(const char* name, Mode mode)
-    : name_(name), fd_(os_calls::open_file(name, mode, created_)), owned_(true) {}
+    : name_(name),
+      fd_(os_calls::open_file(name, mode, created_)),
+      owned_(true) {}
 
 Os_file::Os_file(Standard which) : fd_(os_calls::standard_stream(which)) {}
 
@@ -16,6 +18,11 @@ bool Os_file::is_terminal() const {
 Sameness Os_file::same_file_as(const Os_file& other) const {
   if (fd_ < 0 || other.fd_ < 0) return Sameness::different;
   return os_calls::same_file(fd_, other.fd_);
+}
+
+Sameness Os_file::same_file_as(const char* name) const {
+  if (fd_ < 0) return Sameness::different;
+  return os_calls::same_file_as_named(fd_, name);
 }
 
 bool Os_file::take_for_writing() {

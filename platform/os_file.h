@@ -34,6 +34,8 @@ class Os_file : public Byte_source, public Byte_sink {
   // Whether both are open on one file, whatever names led to it; a file
   // that is not open is none.
   Sameness same_file_as(const Os_file& other) const;
+  // The same for the file that `name` leads to, which need not be open.
+  Sameness same_file_as(const char* name) const;
 
   // Makes a file opened for writing this run's own: locks it against a
   // second writer (never against readers) until it is closed, then empties
@@ -60,7 +62,7 @@ class Os_file : public Byte_source, public Byte_sink {
 
  private:
   const char* name_ = nullptr;  // of a file opened by name
-  bool created_ = false;  // by this open; set while fd_ is opened
+  bool created_ = false;        // by this open; set while fd_ is opened
   int fd_ = -1;
   bool owned_ = false;
   long long written_ = 0;  // bytes written to a file opened by name

@@ -28,8 +28,8 @@ termios key_modes{};
 // action ends the program, and the stop (Ctrl+Z), after which the program
 // may be continued.
 constexpr int handled_signals[] = {
-    SIGHUP,  SIGINT,  SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2,   SIGALRM,
-    SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGPIPE,
+    SIGHUP,  SIGINT,  SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM,
+    SIGPROF, SIGXCPU, SIGXFSZ, SIGPIPE,
 #ifdef SIGIO
     SIGIO,
 #elif defined(SIGPOLL)
@@ -38,8 +38,7 @@ constexpr int handled_signals[] = {
 #ifdef SIGPWR
     SIGPWR,
 #endif
-    SIGABRT, SIGBUS,  SIGFPE,  SIGILL,  SIGSEGV, SIGSYS,    SIGTRAP,
-    SIGTSTP,
+    SIGABRT, SIGBUS,  SIGFPE,  SIGILL,  SIGSEGV, SIGSYS,  SIGTRAP, SIGTSTP,
 };
 constexpr int signal_count =
     sizeof(handled_signals) / sizeof(handled_signals[0]);

@@ -1,5 +1,6 @@
 #include "program.h"
 
+#include <initializer_list>
 #include <new>
 
 #include "console.h"
@@ -17,23 +18,18 @@ int report(Console& console, const Data_file& file) {
   return report_failure(console.out(), file.error);
 }
 
-// A data file of the run, open.
-struct Open_data_file {
-  const Data_file& about;
-  const Os_file& file;
-};
-
 // Which data file of the run a standard stream is open on, if any.
 struct Place {
   const Data_file* file = nullptr;
   bool unknown = false;  // the system could not tell for one of them
 };
 
-Place place_of(const Os_file& stream, const Open_data_file (&files)[2]) {
+Place place_of(const Os_file& stream, const Data_file& input,
+               const Data_file& output) {
   Place place;
-  for (const Open_data_file& data : files) {
-    Sameness sameness = stream.same_file_as(data.file);
-    if (sameness == Sameness::same && !place.file) place.file = &data.about;
+  for (const Data_file* data : {&input, &output}) {
+    Sameness sameness = stream.same_file_as(data->name);
+    if (sameness == Sameness::same && !place.file) place.file = data;
     if (sameness == Sameness::unknown) place.unknown = true;
   }
   return place;
@@ -46,7 +42,7 @@ bool apart(Sameness sameness) { return sameness == Sameness::different; }
 // then is it emptied.
 bool take_output(Text_output_file& output, const Text_input_file& input,
                  const Console& console) {
-  return apart(output.file().same_file_as(input.file())) &&
+  return output.is_open() && apart(output.file().same_file_as(input.file())) &&
          apart(console.input_file().same_file_as(output.file())) &&
          output.file().take_for_writing();
 }
@@ -64,21 +60,20 @@ int run_over(File_run run, Text_input_file& input, Text_output_file& output,
 
 int run_with_console(Data_file input, Data_file output, File_run run) {
   Console console;
-  Text_input_file input_file(input.name);
-  if (!input_file.is_open()) return report(console, input);
-  Text_output_file output_file(output.name);
-  if (!output_file.is_open()) return report(console, output);
-  const Open_data_file files[] = {{input, input_file.file()},
-                                  {output, output_file.file()}};
   // The console written into a data file would corrupt it: nothing goes
-  // there, and the message goes to standard error unless that is one too.
-  Place shown = place_of(console.output_file(), files);
+  // there, no file is opened, and the message goes to standard error unless
+  // that is a data file too.
+  Place shown = place_of(console.output_file(), input, output);
   if (shown.file) {
-    Place aside = place_of(console.error_file(), files);
+    Place aside = place_of(console.error_file(), input, output);
     if (!aside.file && !aside.unknown) console.report_aside(shown.file->error);
     return 1;
   }
-  if (shown.unknown || !take_output(output_file, input_file, console)) {
+  if (shown.unknown) return report(console, output);
+  Text_input_file input_file(input.name);
+  if (!input_file.is_open()) return report(console, input);
+  Text_output_file output_file(output.name);
+  if (!take_output(output_file, input_file, console)) {
     return report(console, output);
   }
   int status = run_over(run, input_file, output_file, console, output);

@@ -28,8 +28,8 @@ bool carries_no_student(const std::string& line) {
 
 // Takes the field of `width` columns at `column` of `line`, padded with
 // spaces to its width when `padded`, within the room the field already has.
-void take_field(std::string& field, const std::string& line,
-                std::size_t column, std::size_t width, bool padded) {
+void take_field(std::string& field, const std::string& line, std::size_t column,
+                std::size_t width, bool padded) {
   field.assign(line, std::min(column, line.size()), width);
   if (padded) field.resize(width, ' ');
 }

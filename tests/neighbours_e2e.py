@@ -95,10 +95,12 @@ class ConsoleOnADataFile(Case):
         """stdout and stderr: None for a pipe, or (how, file)."""
         p = PROGRAMS[program]
         if UNDER_WINE:
-            redirection = " ".join(f"{prefix}{spec[0]} {spec[1]}"
-                                   for prefix, spec in (("", stdout),
-                                                        ("2", stderr))
-                                   if spec)
+            # wine's interpreter opens a file once: the same file for both
+            # streams is shared as 2>&1.
+            redirection = " ".join(
+                "2>&1" if prefix == "2" and spec == stdout
+                else f"{prefix}{spec[0]} {spec[1]}"
+                for prefix, spec in (("", stdout), ("2", stderr)) if spec)
             return run(self, program, p["answers"],
                        command=self.dir.command_redirected(program,
                                                            redirection))
@@ -147,6 +149,13 @@ class ConsoleOnADataFile(Case):
                     self.dir.write(p["output"], EARLIER)
                     shown, _, status = self.run_redirected(
                         program, None, (">>", name))
+                    if UNDER_WINE and name == p["output"]:
+                        # wine's interpreter shares no writes of the file it
+                        # opened: the output cannot be opened, and nothing
+                        # changes.
+                        self.assertEqual((shown, status), (p["error"], 1))
+                        self.assertEqual(self.dir.read(name), EARLIER)
+                        continue
                     self.assertEqual(status, 0)
                     self.assertTrue(shown.endswith(PAUSE))
                     self.assertEqual(self.dir.read(p["input"]), p["data"])
