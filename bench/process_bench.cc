@@ -2,9 +2,10 @@
 // prepared answers piped in through a pipe, and prints per program and list
 // size the time per student, the write calls per student beside their floor,
 // and the peak memory of the program. Also times a list whose first line is
-// very long.
+// very long, the peak memory of a very long class code, and, with NO_SYNC
+// naming a library that stands in for fsync, each run without its sync.
 //
-//   process_bench PLACEMENT CLUBROLL [STUDENTS...]
+//   [NO_SYNC=libno_sync.so] process_bench PLACEMENT CLUBROLL [STUDENTS...]
 //
 // The peak memory is the child's maximum resident set as getrusage reports
 // it; this process stays small, so that the figure is the program's own.
@@ -77,7 +78,7 @@ void feed(const std::string& input, int fd) {
 // and its standard output thrown away; measures its wall time and peak
 // memory.
 Measure run(const std::vector<std::string>& argv, const std::string& dir,
-            const std::string& input) {
+            const std::string& input, const char* preload = nullptr) {
   std::vector<char*> args;
   for (const std::string& a : argv)
     args.push_back(const_cast<char*>(a.c_str()));
@@ -94,6 +95,7 @@ Measure run(const std::vector<std::string>& argv, const std::string& dir,
     dup2(out, 2);
     close(answers[0]);
     close(answers[1]);
+    if (preload) setenv("LD_PRELOAD", preload, 1);
     execvp(args[0], args.data());
     _exit(127);
   }
@@ -113,6 +115,17 @@ Measure run(const std::vector<std::string>& argv, const std::string& dir,
   m.peak_kib = usage.ru_maxrss;
   m.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return m;
+}
+
+Measure fastest_of_three(const std::vector<std::string>& argv,
+                         const std::string& dir, const std::string& input,
+                         const char* preload) {
+  Measure best = run(argv, dir, input, preload);
+  for (int again = 0; again < 2; ++again) {
+    Measure next = run(argv, dir, input, preload);
+    if (next.status != 0 || next.seconds < best.seconds) best = next;
+  }
+  return best;
 }
 
 bool have_strace() { return std::system("strace -V >/dev/null 2>&1") == 0; }
@@ -208,6 +221,46 @@ int main(int argc, char** argv) {
     const double members = static_cast<double>(n / 2);
     print_row("clubroll", n, m, writes,
               (2 * (students - members) + 6 * members + 3) / students);
+  }
+
+  // Each run again without its sync: what putting the output on stable
+  // storage costs.
+  if (const char* no_sync = std::getenv("NO_SYNC")) {
+    std::printf("\n%-10s %9s %12s %12s\n", "sync", "students", "ms synced",
+                "ms without");
+    for (long n : sizes) {
+      write_file(dir + "/class.dat", n,
+                 [](long i) { return student_line(i) + "\r\n"; });
+      write_file(dir + "/placement.in", n, [](long) { return "11B\n"; });
+      for (const std::string& program : {placement, clubroll}) {
+        const bool placing = program == placement;
+        const std::string input = dir + (placing ? "/placement.in" : "/n.in");
+        if (!placing) write_file(input, n, [](long) { return "y\nm\n1\n"; });
+        // The quickest of three runs each, as the disk is noisy.
+        Measure synced = fastest_of_three({program}, dir, input, nullptr);
+        Measure without = fastest_of_three({program}, dir, input, no_sync);
+        ok &= check(synced, "synced run") && check(without, "unsynced run");
+        std::printf("%-10s %9ld %12.3f %12.3f\n",
+                    placing ? "placement" : "clubroll", n,
+                    synced.seconds * 1e3, without.seconds * 1e3);
+      }
+    }
+  }
+
+  // A class code of 40 MiB, answered once: it is moved into the record, never
+  // copied, so the peak stays below three times its length.
+  {
+    write_file(dir + "/class.dat", 2,
+               [](long i) { return student_line(i) + "\r\n"; });
+    const std::string code(40L << 20, 'x');
+    write_file(dir + "/placement.in", 1,
+               [&](long) { return code + "\n11C\n"; });
+    Measure m = run({placement}, dir, dir + "/placement.in");
+    ok &= check(m, "placement with a long class code");
+    std::printf("\n%-10s %9s %12s %10s\n", "class code", "MiB", "ms",
+                "peak KiB");
+    std::printf("%-10s %9d %12.3f %10ld\n", "placement", 40, m.seconds * 1e3,
+                m.peak_kib);
   }
 
   // A first line of 0, 5 and 50 MB more: the time grows with the length of
