@@ -1,6 +1,7 @@
 #include "command_line.h"
 
 #include <cstring>
+#include <new>
 #include <ostream>
 
 #include "os_file.h"
@@ -18,12 +19,16 @@ namespace {
 // returns false when the stream could not be written.
 template <typename Write>
 bool write_to(Os_file::Standard where, Write write) {
-  Os_file file(where);
-  Text_output_buf buffer(file);
-  std::ostream out(&buffer);
-  write(out);
-  out.flush();
-  return !buffer.failed();
+  try {
+    Os_file file(where);
+    Text_output_buf buffer(file);
+    std::ostream out(&buffer);
+    write(out);
+    out.flush();
+    return !buffer.failed();
+  } catch (const std::bad_alloc&) {
+    return false;  // no memory even for the text
+  }
 }
 
 void show_usage_line(std::ostream& out, const Program_about& about) {
