@@ -241,8 +241,8 @@ int main(int argc, char** argv) {
         Measure without = fastest_of_three({program}, dir, input, no_sync);
         ok &= check(synced, "synced run") && check(without, "unsynced run");
         std::printf("%-10s %9ld %12.3f %12.3f\n",
-                    placing ? "placement" : "clubroll", n,
-                    synced.seconds * 1e3, without.seconds * 1e3);
+                    placing ? "placement" : "clubroll", n, synced.seconds * 1e3,
+                    without.seconds * 1e3);
       }
     }
   }
