@@ -6,8 +6,8 @@
 #include <string>
 
 #include "clubroll_run.h"
+#include "memory_run.h"
 #include "placement_run.h"
-#include "program.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ std::string repeated(const std::string& piece, long n) {
 }
 
 // Times `run` over a list of state.range(0) students, answered by `answers`.
-void time_run(benchmark::State& state, File_run run,
+void time_run(benchmark::State& state, Memory_run::Run run,
               const std::string& answers) {
   const long n = state.range(0);
   const std::string list = class_list(n);

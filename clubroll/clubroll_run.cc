@@ -3,9 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "console.h"
+#include "answer.h"
 #include "lib_member.h"
-#include "program.h"
 
 namespace {
 
@@ -28,7 +27,7 @@ int run_clubroll(std::istream& uclass_file, std::ostream& library_file,
     member.echo_student(console_out);
     console_out << "Is this member(Y/N)  ";
     const bool is_member = enrols(console_in);
-    if (console_in.bad()) break;
+    if (console_in.bad()) break;  // no line for an answer that failed
     if (!is_member) continue;
     console_out << "enter position (member,chairman,secretary ";
     member.position = read_answer(console_in);
@@ -39,11 +38,15 @@ int run_clubroll(std::istream& uclass_file, std::ostream& library_file,
     if (console_in.bad()) break;
     console_out << "-------------" << std::endl;
     member.write_member_line(library_file);
-    if (!library_file) return report_failure(console_out, library_file_error);
+    if (library_file.bad()) break;
     ++count;
   }
-  if (console_in.bad()) return report_failure(console_out, console_read_error);
-  if (uclass_file.bad()) return report_failure(console_out, uclass_read_error);
+  if (int status = report_first_failure(console_out,
+                                        {{console_in, console_read_error},
+                                         {library_file, library_file_error},
+                                         {uclass_file, uclass_read_error}})) {
+    return status;
+  }
   console_out << "\n     " << count << " created in library.dat \n"
               << std::endl;
   return 0;

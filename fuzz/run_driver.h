@@ -20,7 +20,7 @@ struct Run_outcome {
   bool output_failed;          // a write to the output file failed
 };
 
-inline Run_outcome drive_run(FuzzedDataProvider& fuzz, File_run run) {
+inline Run_outcome drive_run(FuzzedDataProvider& fuzz, Memory_run::Run run) {
   const auto file_block = fuzz.ConsumeIntegralInRange<std::size_t>(1, 64);
   const auto console_block = fuzz.ConsumeIntegralInRange<std::size_t>(1, 64);
   const bool file_fails = fuzz.ConsumeBool();

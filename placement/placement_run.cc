@@ -4,8 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "console.h"
-#include "program.h"
+#include "answer.h"
 #include "student.h"
 
 int run_placement(std::istream& class_file, std::ostream& uclass_file,
@@ -20,13 +19,13 @@ int run_placement(std::istream& class_file, std::ostream& uclass_file,
     student.echo_student(console_out);
     console_out << "Enter class given to student (3char) ";
     std::string answer = read_answer(console_in);
-    if (console_in.bad()) break;
+    if (console_in.bad()) break;  // no line for an answer that failed
     student.set_class(std::move(answer));
     student.write_record_fields(uclass_file);
     uclass_file << std::endl;
-    if (!uclass_file) return report_failure(console_out, uclass_write_error);
+    if (uclass_file.bad()) break;
   }
-  if (console_in.bad()) return report_failure(console_out, console_read_error);
-  if (class_file.bad()) return report_failure(console_out, class_file_error);
-  return 0;
+  return report_first_failure(console_out, {{console_in, console_read_error},
+                                            {uclass_file, uclass_write_error},
+                                            {class_file, class_file_error}});
 }

@@ -6,12 +6,9 @@
 
 #include "os_file.h"
 #include "text_output.h"
+#include "version.h"
 
-#ifndef SCHOOL_RECORDS_VERSION
-#error "the build sets SCHOOL_RECORDS_VERSION"
-#endif
-
-const char* program_version() { return SCHOOL_RECORDS_VERSION; }
+const char* program_version() { return school_records_version; }
 
 namespace {
 

@@ -4,10 +4,8 @@
 #ifndef PLATFORM_CONSOLE_H_
 #define PLATFORM_CONSOLE_H_
 
-#include <cstddef>
 #include <istream>
 #include <ostream>
-#include <string>
 
 #include "os_file.h"
 #include "text_input.h"
@@ -48,21 +46,5 @@ class Console {
   std::istream in_;
   std::ostream out_;
 };
-
-// The message, without a line end, for a console that cannot be read; the
-// program then ends with status 1.
-inline constexpr char console_read_error[] = "error in standard input";
-
-// Reads one answer line: what was typed before the next line feed, which is
-// consumed and not kept. A last line without a line feed still counts; once
-// the input has ended, every answer is empty. The tied output is flushed
-// first, so the question is on the screen while the operator types.
-// After a read error, memory that ran out included, the answer is empty and
-// in.bad() is true.
-std::string read_answer(std::istream& in);
-
-// As read_answer, but keeps only the first `keep` characters of the line and
-// passes over the rest, so that an answer of any length costs no memory.
-std::string read_answer_start(std::istream& in, std::size_t keep);
 
 #endif  // PLATFORM_CONSOLE_H_

@@ -5,9 +5,17 @@
 
 #include <cstddef>
 
-#include "os_file.h"
-
 namespace os_calls {
+
+enum class Access {
+  read,   // an existing file, for reading only; a directory is refused
+  write,  // for writing only, created if missing, never emptied at open
+};
+
+enum class Stream { input, output, error };
+
+// Whether two open files are one, as far as the system can tell.
+enum class Sameness { different, same, unknown };
 
 // Sets up the process for a run, once, before any file is opened: a write
 // beyond a file-size limit, or to a reader that has gone, then fails as a
@@ -18,10 +26,10 @@ void prepare_process();
 // for reading, as not every system can read one as a file. A file opened
 // for writing is created if missing but not emptied (see empty_file()), and
 // `created` tells whether this open made it.
-int open_file(const char* name, Os_file::Mode mode, bool& created);
+int open_file(const char* name, Access access, bool& created);
 
 // The descriptor of standard input, output or error, switched to binary.
-int standard_stream(Os_file::Standard which);
+int standard_stream(Stream which);
 
 bool is_terminal(int fd);
 

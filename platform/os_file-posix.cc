@@ -17,6 +17,8 @@ static_assert(sizeof(off_t) >= 8, "files over 2 GiB need 64-bit offsets");
 
 namespace {
 
+using os_calls::Sameness;
+
 // Moves a descriptor that took the place of a closed standard stream above
 // them, so that console input and output never reach a data file.
 int above_standard_streams(int fd) {
@@ -104,9 +106,9 @@ void prepare_process() {
   ::signal(SIGPIPE, SIG_IGN);
 }
 
-int open_file(const char* name, Os_file::Mode mode, bool& created) {
+int open_file(const char* name, Access access, bool& created) {
   created = false;
-  if (mode == Os_file::Mode::write) {
+  if (access == Access::write) {
     return above_standard_streams(open_for_writing(name, created));
   }
   int fd = above_standard_streams(::open(name, O_RDONLY | O_CLOEXEC));
@@ -118,13 +120,13 @@ int open_file(const char* name, Os_file::Mode mode, bool& created) {
   return fd;
 }
 
-int standard_stream(Os_file::Standard which) {
+int standard_stream(Stream which) {
   switch (which) {
-    case Os_file::Standard::input:
+    case Stream::input:
       return STDIN_FILENO;
-    case Os_file::Standard::output:
+    case Stream::output:
       return STDOUT_FILENO;
-    case Os_file::Standard::error:
+    case Stream::error:
       break;
   }
   return STDERR_FILENO;

@@ -14,6 +14,8 @@
 
 namespace {
 
+using os_calls::Sameness;
+
 // The runtime reads and writes at most INT_MAX bytes a call.
 unsigned int chunk(std::size_t size) {
   return static_cast<unsigned int>(std::min<std::size_t>(size, INT_MAX));
@@ -58,9 +60,9 @@ void prepare_process() {}
 
 // The system keeps a new file's name with its data (see sync_file()), so
 // `created` is not needed here.
-int open_file(const char* name, Os_file::Mode mode, bool& created) {
+int open_file(const char* name, Access access, bool& created) {
   created = false;
-  if (mode == Os_file::Mode::write) {
+  if (access == Access::write) {
     return ::_open(name, _O_WRONLY | _O_CREAT | _O_BINARY | _O_NOINHERIT,
                    _S_IREAD | _S_IWRITE);
   }
@@ -74,10 +76,10 @@ int open_file(const char* name, Os_file::Mode mode, bool& created) {
   return fd;
 }
 
-int standard_stream(Os_file::Standard which) {
+int standard_stream(Stream which) {
   int fd = 2;
-  if (which == Os_file::Standard::input) fd = 0;
-  if (which == Os_file::Standard::output) fd = 1;
+  if (which == Stream::input) fd = 0;
+  if (which == Stream::output) fd = 1;
   ::_setmode(fd, _O_BINARY);
   return fd;
 }

@@ -6,17 +6,16 @@
 #include <cstddef>
 
 #include "byte_channel.h"
+#include "os_calls.h"
 
-// Whether two open files are one, as far as the system can tell.
-enum class Sameness { different, same, unknown };
+using Sameness = os_calls::Sameness;
 
 class Os_file : public Byte_source, public Byte_sink {
  public:
-  enum class Mode {
-    read,   // an existing file, for reading only; a directory is refused
-    write,  // for writing only, created if missing; see take_for_writing()
-  };
-  enum class Standard { input, output, error };
+  // read: an existing file, for reading only; write: for writing only,
+  // created if missing, and emptied only by take_for_writing().
+  using Mode = os_calls::Access;
+  using Standard = os_calls::Stream;
 
   // Opens the file `name` in the current directory; see is_open().
   Os_file(const char* name, Mode mode);

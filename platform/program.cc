@@ -3,14 +3,10 @@
 #include <initializer_list>
 #include <new>
 
+#include "answer.h"
 #include "console.h"
 #include "os_calls.h"
 #include "text_file.h"
-
-int report_failure(std::ostream& console_out, const char* message) {
-  console_out << message << std::flush;
-  return 1;
-}
 
 namespace {
 

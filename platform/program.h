@@ -18,10 +18,6 @@ struct Data_file {
 using File_run = int (*)(std::istream& input_file, std::ostream& output_file,
                          std::istream& console_in, std::ostream& console_out);
 
-// Shows the operator a failure message, without a line end, and gives the
-// exit status that goes with it: 1.
-int report_failure(std::ostream& console_out, const char* message);
-
 // Opens both files, runs `run` over them and the console, puts the output on
 // stable storage, closes the files and, after a normal end, pauses. A file
 // that cannot be opened is reported before anything else is touched, and

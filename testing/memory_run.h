@@ -13,12 +13,16 @@
 #include <vector>
 
 #include "fake_channel.h"
-#include "program.h"
 #include "text_input.h"
 #include "text_output.h"
 
 struct Memory_run {
   static constexpr std::size_t never = std::numeric_limits<std::size_t>::max();
+
+  // A run over its four streams, as the program frame calls it; returns the
+  // exit status.
+  using Run = int (*)(std::istream& input_file, std::ostream& output_file,
+                      std::istream& console_in, std::ostream& console_out);
 
   // `input` is handed out piece by piece and then ends, or fails when
   // `input_fails`; writes to the output file fail from `failing_write` on.
@@ -41,7 +45,7 @@ struct Memory_run {
   }
 
   // Runs `run` over the four streams; returns its exit status.
-  int operator()(File_run run) {
+  int operator()(Run run) {
     int status = run(input_file, output_file, console_in, console_out);
     output_file.flush();
     console_out.flush();

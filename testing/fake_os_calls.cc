@@ -45,22 +45,22 @@ namespace os_calls {
 
 void prepare_process() {}
 
-int open_file(const char* name, Os_file::Mode mode, bool& created) {
+int open_file(const char* name, Access access, bool& created) {
   bool exists = the_system.files.count(name) != 0;
-  created = !exists && mode == Os_file::Mode::write;
-  if (mode == Os_file::Mode::read && !exists) return -1;
+  created = !exists && access == Access::write;
+  if (access == Access::read && !exists) return -1;
   if (!exists) the_system.files[name];
   open_files.push_back({name, 0});
   return first_file_fd + static_cast<int>(open_files.size()) - 1;
 }
 
-int standard_stream(Os_file::Standard which) {
+int standard_stream(Stream which) {
   switch (which) {
-    case Os_file::Standard::input:
+    case Stream::input:
       return 0;
-    case Os_file::Standard::output:
+    case Stream::output:
       return 1;
-    case Os_file::Standard::error:
+    case Stream::error:
       break;
   }
   return 2;

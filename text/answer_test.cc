@@ -1,4 +1,4 @@
-#include "console.h"
+#include "answer.h"
 
 #include <gtest/gtest.h>
 
@@ -6,6 +6,8 @@
 #include <string>
 
 #include "fake_channel.h"
+#include "text_input.h"
+#include "text_output.h"
 
 namespace {
 
