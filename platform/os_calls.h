@@ -1,5 +1,18 @@
 // The few system calls under Os_file, one implementation per system. Each
 // works on a runtime descriptor and translates no byte.
+//
+// What Os_file builds on them, and what each implementation must keep:
+// - A descriptor opened here never takes the place of a standard stream, and
+//   is not inherited by another program.
+// - write_some() may move fewer bytes than asked (a disk that fills up moves
+//   what fits, the next write fails); Os_file writes on from there, and on a
+//   failure calls truncate_to() with the size the file had at the last end
+//   of a line (Os_file::mark_whole()), so that the file keeps whole lines
+//   only, whatever the number of writes the line took.
+// - Nothing here empties a file but empty_file(), and that only after
+//   same_file() and lock_for_writing() let the run have it.
+// - sync_file() comes after the last write and before close_file(); a false
+//   from either is the file's write error.
 #ifndef PLATFORM_OS_CALLS_H_
 #define PLATFORM_OS_CALLS_H_
 

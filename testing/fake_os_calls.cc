@@ -31,6 +31,22 @@ std::size_t moved(std::size_t size) {
   return std::min(size, the_system.most_per_write);
 }
 
+std::size_t bytes_stored() {
+  std::size_t stored = 0;
+  for (const auto& file : the_system.files) stored += file.second.size();
+  return stored;
+}
+
+// How many bytes a write at `offset` of `contents` may put before the disk
+// is full: what it overwrites, and the room that is left.
+std::size_t room_at(const std::string& contents, std::size_t offset) {
+  std::size_t stored = bytes_stored();
+  std::size_t left =
+      the_system.capacity > stored ? the_system.capacity - stored : 0;
+  std::size_t end = contents.size() + left;
+  return end > offset ? end - offset : 0;
+}
+
 }  // namespace
 
 Fake_system& fake_system() { return the_system; }
@@ -111,8 +127,10 @@ std::ptrdiff_t write_some(int fd, const char* data, std::size_t size) {
     the_system.error_output.append(data, put);
   } else if (Open_file* file = file_of(fd)) {
     std::string& contents = the_system.files[file->name];
-    contents.resize(file->offset);
-    contents.append(data, put);
+    put = std::min(put, room_at(contents, file->offset));
+    if (put == 0 && size > 0) return -1;  // no space left
+    contents.resize(std::max(contents.size(), file->offset));
+    contents.replace(file->offset, put, data, put);
     file->offset += put;
   } else {
     return -1;

@@ -16,6 +16,9 @@ struct Fake_system {
   std::string error_output;
   // The most bytes that one write moves: a short write below a block.
   std::size_t most_per_write = std::numeric_limits<std::size_t>::max();
+  // The bytes that all files together may hold, as a disk does: a write
+  // that crosses it is short, and the next one fails for want of space.
+  std::size_t capacity = std::numeric_limits<std::size_t>::max();
   // The file whose close fails, and the one whose sync fails.
   std::string failing_close;
   std::string failing_sync;
