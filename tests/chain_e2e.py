@@ -40,10 +40,6 @@ class Chain(Case):
         self.assertEqual(self.dir.read("class.dat"), sample("class.dat"))
 
 
-if __name__ == "__main__":
-    unittest.main()
-
-
 class CreatedFiles(Case):
     @unittest.skipIf(UNDER_WINE, "a Windows file has no such mode; wine's "
                      "server creates it under the server's own umask")
@@ -64,3 +60,7 @@ class CreatedFiles(Case):
                     self.assertEqual(done.returncode, 0)
                     got = stat.S_IMODE(os.stat(self.dir.file(output)).st_mode)
                     self.assertEqual(oct(got), oct(mode))
+
+
+if __name__ == "__main__":
+    unittest.main()

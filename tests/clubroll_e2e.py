@@ -3,15 +3,12 @@
 import os
 import unittest
 
-from harness import PAUSE, Case, echo, record
+from harness import (DATE, PAUSE, POSITION, QUESTION, SEPARATOR, Case, echo,
+                     record)
 
 ANN = b"S042Ann Smith           F11B"
 BOB = record(b"S043", b"Bob Jones", b"M", b"11C")
 CIA = record(b"S044", b"Cia Lund", b"F", b"11D")
-QUESTION = b"Is this member(Y/N)  "
-POSITION = b"enter position (member,chairman,secretary "
-DATE = b"enter date join dd-mm-yy "
-SEPARATOR = b"-------------\r\n"
 
 
 def skipped(line):

@@ -9,16 +9,12 @@ import subprocess
 import time
 import unittest
 
-from harness import PAUSE_PROMPT, RUNNER, Case, Conversation, record
+from harness import PAUSE_PROMPT, RUNNER, Case, Conversation, students
 
 LINE = 30  # a record line and its CR LF
 MEMBER_LINE = 48  # a member line and its CR LF
 
 
-def students(n):
-    """n record lines of distinct students, each 28 columns and CR LF."""
-    return [record(b"%04d" % (i % 10000), b"Student %d" % i, b"FM"[i % 2:][:1],
-                   b"10A") for i in range(n)]
 
 
 def limited_file_size(limit):

@@ -33,10 +33,14 @@ PAUSE = os.fsencode(os.environ.get("E2E_PAUSE_TEXT",
 PAUSE_PROMPT = PAUSE[:-2] if PAUSE.endswith(b"\r\n") else PAUSE
 
 
+SANITIZED = os.environ.get("E2E_SANITIZED") == "1"
+
+
 class Result:
-    def __init__(self, stdout, status):
+    def __init__(self, stdout, status, stderr=None):
         self.stdout = stdout
         self.status = status
+        self.stderr = stderr
 
 
 def record(id_, name, sex, class_code):
@@ -49,6 +53,48 @@ def echo(line):
     line = line.ljust(25)
     return (b"Id :" + line[0:4] + b" Name:" + line[4:24] + b" sex: " +
             line[24:25] + b" class: " + line[25:28] + b"\r\n")
+
+
+def students(n):
+    """n record lines of distinct students, each 28 columns."""
+    return [record(b"%04d" % (i % 10000), b"Student %d" % i, b"FM"[i % 2:][:1],
+                   b"10A") for i in range(n)]
+
+
+# The dialogue's texts, as the programs show them.
+COUNT = b"Update class for student 1\r\n"
+PROMPT = b"Enter class given to student (3char) "
+QUESTION = b"Is this member(Y/N)  "
+POSITION = b"enter position (member,chairman,secretary "
+DATE = b"enter date join dd-mm-yy "
+SEPARATOR = b"-------------\r\n"
+CONSOLE_ERROR = b"error in standard input"
+
+# Two students of a class list, the list placement writes for them with the
+# answers 11B and 11C, and the library file clubroll writes for that list
+# when the first one is enrolled as a member on 01-01-01.
+ANN = b"S042Ann Smith           F10A"
+BOB = record(b"S043", b"Bob Jones", b"M", b"10B")
+CLASS_LIST = ANN + b"\r\n" + BOB + b"\r\n"
+PLACED = ANN[:25] + b"11B\r\n" + BOB[:25] + b"11C\r\n"
+LIBRARY = ANN[:25] + b"11BMEMBER    01-01-01\r\n"
+
+# Each program with its data files and their messages, the answers for the
+# two students of its input, what it shows of the first student up to its
+# first question, and what those answers write.
+RUNS = {
+    "placement": dict(input="class.dat", data=CLASS_LIST, output="uclass.dat",
+                      input_error=b"error in class.dat",
+                      error=b"error in uclass.dat", answers=b"11B\n11C\n",
+                      first_asked=COUNT + echo(ANN) + PROMPT,
+                      written=PLACED),
+    "clubroll": dict(input="uclass.dat", data=PLACED, output="library.dat",
+                     input_error=b"error in uclass.dat",
+                     error=b"error in librarydat",
+                     answers=b"y\nmember\n01-01-01\nn\n",
+                     first_asked=echo(PLACED[:28]) + QUESTION,
+                     written=LIBRARY),
+}
 
 
 class Scratch:
@@ -83,11 +129,18 @@ class Scratch:
         exe = "Z:" + os.path.abspath(PROGRAMS[program]).replace("/", "\\")
         return RUNNER + ["cmd", "/c", f"{exe} {redirection}"]
 
-    def run(self, program, stdin=b"", timeout=30):
-        done = subprocess.run(self.command(program), input=stdin,
-                              stdout=subprocess.PIPE, cwd=self.path,
-                              timeout=timeout)
-        return Result(done.stdout, done.returncode)
+    def run(self, program, stdin=b"", timeout=30, stdout=subprocess.PIPE,
+            stderr=None, preexec_fn=None, command=None):
+        """Runs `program` (or `command`) here. `stdin` is the bytes piped in,
+        or a file or descriptor to read; `stdout` and `stderr` are captured
+        (PIPE) or given as files or descriptors."""
+        streams = (dict(input=stdin) if isinstance(stdin, bytes)
+                   else dict(stdin=stdin))
+        done = subprocess.run(command or self.command(program), cwd=self.path,
+                              stdout=stdout, stderr=stderr,
+                              preexec_fn=preexec_fn, timeout=timeout,
+                              **streams)
+        return Result(done.stdout, done.returncode, done.stderr)
 
     def start(self, program):
         return subprocess.Popen(self.command(program), stdin=subprocess.PIPE,

@@ -8,45 +8,10 @@ import resource
 import subprocess
 import unittest
 
-from harness import (PAUSE, PAUSE_PROMPT, RUNNER, UNDER_WINE, Case,
-                     Conversation, echo, record)
+from harness import (ANN, BOB, CONSOLE_ERROR, LIBRARY, PAUSE, PAUSE_PROMPT,
+                     PLACED, POSITION, PROMPT, QUESTION, RUNNER, RUNS,
+                     SANITIZED, UNDER_WINE, Case, Conversation, echo, record)
 
-ANN = b"S042Ann Smith           F10A"
-BOB = record(b"S043", b"Bob Jones", b"M", b"10B")
-CLASS_LIST = ANN + b"\r\n" + BOB + b"\r\n"
-PLACED = ANN[:25] + b"11B\r\n" + BOB[:25] + b"11C\r\n"
-LIBRARY = ANN[:25] + b"11BMEMBER    01-01-01\r\n"
-COUNT = b"Update class for student 1\r\n"
-PROMPT = b"Enter class given to student (3char) "
-QUESTION = b"Is this member(Y/N)  "
-POSITION = b"enter position (member,chairman,secretary "
-SANITIZED = os.environ.get("E2E_SANITIZED") == "1"
-
-# Each program with its files, its answers for the two students of
-# CLASS_LIST and PLACED, and what those answers write.
-PROGRAMS = {
-    "placement": dict(input="class.dat", data=CLASS_LIST, output="uclass.dat",
-                      error=b"error in uclass.dat", answers=b"11B\n11C\n",
-                      written=PLACED),
-    "clubroll": dict(input="uclass.dat", data=PLACED, output="library.dat",
-                     error=b"error in librarydat",
-                     answers=b"y\nmember\n01-01-01\nn\n", written=LIBRARY),
-}
-
-
-class Run:
-    """One run of a program with its standard streams given as descriptors."""
-
-    def __init__(self, case, program, stdin, stdout=subprocess.PIPE,
-                 preexec_fn=None, input_bytes=None, command=None):
-        streams = (dict(input=input_bytes) if input_bytes is not None
-                   else dict(stdin=stdin))
-        done = subprocess.run(command or case.dir.command(program),
-                              cwd=case.dir.path,
-                              stdout=stdout, preexec_fn=preexec_fn,
-                              timeout=60, **streams)
-        self.stdout = done.stdout
-        self.status = done.returncode
 
 
 class OneFileUnderTwoNames(Case):
@@ -55,13 +20,13 @@ class OneFileUnderTwoNames(Case):
     def test_output_that_is_the_input_or_the_console_input_is_left_alone(self):
         # Standard output on a data file is the shell's and neighbours'
         # suite's.
-        for program, p in PROGRAMS.items():
+        for program, p in RUNS.items():
             for how in ("symlink", "hard link", "standard input"):
                 with self.subTest(program=program, how=how):
                     self.dir = self.new_dir()
                     self.dir.write(p["input"], p["data"])
                     out = self.dir.file(p["output"])
-                    stdin = subprocess.PIPE
+                    stdin = p["answers"]
                     command = None
                     if how == "symlink":
                         os.symlink(p["input"], out)
@@ -74,11 +39,8 @@ class OneFileUnderTwoNames(Case):
                                 program, "< " + p["output"])
                         else:
                             stdin = open(out, "rb")
-                    result = Run(self, program, stdin,
-                                 input_bytes=p["answers"]
-                                 if stdin == subprocess.PIPE else None,
-                                 command=command)
-                    if stdin != subprocess.PIPE:
+                    result = self.dir.run(program, stdin, command=command)
+                    if not isinstance(stdin, bytes):
                         stdin.close()
                     self.assertEqual((result.stdout, result.status),
                                      (p["error"], 1))
@@ -88,7 +50,7 @@ class OneFileUnderTwoNames(Case):
                                          self.EARLIER)
 
     def test_a_device_is_written_and_never_emptied(self):
-        for program, p in PROGRAMS.items():
+        for program, p in RUNS.items():
             with self.subTest(program=program):
                 self.dir = self.new_dir()
                 self.dir.write(p["input"], p["data"])
@@ -103,7 +65,7 @@ class TwoRunsAtOnce(Case):
         # The first run has written one line and waits at a prompt.
         firsts = {"placement": (b"11B\n", PROMPT, ANN[:25] + b"11B\r\n"),
                   "clubroll": (b"y\nmember\n01-01-01\n", QUESTION, LIBRARY)}
-        for program, p in PROGRAMS.items():
+        for program, p in RUNS.items():
             with self.subTest(program=program):
                 self.dir = self.new_dir()
                 self.dir.write(p["input"], p["data"])
@@ -144,22 +106,19 @@ class ConsoleThatCannotBeRead(Case):
     the input gives empty answers."""
 
     def test_read_error_stops_the_run_before_the_line_is_written(self):
-        shown = {"placement": COUNT + echo(ANN) + PROMPT,
-                 "clubroll": echo(PLACED[:28]) + QUESTION}
         ways = {"closed": lambda: os.close(0),
                 "a directory": lambda: os.dup2(open_directory(), 0),
                 "open for writing only":
                     lambda: os.dup2(open_write_only(), 0)}
-        for program, p in PROGRAMS.items():
+        for program, p in RUNS.items():
             for how, make_stdin in ways.items():
                 with self.subTest(program=program, how=how):
                     self.dir = self.new_dir()
                     self.dir.write(p["input"], p["data"])
-                    result = Run(self, program, subprocess.DEVNULL,
-                                 preexec_fn=make_stdin)
+                    result = self.dir.run(program, subprocess.DEVNULL,
+                                          preexec_fn=make_stdin)
                     self.assertEqual(result.stdout,
-                                     shown[program] +
-                                     b"error in standard input")
+                                     p["first_asked"] + CONSOLE_ERROR)
                     self.assertEqual(result.status, 1)
                     self.assertEqual(self.dir.read(p["output"]), b"")
 
@@ -167,21 +126,20 @@ class ConsoleThatCannotBeRead(Case):
                      "the memory limit would bind the runner or sanitizer")
     def test_memory_exhausted_while_reading_an_answer(self):
         huge = b"x" * (80 * 2**20)
-        cases = {"placement": (huge + b"\n", COUNT + echo(ANN) + PROMPT),
+        cases = {"placement": (huge + b"\n", RUNS["placement"]["first_asked"]),
                  "clubroll": (b"y\n" + huge + b"\n",
-                              echo(PLACED[:28]) + QUESTION + POSITION)}
+                              RUNS["clubroll"]["first_asked"] + POSITION)}
 
         def limit_memory():
             resource.setrlimit(resource.RLIMIT_AS, (100 * 2**20,) * 2)
 
         for program, (answers, shown) in cases.items():
             with self.subTest(program=program):
-                p = PROGRAMS[program]
+                p = RUNS[program]
                 self.dir.write(p["input"], p["data"])
-                result = Run(self, program, subprocess.PIPE,
-                             preexec_fn=limit_memory, input_bytes=answers)
-                self.assertEqual(result.stdout,
-                                 shown + b"error in standard input")
+                result = self.dir.run(program, answers,
+                                      preexec_fn=limit_memory, timeout=60)
+                self.assertEqual(result.stdout, shown + CONSOLE_ERROR)
                 self.assertEqual(result.status, 1)
                 self.assertEqual(self.dir.read(p["output"]), b"")
 
@@ -199,17 +157,17 @@ class ConsoleThatCannotBeWritten(Case):
                 self.dir.write("class.dat", b"\r\n".join(lines) + b"\r\n")
                 with open(os.devnull if how == "closed" else "/dev/full",
                           "wb") as stdout:
-                    result = Run(self, "placement", subprocess.PIPE, stdout,
-                                 preexec_fn=(lambda: os.close(1))
-                                 if how == "closed" else None,
-                                 input_bytes=b"11B\n" * many)
+                    result = self.dir.run("placement", b"11B\n" * many,
+                                          stdout=stdout,
+                                          preexec_fn=(lambda: os.close(1))
+                                          if how == "closed" else None)
                 self.assertEqual(result.status, 1)
                 self.assertEqual(self.dir.read("uclass.dat"),
                                  b"".join(l[:25] + b"11B\r\n" for l in lines))
                 self.dir.write("answers", b"y\nm\n1\n" * many)
                 with open("/dev/full", "wb") as stdout, \
                         open(self.dir.file("answers"), "rb") as stdin:
-                    result = Run(self, "clubroll", stdin, stdout)
+                    result = self.dir.run("clubroll", stdin, stdout=stdout)
                 self.assertEqual(result.status, 1)
                 self.assertEqual(len(self.dir.read("library.dat")), many * 48)
 

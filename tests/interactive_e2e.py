@@ -10,11 +10,8 @@ import subprocess
 import time
 import unittest
 
-from harness import (PAUSE, PAUSE_PROMPT, RUNNER, UNDER_WINE, Case,
+from harness import (ANN, BOB, PAUSE, PAUSE_PROMPT, RUNNER, UNDER_WINE, Case,
                      Conversation, echo, record)
-
-ANN = b"S042Ann Smith           F10A"
-BOB = record(b"S043", b"Bob Jones", b"M", b"10B")
 
 
 class OneAnswerAtATime(Case):
@@ -55,9 +52,8 @@ class OneAnswerAtATime(Case):
         self.assertTrue(talk.seen.endswith(PAUSE))
 
 
-@unittest.skipUnless(shutil.which("tmux"), "needs tmux")
-class OnATerminal(Case):
-    """The program on a tmux terminal; the shell prints its exit status."""
+class TmuxCase(Case):
+    """A case with a tmux server of its own; it holds no test itself."""
 
     def setUp(self):
         super().setUp()
@@ -86,6 +82,11 @@ class OnATerminal(Case):
                 self.fail(f"waited for {text!r}, the screen shows:\n"
                           f"{self.screen()}")
             time.sleep(0.05)
+
+
+@unittest.skipUnless(shutil.which("tmux"), "needs tmux")
+class OnATerminal(TmuxCase):
+    """The program on a tmux terminal; the shell prints its exit status."""
 
     def start(self, program):
         command = " ".join(shlex.quote(part)
@@ -141,7 +142,7 @@ PROMPT = "dash> "
 @unittest.skipUnless(shutil.which("tmux") and shutil.which("dash"),
                      "needs tmux and dash")
 @unittest.skipIf(RUNNER, "the pause there is the command interpreter's")
-class AtThePauseFromDash(OnATerminal):
+class AtThePauseFromDash(TmuxCase):
     """placement run from an interactive dash, which, unlike bash, leaves
     the terminal as the program left it."""
 
@@ -237,10 +238,6 @@ class AtThePauseFromDash(OnATerminal):
                 self.assertNotIn("PASTED42", self.screen())
 
 
-if __name__ == "__main__":
-    unittest.main()
-
-
 @unittest.skipIf(UNDER_WINE, "the pause there is the command interpreter's")
 class ReadErrorAtThePause(Case):
     def test_a_terminal_that_cannot_be_read_ends_the_pause(self):
@@ -266,3 +263,7 @@ class ReadErrorAtThePause(Case):
                 finally:
                     os.close(write_only)
                 self.assertEqual((done.stdout, done.returncode), (stdout, 0))
+
+
+if __name__ == "__main__":
+    unittest.main()

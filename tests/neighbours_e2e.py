@@ -13,47 +13,20 @@ import threading
 import time
 import unittest
 
-from harness import (PAUSE, PAUSE_PROMPT, RUNNER, UNDER_WINE, Case,
-                     Conversation, echo, record)
+from harness import (ANN, BOB, CLASS_LIST, CONSOLE_ERROR, PAUSE, PAUSE_PROMPT,
+                     RUNNER, RUNS, SANITIZED, UNDER_WINE, Case, Conversation,
+                     echo, students)
 
-ANN = b"S042Ann Smith           F10A"
-BOB = record(b"S043", b"Bob Jones", b"M", b"10B")
-CLASS_LIST = ANN + b"\r\n" + BOB + b"\r\n"
-PLACED = ANN[:25] + b"11B\r\n" + BOB[:25] + b"11C\r\n"
-LIBRARY = ANN[:25] + b"11BMEMBER    01-01-01\r\n"
-PROMPT = b"Enter class given to student (3char) "
-SANITIZED = os.environ.get("E2E_SANITIZED") == "1"
 EARLIER = b"earlier contents\r\n"
-
-# Each program with its files and messages, answers for the two students of
-# its input, and what those answers write.
-PROGRAMS = {
-    "placement": dict(input="class.dat", data=CLASS_LIST, output="uclass.dat",
-                      input_error=b"error in class.dat",
-                      error=b"error in uclass.dat", answers=b"11B\n11C\n",
-                      written=PLACED),
-    "clubroll": dict(input="uclass.dat", data=PLACED, output="library.dat",
-                     input_error=b"error in uclass.dat",
-                     error=b"error in librarydat",
-                     answers=b"y\nmember\n01-01-01\nn\n", written=LIBRARY),
-}
-
-
-def students(n):
-    """n record lines of distinct students, each 28 columns."""
-    return [record(b"%04d" % (i % 10000), b"Student %d" % i, b"F", b"10A")
-            for i in range(n)]
 
 
 def run(case, program, answers, stdout=subprocess.PIPE,
-        stderr=subprocess.PIPE, preexec_fn=None, command=None, timeout=20):
-    """Runs `program` in the case's directory with `answers` piped in and
-    the other standard streams given; returns (stdout, stderr, status)."""
-    done = subprocess.run(command or case.dir.command(program),
-                          cwd=case.dir.path, input=answers, stdout=stdout,
-                          stderr=stderr, preexec_fn=preexec_fn,
-                          timeout=timeout)
-    return done.stdout, done.stderr, done.returncode
+        stderr=subprocess.PIPE, **options):
+    """Runs `program` with `answers` piped in and its standard error
+    captured; returns (stdout, stderr, status)."""
+    result = case.dir.run(program, answers, stdout=stdout, stderr=stderr,
+                          **options)
+    return result.stdout, result.stderr, result.status
 
 
 class LockHeldElsewhere(Case):
@@ -64,7 +37,7 @@ class LockHeldElsewhere(Case):
 
     def test_a_device_under_someone_elses_lock(self):
         for device in ("/dev/null", "/dev/full"):
-            for program, p in PROGRAMS.items():
+            for program, p in RUNS.items():
                 with self.subTest(device=device, program=program):
                     self.dir = self.new_dir()
                     self.dir.write(p["input"], p["data"])
@@ -93,7 +66,7 @@ class ConsoleOnADataFile(Case):
 
     def run_redirected(self, program, stdout, stderr):
         """stdout and stderr: None for a pipe, or (how, file)."""
-        p = PROGRAMS[program]
+        p = RUNS[program]
         if UNDER_WINE:
             # wine's interpreter opens a file once: the same file for both
             # streams is shared as 2>&1.
@@ -115,7 +88,7 @@ class ConsoleOnADataFile(Case):
                 os.close(fd)
 
     def stdout_cases(self, program):
-        p = PROGRAMS[program]
+        p = RUNS[program]
         files = {p["input"]: p["input_error"], p["output"]: p["error"]}
         hows = (">>",) if UNDER_WINE else (">>", "1<>")
         for how in hows:
@@ -125,7 +98,7 @@ class ConsoleOnADataFile(Case):
                     yield how, name, stderr, (b"" if stderr else message)
 
     def test_standard_output_on_a_data_file_stops_the_run(self):
-        for program, p in PROGRAMS.items():
+        for program, p in RUNS.items():
             for how, name, stderr, message in self.stdout_cases(program):
                 with self.subTest(program=program, stdout=(how, name),
                                   stderr=stderr):
@@ -141,7 +114,7 @@ class ConsoleOnADataFile(Case):
                     self.assertEqual(self.dir.read(p["output"]), EARLIER)
 
     def test_standard_error_alone_on_a_data_file_gets_nothing(self):
-        for program, p in PROGRAMS.items():
+        for program, p in RUNS.items():
             for name in (p["input"], p["output"]):
                 with self.subTest(program=program, stderr=name):
                     self.dir = self.new_dir()
@@ -167,7 +140,7 @@ class PipeBehindADataFile(Case):
     def test_a_data_file_that_is_the_consoles_pipe(self):
         # (the data file, what it leads to, the message on standard output,
         # the one on standard error)
-        for program, p in PROGRAMS.items():
+        for program, p in RUNS.items():
             cases = ((p["output"], "/dev/stdin", p["error"], b""),
                      (p["input"], "/dev/stdout", b"", p["input_error"]))
             for name, target, shown_message, aside_message in cases:
@@ -248,7 +221,7 @@ class MemoryRunsOut(Case):
                     self.assertTrue(shown.endswith(PAUSE))
                     self.assertEqual(written, whole)
                 else:
-                    self.assertTrue(shown.endswith(b"error in standard input")
+                    self.assertTrue(shown.endswith(CONSOLE_ERROR)
                                     or shown.endswith(b"error in uclass.dat"))
                     self.assertIn(written, (b"", ANN[:25] + code + b"\r\n"))
         # Both kinds of ending were met: the sweep reached the limits where
@@ -259,7 +232,7 @@ class MemoryRunsOut(Case):
 @unittest.skipIf(UNDER_WINE, "a Linux descriptor's flags")
 class NonBlockingConsole(Case):
     def test_answers_that_come_slowly_through_a_non_blocking_pipe(self):
-        for program, p in PROGRAMS.items():
+        for program, p in RUNS.items():
             with self.subTest(program=program):
                 self.dir = self.new_dir()
                 self.dir.write(p["input"], p["data"])
@@ -318,7 +291,7 @@ class OnStableStorage(Case):
         done = subprocess.run(
             ["strace", "-o", log, "-e", "trace=fsync", *options,
              self.dir.command(program)[0]],
-            input=PROGRAMS[program]["answers"], stdout=subprocess.PIPE,
+            input=RUNS[program]["answers"], stdout=subprocess.PIPE,
             cwd=self.dir.path, timeout=60,
             env=dict(os.environ, ASAN_OPTIONS="detect_leaks=0"))
         with open(log) as f:
@@ -327,7 +300,7 @@ class OnStableStorage(Case):
         return done.stdout, done.returncode, syncs
 
     def test_the_output_and_a_new_name_reach_the_disk(self):
-        for program, p in PROGRAMS.items():
+        for program, p in RUNS.items():
             for existed, synced in ((False, 2), (True, 1)):
                 with self.subTest(program=program, existed=existed):
                     self.dir = self.new_dir()
@@ -346,7 +319,7 @@ class OnStableStorage(Case):
         self.assertEqual((status, syncs), (0, []))
 
     def test_a_sync_that_fails_is_the_outputs_write_error(self):
-        for program, p in PROGRAMS.items():
+        for program, p in RUNS.items():
             # Which sync fails: the file's, or the new name's directory's.
             for failing in (1, 2):
                 with self.subTest(program=program, failing=failing):

@@ -4,12 +4,9 @@ import os
 import subprocess
 import unittest
 
-from harness import PAUSE, UNDER_WINE, Case, echo, record
+from harness import ANN, BOB, PAUSE, PROMPT, UNDER_WINE, Case, echo, record
 
-ANN = b"S042Ann Smith           F10A"
-BOB = record(b"S043", b"Bob Jones", b"M", b"10B")
 CIA = record(b"S044", b"Cia Lund", b"F", b"10C")
-PROMPT = b"Enter class given to student (3char) "
 
 
 def dialogue(*lines):
