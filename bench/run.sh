@@ -6,8 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake --preset bench >/dev/null
-cmake --build --preset bench -j "$(nproc 2>/dev/null || echo 2)" \
-  --target placement clubroll process_bench run_bench no_sync >/dev/null
+cmake --build --preset bench --target placement clubroll process_bench run_bench no_sync >/dev/null
 NO_SYNC="$PWD/build-bench/bench/libno_sync.so" \
   build-bench/bin/process_bench build-bench/bin/placement \
   build-bench/bin/clubroll "$@"

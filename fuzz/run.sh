@@ -10,8 +10,7 @@ seconds=${1:-15}
 targets=(text_input record placement_run clubroll_run)
 
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz -j "$(nproc 2>/dev/null || echo 2)" \
-  --target "${targets[@]/%/_fuzz}"
+cmake --build --preset fuzz --target "${targets[@]/%/_fuzz}"
 
 # Every seed, and every crash once found and kept as a seed, runs first.
 ctest --test-dir build-fuzz -R _fuzz_seeds --output-on-failure

@@ -16,7 +16,6 @@ cd "$(dirname "$0")/.."
 root=$(pwd)
 quick=0
 if [ "${1:-}" = --quick ]; then quick=1; fi
-jobs=$(nproc 2>/dev/null || echo 2)
 
 for tool in x86_64-w64-mingw32-g++-posix wine dpkg-deb gzip python3; do
   if ! command -v "$tool" >/dev/null; then
@@ -32,7 +31,7 @@ umask 022
 echo "== release: builds"
 for preset in release windows-release; do
   cmake --preset "$preset" >/dev/null
-  cmake --build --preset "$preset" -j "$jobs" --target placement clubroll
+  cmake --build --preset "$preset" --target placement clubroll
 done
 cmake --build --preset release --target man_pages >/dev/null
 native=$root/build-release
@@ -43,8 +42,8 @@ top=school-records-$version
 
 if [ "$quick" = 0 ]; then
   echo "== release: end-to-end tests of the built programs"
-  ctest --test-dir "$native" -R '_e2e$' -j "$jobs" --output-on-failure
-  ctest --test-dir "$windows" -R '_e2e$' -j "$jobs" --output-on-failure
+  ctest --preset release
+  ctest --preset windows-release
 fi
 
 echo "== release: packing $top"

@@ -11,7 +11,6 @@
 # instead of a skip.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-jobs=$(nproc 2>/dev/null || echo 2)
 
 # Stops with the package that brings a missing command.
 need() {
@@ -32,8 +31,8 @@ mandoc -T lint -W warning man/placement.1 man/clubroll.1
 for preset in test sanitized libcxx; do
   echo "== $preset build"
   cmake --preset "$preset" >/dev/null
-  cmake --build --preset "$preset" -j "$jobs"
-  ctest --preset "$preset" -j "$jobs"
+  cmake --build --preset "$preset"
+  ctest --preset "$preset"
 done
 
 echo "== fuzzing"
@@ -55,8 +54,8 @@ fi
 echo "== Windows build under wine"
 if [ "$windows_tools" = 1 ]; then
   cmake --preset windows >/dev/null
-  cmake --build --preset windows -j "$jobs"
-  ctest --preset windows -j "$jobs"
+  cmake --build --preset windows
+  ctest --preset windows
 else
   echo "SKIPPED: the Windows build and its tests under wine" \
     "(x86_64-w64-mingw32-g++-posix or wine is missing)"
