@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "fake_os_calls.h"
 #include "memory_run.h"
@@ -56,15 +57,40 @@ TEST(ClubrollOnAFullDisk, KeepsWholeLinesOnlyThroughTheFileLayer) {
     const std::string first_line = ann + "M         1       \r\n";
     system.capacity =
         system.files["uclass.dat"].size() + first_line.size() + c.room;
-    EXPECT_EQ(run_console_program({"uclass.dat", uclass_read_error},
-                                  {"library.dat", library_file_error},
-                                  run_clubroll),
-              1)
+    EXPECT_EQ(
+        run_console_program({"uclass.dat", uclass_read_error},
+                            {"library.dat", library_file_error}, run_clubroll),
+        1)
         << c.what;
     EXPECT_EQ(system.files["library.dat"], first_line) << c.what;
     EXPECT_TRUE(ends_with(system.console_output,
                           "-------------\r\nerror in librarydat"))
         << c.what;
     EXPECT_FALSE(system.paused) << c.what;
+  }
+}
+
+// A console that fails at any of a member's three answers stops the run
+// there, with no line for that member.
+TEST(ClubrollRun, ReadErrorAtAnyAnswerWritesNoLine) {
+  struct Case {
+    const char* answered;  // before the console fails
+    const char* last_prompt;
+  };
+  const Case cases[] = {
+      {"", "Is this member(Y/N)  "},
+      {"y\n", "enter position (member,chairman,secretary "},
+      {"y\nm\n", "enter date join dd-mm-yy "},
+  };
+  for (const Case& c : cases) {
+    Memory_run run({ann + "\r\n" + bob + "\r\n"}, "");
+    std::vector<std::string> pieces;
+    if (*c.answered) pieces.push_back(c.answered);
+    run.console_source = Fake_source(pieces, /*fail_at_end=*/true);
+    EXPECT_EQ(run(run_clubroll), 1) << c.answered;
+    EXPECT_EQ(run.output(), "") << c.answered;
+    EXPECT_TRUE(ends_with(
+        run.console(), std::string(c.last_prompt) + "error in standard input"))
+        << c.answered;
   }
 }

@@ -55,10 +55,10 @@ TEST(PlacementOnAFullDisk, KeepsWholeLinesOnlyThroughTheFileLayer) {
     const std::string first_line = ann.substr(0, 25) + "11B\r\n";
     system.capacity =
         system.files["class.dat"].size() + first_line.size() + c.room;
-    EXPECT_EQ(run_console_program({"class.dat", class_file_error},
-                                  {"uclass.dat", uclass_write_error},
-                                  run_placement),
-              1)
+    EXPECT_EQ(
+        run_console_program({"class.dat", class_file_error},
+                            {"uclass.dat", uclass_write_error}, run_placement),
+        1)
         << c.what;
     EXPECT_EQ(system.files["uclass.dat"], first_line) << c.what;
     EXPECT_TRUE(ends_with(system.console_output, "(3char) error in uclass.dat"))
@@ -67,4 +67,21 @@ TEST(PlacementOnAFullDisk, KeepsWholeLinesOnlyThroughTheFileLayer) {
         << c.what;
     EXPECT_FALSE(system.paused) << c.what;
   }
+}
+
+// A disk with room for one byte of the first line: the file is left empty,
+// not one byte long.
+TEST(PlacementOnAFullDisk, AFirstLineThatFailsLeavesTheFileEmpty) {
+  reset_fake_system();
+  Fake_system& system = fake_system();
+  system.files["class.dat"] = ann + "\r\n";
+  system.files["uclass.dat"] = "an earlier list\r\n";
+  system.console_input = "11B\n";
+  system.capacity = system.files["class.dat"].size() + 1;
+  EXPECT_EQ(
+      run_console_program({"class.dat", class_file_error},
+                          {"uclass.dat", uclass_write_error}, run_placement),
+      1);
+  EXPECT_EQ(system.files["uclass.dat"], "");
+  EXPECT_TRUE(ends_with(system.console_output, "(3char) error in uclass.dat"));
 }

@@ -23,7 +23,8 @@ FILES = {
     "library.dat": b"S042Ann Smith           F11BMEMBER    01-01-01\r\n",
 }
 WRONG = (["-h"], ["--HELP"], ["--help", "--version"], ["--version", "x"],
-         ["class.dat"], [""], ["-"], ["--"])
+         ["class.dat"], [""], ["-"], ["--"], ["--hx"], ["--versionx"],
+         ["--hel"])
 
 
 class Arguments(Case):
@@ -81,13 +82,14 @@ class Arguments(Case):
                         (done.stdout, done.stderr, done.returncode),
                         (b"", usage, 2))
 
-    def test_help_that_cannot_be_written_ends_with_status_1(self):
+    def test_an_answer_that_cannot_be_written_ends_with_status_1(self):
         for program in MESSAGES:
-            with self.subTest(program=program):
-                with open("/dev/full", "wb") as full:
-                    done = subprocess.run(
-                        self.dir.command(program) + ["--help"],
-                        cwd=self.dir.path, stdin=subprocess.DEVNULL,
-                        stdout=full, timeout=30)
-                self.assertEqual(done.returncode, 1)
-                self.assertEqual(os.listdir(self.dir.path), [])
+            for option in ("--help", "--version"):
+                with self.subTest(program=program, option=option):
+                    with open("/dev/full", "wb") as full:
+                        done = subprocess.run(
+                            self.dir.command(program) + [option],
+                            cwd=self.dir.path, stdin=subprocess.DEVNULL,
+                            stdout=full, timeout=30)
+                    self.assertEqual(done.returncode, 1)
+                    self.assertEqual(os.listdir(self.dir.path), [])

@@ -60,6 +60,31 @@ class OneFileUnderTwoNames(Case):
                 self.assertTrue(result.stdout.endswith(PAUSE))
 
 
+@unittest.skipIf(RUNNER, "the emulator's own files need more than these")
+class LeastAccess(Case):
+    def test_a_read_only_input_and_a_write_only_output(self):
+        # Each file is opened for what the run does with it and no more. As
+        # root, whom no mode stops, the program runs as nobody.
+        def as_nobody():
+            if os.geteuid() == 0:
+                os.setgid(65534)
+                os.setuid(65534)
+
+        for program, p in RUNS.items():
+            with self.subTest(program=program):
+                self.dir = self.new_dir()
+                os.chmod(self.dir.path, 0o777)
+                self.dir.write(p["input"], p["data"])
+                self.dir.write(p["output"], b"earlier contents\r\n")
+                os.chmod(self.dir.file(p["input"]), 0o444)
+                os.chmod(self.dir.file(p["output"]), 0o222)
+                result = self.dir.run(program, p["answers"] + b"x",
+                                      preexec_fn=as_nobody)
+                self.assertEqual(result.status, 0, result.stdout)
+                self.assertTrue(result.stdout.endswith(PAUSE))
+                self.assertEqual(self.dir.read(p["output"]), p["written"])
+
+
 class TwoRunsAtOnce(Case):
     def test_a_second_writer_stops_and_readers_go_on(self):
         # The first run has written one line and waits at a prompt.
@@ -89,6 +114,24 @@ class TwoRunsAtOnce(Case):
                                      ANN[:25] + b"11BM         1       \r\n")
 
                 first.answer(p["answers"][len(first_answer):] + b"x")
+                self.assertEqual(first.finish(), 0)
+                self.assertEqual(self.dir.read(p["output"]), p["written"])
+
+
+    def test_a_run_at_the_pause_holds_no_lock(self):
+        # The first run's file is complete and closed while it waits for its
+        # key: a second run may write the file at once.
+        for program, p in RUNS.items():
+            with self.subTest(program=program):
+                self.dir = self.new_dir()
+                self.dir.write(p["input"], p["data"])
+                first = Conversation(self.dir, program)
+                first.answer(p["answers"])
+                first.expect(PAUSE_PROMPT)
+                second = self.dir.run(program, p["answers"] + b"x")
+                self.assertEqual(second.status, 0)
+                self.assertTrue(second.stdout.endswith(PAUSE))
+                first.answer(b"x")
                 self.assertEqual(first.finish(), 0)
                 self.assertEqual(self.dir.read(p["output"]), p["written"])
 

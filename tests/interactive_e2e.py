@@ -172,14 +172,86 @@ class AtThePauseFromDash(TmuxCase):
                 self.fail(f"waited for prompt {count}:\n{self.screen()}")
             time.sleep(0.05)
 
-    def run_to_the_pause(self):
+    def start_placement(self, before=""):
+        """Starts placement from dash, after the shell command `before`."""
         self.start_dash()
         command = " ".join(shlex.quote(part)
                            for part in self.dir.command("placement"))
-        self.type_line(command)
+        self.type_line(before + command)
         self.wait_for("(3char) ")
+
+    def run_to_the_pause(self, before=""):
+        self.start_placement(before)
         self.type_line("11B")
         self.wait_for(PAUSE_PROMPT.decode())
+
+    def assert_ended(self, prompts=2, status=0):
+        """Waits for the shell's prompt number `prompts`, and checks the
+        program's status and the terminal's line mode and echo."""
+        self.wait_for_prompt(prompts)
+        self.type_line(REPORT)
+        self.wait_for(f"STATUS={status} MODES=icanon,echo,")
+
+    def still_at_the_pause(self):
+        time.sleep(0.5)
+        return self.prompts() == 1
+
+    def test_the_line_ends_after_the_key(self):
+        # While the pause waits, the cursor stands behind its prompt; the
+        # key then ends that line.
+        self.run_to_the_pause()
+        shown = PAUSE_PROMPT.decode()
+        cursor = self.tmux("display-message", "-p", "-t", self.session,
+                           "#{cursor_x} #{cursor_y}").split()
+        row = self.screen().splitlines().index(shown.rstrip())
+        self.assertEqual([int(n) for n in cursor], [len(shown), row])
+        self.tmux("send-keys", "-t", self.session, "q")
+        self.wait_for_prompt(2)
+        self.assertEqual(self.screen().splitlines()[row + 1], PROMPT.rstrip())
+
+    def test_a_key_typed_ahead(self):
+        # A single key typed before the pause ends it at once; a whole line
+        # typed ahead never reaches the shell.
+        for way, ahead in (("a key", "q"), ("a line", "echo AHEAD$((6*7))\n")):
+            with self.subTest(way):
+                self.start_placement()
+                self.tmux("send-keys", "-t", self.session, "-l",
+                          "11B\n" + ahead)
+                self.assert_ended()
+                self.assertNotIn("AHEAD42", self.screen())
+                self.assertEqual(self.dir.read("uclass.dat"),
+                                 ANN[:25] + b"11B\r\n")
+
+    def test_a_key_that_comes_in_pieces(self):
+        # The escape sequence of an arrow key, split across two reads: its
+        # rest is thrown away too, and never reaches the shell.
+        self.run_to_the_pause()
+        self.tmux("send-keys", "-t", self.session, "Escape")
+        time.sleep(0.03)
+        self.tmux("send-keys", "-t", self.session, "-l", "[A")
+        self.wait_for_prompt(2)
+        self.type_line("read line; echo GOT=[$line]")
+        self.type_line("typed")
+        self.wait_for("GOT=[typed]")
+
+    def test_an_interrupt_ignored_by_the_shell_stays_ignored(self):
+        self.run_to_the_pause(before="trap '' INT; ")
+        self.tmux("send-keys", "-t", self.session, "C-c")
+        self.assertTrue(self.still_at_the_pause(), self.screen())
+        self.tmux("send-keys", "-t", self.session, "q")
+        self.assert_ended()
+
+    @unittest.skipUnless(shutil.which("strace"), "needs strace")
+    def test_a_terminal_that_cannot_switch_to_single_keys(self):
+        # Every terminal call after the first (which tells that this is a
+        # terminal) fails: the pause still waits, for a whole line.
+        self.run_to_the_pause(
+            before="strace -o /dev/null -e trace=ioctl "
+                   "-e inject=ioctl:error=EIO:when=2+ ")
+        self.tmux("send-keys", "-t", self.session, "q")
+        self.assertTrue(self.still_at_the_pause(), self.screen())
+        self.tmux("send-keys", "-t", self.session, "Enter")
+        self.assert_ended()
 
     def program_pid(self):
         shell = self.tmux("display-message", "-p", "-t", self.session,
@@ -206,19 +278,21 @@ class AtThePauseFromDash(TmuxCase):
                 self.wait_for(f"STATUS={status} MODES=icanon,echo,")
 
     def test_ctrl_z_and_fg_at_the_pause(self):
+        # Stopped, twice: each time the shell has its terminal back (echo,
+        # whole lines), and after each fg one key still ends the pause.
         self.run_to_the_pause()
-        self.tmux("send-keys", "-t", self.session, "C-z")
-        self.wait_for_prompt(2)
-        self.type_line(REPORT)
-        self.wait_for("MODES=icanon,echo,")
-        self.type_line("fg")
-        time.sleep(0.5)
+        for stop in (1, 2):
+            self.tmux("send-keys", "-t", self.session, "C-z")
+            self.wait_for_prompt(2 * stop)
+            self.type_line(REPORT)
+            self.wait_for_prompt(2 * stop + 1)
+            self.assertEqual(self.screen().count("MODES=icanon,echo,"), stop)
+            self.type_line("fg")
+            time.sleep(0.5)
         # One key, without Enter, ends the pause, and is not echoed.
         self.tmux("send-keys", "-t", self.session, "q")
-        self.wait_for_prompt(4)
-        self.type_line(REPORT)
-        self.wait_for("STATUS=0 MODES=icanon,echo,")
-        self.assertNotIn("q", self.screen().split("fg\n")[1].split(PROMPT)[0])
+        self.assert_ended(prompts=6)
+        self.assertNotIn("q", self.screen().split("fg\n")[2].split(PROMPT)[0])
         self.assertEqual(self.dir.read("uclass.dat"), ANN[:25] + b"11B\r\n")
 
     def test_the_rest_of_a_key_or_a_paste_never_reaches_the_shell(self):

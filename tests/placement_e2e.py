@@ -2,9 +2,11 @@
 
 import os
 import subprocess
+import time
 import unittest
 
-from harness import ANN, BOB, PAUSE, PROMPT, UNDER_WINE, Case, echo, record
+from harness import (ANN, BOB, PAUSE, PROMPT, RUNNER, UNDER_WINE, Case, echo,
+                     record)
 
 CIA = record(b"S044", b"Cia Lund", b"F", b"10C")
 
@@ -132,6 +134,50 @@ class Placement(Case):
                 if 1 not in closed:
                     self.assertTrue(done.stdout.endswith(
                         PROMPT + b"error in standard input"), done.stdout[-80:])
+
+
+@unittest.skipIf(RUNNER, "looks at the program's own descriptors")
+class ClosedStandardStreams(Case):
+    def test_no_data_file_takes_a_standard_descriptor(self):
+        # Standard error closed (and output), and input a pipe with nothing
+        # in it yet: while the program waits for the first answer, both data
+        # files are open, and neither may stand on 0, 1 or 2, where the
+        # console's reads and writes would reach it.
+        for closed in ((2,), (1, 2)):
+            with self.subTest(closed=closed):
+                self.dir = self.new_dir()
+                self.dir.write("class.dat", ANN + b"\n")
+                process = subprocess.Popen(
+                    self.dir.command("placement"), cwd=self.dir.path,
+                    stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
+                    preexec_fn=lambda: [os.close(fd) for fd in closed])
+                data, links = self.data_files_of(process.pid)
+                process.stdin.close()
+                # Without standard output the console could not be written;
+                # the file is right all the same.
+                self.assertEqual(process.wait(10), 1 if 1 in closed else 0)
+                self.assertEqual(self.dir.read("uclass.dat"),
+                                 written(ANN, b""))
+                self.assertEqual(len(data), 2, links)
+                self.assertTrue(all(fd > 2 for fd in data), data)
+
+    def data_files_of(self, pid):
+        """Waits until both data files are open; returns the descriptors
+        that lead to them, and all the program's links."""
+        fds = f"/proc/{pid}/fd"
+        deadline = time.monotonic() + 10
+        while True:
+            links = {}
+            for fd in os.listdir(fds):
+                try:
+                    links[int(fd)] = os.readlink(os.path.join(fds, fd))
+                except FileNotFoundError:
+                    pass
+            data = {fd: link for fd, link in links.items()
+                    if link.endswith(".dat")}
+            if len(data) == 2 or time.monotonic() > deadline:
+                return data, links
+            time.sleep(0.02)
 
 
 class PlacementFailures(Case):

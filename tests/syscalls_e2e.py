@@ -7,7 +7,7 @@ import shutil
 import subprocess
 import unittest
 
-from harness import RUNNER, Case, record
+from harness import PAUSE, RUNNER, RUNS, Case, record
 
 STUDENTS = 2000
 # The leak checker of a sanitized build cannot work under a tracer.
@@ -86,6 +86,71 @@ class SystemCalls(Case):
         self.assertEqual(counts[("write", "library.dat")], STUDENTS // 2)
         self.assertFewReads(counts, "console", len(answers))
         self.assertFewReads(counts, "uclass.dat", len(uclass_dat))
+
+
+@unittest.skipIf(RUNNER, "would fail the emulator's calls too")
+@unittest.skipUnless(shutil.which("strace"), "needs strace")
+class FailedCalls(Case):
+    """System calls made to fail with strace: what the run bears, and what
+    it reports."""
+
+    def traced(self, program, *options):
+        p = RUNS[program]
+        log = self.dir.file("strace.log")
+        done = subprocess.run(["strace", "-o", log, *options,
+                               self.dir.command(program)[0]],
+                              input=p["answers"] + b"x",
+                              stdout=subprocess.PIPE, cwd=self.dir.path,
+                              timeout=60, env=UNTRACED_LEAKS)
+        with open(log) as f:
+            trace = f.read().splitlines()
+        os.remove(log)
+        return done.stdout, done.returncode, trace
+
+    def test_a_lock_that_the_file_system_cannot_give_stops_nothing(self):
+        for program, p in RUNS.items():
+            for error in ("ENOLCK", "EINVAL"):
+                with self.subTest(program=program, error=error):
+                    self.dir = self.new_dir()
+                    self.dir.write(p["input"], p["data"])
+                    shown, status, _ = self.traced(
+                        program, "-e", "trace=flock",
+                        "-e", f"inject=flock:error={error}")
+                    self.assertEqual(status, 0)
+                    self.assertTrue(shown.endswith(PAUSE))
+                    self.assertEqual(self.dir.read(p["output"]), p["written"])
+
+    def test_a_failing_close_of_each_file(self):
+        for program, p in RUNS.items():
+            self.dir = self.new_dir()
+            self.dir.write(p["input"], p["data"])
+            # Which of the program's closes is each file's.
+            _, _, trace = self.traced(program, "-e", "trace=openat,close")
+            fds, closes = {}, []
+            for line in trace:
+                call = re.match(r'(\w+)\((?:AT_FDCWD, "([^"]*)"|(\d+)).*= (-?\d+)',
+                                line)
+                if not call:
+                    continue
+                name, path, fd, result = call.groups()
+                if name == "openat" and int(result) >= 0:
+                    fds[int(result)] = path
+                elif name == "close":
+                    closes.append(fds.pop(int(fd), None))
+            for file, status in ((p["output"], 1), (p["input"], 0)):
+                with self.subTest(program=program, failing=file):
+                    self.dir = self.new_dir()
+                    self.dir.write(p["input"], p["data"])
+                    when = closes.index(file) + 1
+                    shown, got, _ = self.traced(
+                        program, "-e", "trace=close",
+                        "-e", f"inject=close:error=EIO:when={when}")
+                    self.assertEqual(got, status, shown)
+                    if status:
+                        self.assertTrue(shown.endswith(p["error"]))
+                    else:  # all of it was read: nothing is lost
+                        self.assertTrue(shown.endswith(PAUSE))
+                    self.assertEqual(self.dir.read(p["output"]), p["written"])
 
 
 if __name__ == "__main__":

@@ -1,0 +1,46 @@
+// The lock of a file this run writes, on the real Windows system: a second
+// writer fails at once, and the locked byte lies far beyond the data, so
+// that a reader is never held up.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+#include "os_file.h"
+
+namespace {
+
+std::string scratch_name() {
+  char dir[MAX_PATH];
+  DWORD length = ::GetTempPathA(MAX_PATH, dir);
+  return std::string(dir, length) + "lock-" +
+         std::to_string(::GetCurrentProcessId()) + ".dat";
+}
+
+TEST(WindowsLock, ASecondWriterFailsAtOnceAndReadersGoOn) {
+  const std::string name = scratch_name();
+  const std::string data = "S042Ann Smith           F11B\r\n";
+  {
+    Os_file first(name.c_str(), Os_file::Mode::write);
+    ASSERT_TRUE(first.take_for_writing());
+    ASSERT_TRUE(first.write_all(data.data(), data.size()));
+
+    Os_file second(name.c_str(), Os_file::Mode::write);
+    ASSERT_TRUE(second.is_open());
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(second.take_for_writing());
+    EXPECT_LT(std::chrono::steady_clock::now() - start,
+              std::chrono::seconds(1));
+
+    Os_file reader(name.c_str(), Os_file::Mode::read);
+    char read_back[64] = {};
+    EXPECT_EQ(reader.read_some(read_back, sizeof read_back),
+              static_cast<std::ptrdiff_t>(data.size()));
+    EXPECT_EQ(std::string(read_back, data.size()), data);
+  }
+  std::remove(name.c_str());
+}
+
+}  // namespace
