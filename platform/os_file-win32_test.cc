@@ -2,6 +2,7 @@
 // writer fails at once, and the locked byte lies far beyond the data, so
 // that a reader is never held up.
 #include <gtest/gtest.h>
+#include <io.h>
 #include <windows.h>
 
 #include <chrono>
@@ -39,6 +40,14 @@ TEST(WindowsLock, ASecondWriterFailsAtOnceAndReadersGoOn) {
     EXPECT_EQ(reader.read_some(read_back, sizeof read_back),
               static_cast<std::ptrdiff_t>(data.size()));
     EXPECT_EQ(std::string(read_back, data.size()), data);
+    // The data's bytes stay free: another handle may lock them.
+    HANDLE other =
+        reinterpret_cast<HANDLE>(::_get_osfhandle(reader.descriptor()));
+    OVERLAPPED data_bytes{};
+    EXPECT_TRUE(
+        ::LockFileEx(other, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY,
+                     0, static_cast<DWORD>(data.size()), 0, &data_bytes));
+    ::UnlockFileEx(other, 0, static_cast<DWORD>(data.size()), 0, &data_bytes);
   }
   std::remove(name.c_str());
 }
