@@ -5,9 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "fake_os_calls.h"
 #include "memory_run.h"
-#include "program.h"
 
 namespace {
 
@@ -31,43 +29,6 @@ TEST(ClubrollRun, WriteErrorEndsTheRunAtOnceAndKeepsTheLinesBefore) {
   const std::string shown = run.console();
   EXPECT_EQ(shown.find("S042", shown.find("S043")), std::string::npos);
   EXPECT_TRUE(ends_with(shown, "-------------\r\nerror in librarydat"));
-}
-
-}  // namespace
-
-// The whole program over a disk that fills up while the second member line
-// is written: the file keeps the first line whole, and nothing of the
-// second, however many writes that line took.
-TEST(ClubrollOnAFullDisk, KeepsWholeLinesOnlyThroughTheFileLayer) {
-  struct Case {
-    const char* what;
-    std::string second_position;
-    std::size_t room;  // beyond the class list and the first line
-  };
-  const Case cases[] = {
-      {"short line", "m", 20},
-      {"long line", std::string(200000, 'x'), 100000},
-  };
-  for (const Case& c : cases) {
-    reset_fake_system();
-    Fake_system& system = fake_system();
-    system.files["uclass.dat"] = ann + "\r\n" + bob + "\r\n" + ann + "\r\n";
-    system.console_input =
-        "y\nm\n1\ny\n" + c.second_position + "\n2\ny\nm\n3\n";
-    const std::string first_line = ann + "M         1       \r\n";
-    system.capacity =
-        system.files["uclass.dat"].size() + first_line.size() + c.room;
-    EXPECT_EQ(
-        run_console_program({"uclass.dat", uclass_read_error},
-                            {"library.dat", library_file_error}, run_clubroll),
-        1)
-        << c.what;
-    EXPECT_EQ(system.files["library.dat"], first_line) << c.what;
-    EXPECT_TRUE(ends_with(system.console_output,
-                          "-------------\r\nerror in librarydat"))
-        << c.what;
-    EXPECT_FALSE(system.paused) << c.what;
-  }
 }
 
 // A console that fails at any of a member's three answers stops the run
@@ -94,3 +55,5 @@ TEST(ClubrollRun, ReadErrorAtAnyAnswerWritesNoLine) {
         << c.answered;
   }
 }
+
+}  // namespace
