@@ -148,18 +148,6 @@ class ClubrollFailures(Case):
                        b"error in uclass.dat", 1)
         self.assertEqual(self.dir.read("library.dat"), self.EARLIER)
 
-    def test_library_file_that_is_a_directory(self):
-        self.dir.write("uclass.dat", ANN + b"\n")
-        os.mkdir(self.dir.file("library.dat"))
-        self.assertRun(self.dir.run("clubroll", b"y\n"),
-                       b"error in librarydat", 1)
-
-    def test_full_disk_ends_the_run_at_once(self):
-        self.dir.write("uclass.dat", ANN + b"\n" + BOB + b"\n")
-        os.symlink("/dev/full", self.dir.file("library.dat"))
-        self.assertRun(self.dir.run("clubroll", b"y\nm\n1\ny\nm\n2\n"),
-                       enrolled(ANN) + b"error in librarydat", 1)
-
 
 if __name__ == "__main__":
     unittest.main()

@@ -9,7 +9,8 @@ import subprocess
 import time
 import unittest
 
-from harness import PAUSE_PROMPT, RUNNER, Case, Conversation, students
+from harness import (PAUSE_PROMPT, RUNNER, RUNS, SEPARATOR, Case, Conversation,
+                     students)
 
 LINE = 30  # a record line and its CR LF
 MEMBER_LINE = 48  # a member line and its CR LF
@@ -42,35 +43,33 @@ class KillAtAnyMoment(Case):
         process.wait()
         return shown
 
-    def test_placement_leaves_a_whole_line_for_every_student_finished(self):
-        lines = students(300000)
-        self.dir.write("class.dat", b"\r\n".join(lines) + b"\r\n")
-        self.dir.write("answers", b"11B\n" * len(lines))
-        for trial in range(self.TRIALS):
-            shown = self.kill_during("placement", self.dir.file("answers"),
-                                     random.uniform(0.02, 0.4))
-            started = shown.count(b"Update class for student ")
-            data = self.dir.read("uclass.dat")
-            self.assertEqual(len(data) % LINE, 0, f"trial {trial}")
-            written = len(data) // LINE
-            self.assertIn(written, (started - 1, started), f"trial {trial}")
-            self.assertEqual(data, b"".join(l[:25] + b"11B\r\n"
-                                            for l in lines[:written]))
-
-    def test_clubroll_leaves_a_whole_line_for_every_member_finished(self):
-        lines = students(200000)
-        self.dir.write("uclass.dat", b"\r\n".join(lines) + b"\r\n")
-        self.dir.write("answers", b"y\nmember\n01-01-01\n" * len(lines))
-        for trial in range(self.TRIALS):
-            shown = self.kill_during("clubroll", self.dir.file("answers"),
-                                     random.uniform(0.02, 0.4))
-            separated = shown.count(b"-------------\r\n")
-            data = self.dir.read("library.dat")
-            self.assertEqual(len(data) % MEMBER_LINE, 0, f"trial {trial}")
-            written = len(data) // MEMBER_LINE
-            self.assertIn(written, (separated - 1, separated), f"trial {trial}")
-            self.assertEqual(data, b"".join(l + b"MEMBER    01-01-01\r\n"
-                                            for l in lines[:written]))
+    def test_a_whole_line_for_every_student_finished(self):
+        # (list size, answers for a student, what the console shows once a
+        # student's line is due, a written line's length, the line written)
+        cases = {
+            "placement": (300000, b"11B\n", b"Update class for student ",
+                          LINE, lambda line: line[:25] + b"11B\r\n"),
+            "clubroll": (200000, b"y\nmember\n01-01-01\n", SEPARATOR,
+                         MEMBER_LINE,
+                         lambda line: line + b"MEMBER    01-01-01\r\n"),
+        }
+        for program, (n, answer, due, length, line_of) in cases.items():
+            with self.subTest(program=program):
+                p = RUNS[program]
+                lines = students(n)
+                self.dir.write(p["input"], b"\r\n".join(lines) + b"\r\n")
+                self.dir.write("answers", answer * n)
+                for trial in range(self.TRIALS):
+                    shown = self.kill_during(program, self.dir.file("answers"),
+                                             random.uniform(0.02, 0.4))
+                    started = shown.count(due)
+                    data = self.dir.read(p["output"])
+                    self.assertEqual(len(data) % length, 0, f"trial {trial}")
+                    written = len(data) // length
+                    self.assertIn(written, (started - 1, started),
+                                  f"trial {trial}")
+                    self.assertEqual(data, b"".join(
+                        line_of(l) for l in lines[:written]))
 
 
 @unittest.skipIf(RUNNER, "the limit would bind the emulator, not the program")

@@ -8,9 +8,10 @@ import resource
 import subprocess
 import unittest
 
-from harness import (ANN, BOB, CONSOLE_ERROR, LIBRARY, PAUSE, PAUSE_PROMPT,
-                     PLACED, POSITION, PROMPT, QUESTION, RUNNER, RUNS,
-                     SANITIZED, UNDER_WINE, Case, Conversation, echo, record)
+from harness import (ANN, BOB, CONSOLE_ERROR, DATE, LIBRARY, PAUSE,
+                     PAUSE_PROMPT, PLACED, POSITION, PROMPT, QUESTION, RUNNER,
+                     RUNS, SANITIZED, SEPARATOR, UNDER_WINE, Case,
+                     Conversation, echo, record)
 
 
 
@@ -58,6 +59,28 @@ class OneFileUnderTwoNames(Case):
                 result = self.dir.run(program, p["answers"])
                 self.assertEqual(result.status, 0)
                 self.assertTrue(result.stdout.endswith(PAUSE))
+
+
+class OutputThatCannotBeWritten(Case):
+    def test_a_directory_at_once_and_a_full_disk_at_the_first_line(self):
+        # What each program shows between its first question and the first
+        # line it writes, when that student is enrolled.
+        before_line = {"placement": b"", "clubroll": POSITION + DATE + SEPARATOR}
+        for program, p in RUNS.items():
+            for what in ("a directory", "a full disk"):
+                with self.subTest(program=program, what=what):
+                    self.dir = self.new_dir()
+                    self.dir.write(p["input"], p["data"])
+                    if what == "a directory":
+                        os.mkdir(self.dir.file(p["output"]))
+                        shown = p["error"]
+                    else:
+                        os.symlink("/dev/full", self.dir.file(p["output"]))
+                        shown = (p["first_asked"] + before_line[program] +
+                                 p["error"])
+                    result = self.dir.run(program, p["answers"])
+                    self.assertEqual((result.stdout, result.status),
+                                     (shown, 1))
 
 
 @unittest.skipIf(RUNNER, "the emulator's own files need more than these")

@@ -194,18 +194,6 @@ class PlacementFailures(Case):
                                b"error in class.dat", 1)
                 self.assertEqual(self.dir.read("uclass.dat"), self.EARLIER)
 
-    def test_updated_list_that_cannot_be_opened(self):
-        self.dir.write("class.dat", ANN + b"\n")
-        os.mkdir(self.dir.file("uclass.dat"))
-        self.assertRun(self.dir.run("placement", b"11B\n"),
-                       b"error in uclass.dat", 1)
-
-    def test_full_disk_ends_the_run_at_once(self):
-        self.dir.write("class.dat", ANN + b"\n" + BOB + b"\n")
-        os.symlink("/dev/full", self.dir.file("uclass.dat"))
-        self.assertRun(self.dir.run("placement", b"11B\n12C\n"),
-                       dialogue(ANN) + b"error in uclass.dat", 1)
-
 
 if __name__ == "__main__":
     unittest.main()
