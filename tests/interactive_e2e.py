@@ -245,9 +245,10 @@ class AtThePauseFromDash(TmuxCase):
     def test_a_terminal_that_cannot_switch_to_single_keys(self):
         # Every terminal call after the first (which tells that this is a
         # terminal) fails: the pause still waits, for a whole line.
+        # (The leak checker of a sanitized build cannot work under a tracer.)
         self.run_to_the_pause(
-            before="strace -o /dev/null -e trace=ioctl "
-                   "-e inject=ioctl:error=EIO:when=2+ ")
+            before="ASAN_OPTIONS=detect_leaks=0 strace -o /dev/null "
+                   "-e trace=ioctl -e inject=ioctl:error=EIO:when=2+ ")
         self.tmux("send-keys", "-t", self.session, "q")
         self.assertTrue(self.still_at_the_pause(), self.screen())
         self.tmux("send-keys", "-t", self.session, "Enter")
