@@ -4,11 +4,17 @@
 // What Os_file builds on them, and what each implementation must keep:
 // - A descriptor opened here never takes the place of a standard stream, and
 //   is not inherited by another program.
+// - read_some() and write_some() report a signal or a descriptor that is not
+//   ready apart from a failure: Os_file makes the call again (after
+//   wait_until_ready()), so that neither is ever taken as the end or as an
+//   error.
 // - write_some() may move fewer bytes than asked (a disk that fills up moves
 //   what fits, the next write fails); Os_file writes on from there, and on a
 //   failure calls truncate_to() with the size the file had at the last end
 //   of a line (Os_file::mark_whole()), so that the file keeps whole lines
 //   only, whatever the number of writes the line took.
+// - Only Lock::held keeps a run from a file; a lock that is not there lets
+//   it go on.
 // - Nothing here empties a file but empty_file(), and that only after
 //   same_file() and lock_for_writing() let the run have it.
 // - sync_file() comes after the last write and before close_file(); a false
@@ -58,21 +64,43 @@ Sameness same_file(int fd, int other_fd);
 // that leads nowhere is no file.
 Sameness same_file_as_named(int fd, const char* name);
 
+// What lock_for_writing() found.
+enum class Lock {
+  taken,      // this descriptor holds it until it is closed
+  held,       // another process holds it
+  not_there,  // no lock is needed (a device, a pipe) or to be had (a file
+              // system without locks)
+};
+
 // Takes an advisory lock on a regular file that only another writer asks
 // for, so readers are never held up; it lasts until the descriptor is
-// closed. Returns false only when another process holds it. A device, a
-// pipe or a socket is not locked, nor a file that cannot be locked at all.
-bool lock_for_writing(int fd);
+// closed. A device, a pipe or a socket is not locked.
+Lock lock_for_writing(int fd);
 
 // Empties a regular file; a device such as a null or a full one is left as
 // it is. Returns false when a regular file could not be emptied.
 bool empty_file(int fd);
 
-// As read(2) and write(2): the bytes moved, 0 at the end, negative on error.
-// A call that a signal interrupts is made again, and one on a descriptor
-// that someone made non-blocking waits until it is ready.
-std::ptrdiff_t read_some(int fd, char* buffer, std::size_t size);
-std::ptrdiff_t write_some(int fd, const char* data, std::size_t size);
+// Why a read or a write moved nothing.
+enum class Trouble {
+  none,         // it moved `bytes`; a read of none is the end of the input
+  interrupted,  // by a signal, before anything moved: make it again
+  not_ready,    // someone made the descriptor non-blocking: wait, then again
+  failed,       // an error of the file or the device (a full disk, say)
+};
+
+struct Transfer {
+  std::size_t bytes;
+  Trouble trouble;
+};
+
+// One read(2) or write(2). A write may move fewer bytes than asked.
+Transfer read_some(int fd, char* buffer, std::size_t size);
+Transfer write_some(int fd, const char* data, std::size_t size);
+
+// Waits until a non-blocking descriptor can be read (or written); false when
+// even the wait fails.
+bool wait_until_ready(int fd, bool for_writing);
 
 // Cuts a file back to `size` bytes; does nothing where it cannot.
 void truncate_to(int fd, long long size);

@@ -68,17 +68,17 @@ bool is_regular(int fd) {
   return ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
 }
 
-// Waits until a descriptor that someone made non-blocking is ready for
-// `events`; false when even the wait fails.
-bool wait_until_ready(int fd, short events) {
-  pollfd ready{fd, events, 0};
-  for (;;) {
-    if (::poll(&ready, 1, -1) >= 0) return true;
-    if (errno != EINTR) return false;
+// What a read(2) or write(2) that returned `result` did.
+os_calls::Transfer transfer(ssize_t result) {
+  if (result >= 0) {
+    return {static_cast<std::size_t>(result), os_calls::Trouble::none};
   }
+  if (errno == EINTR) return {0, os_calls::Trouble::interrupted};
+  if (errno == EAGAIN || errno == EWOULDBLOCK) {
+    return {0, os_calls::Trouble::not_ready};
+  }
+  return {0, os_calls::Trouble::failed};
 }
-
-bool not_ready_yet() { return errno == EAGAIN || errno == EWOULDBLOCK; }
 
 // The directory that holds the entry `name`: the part before its last
 // slash, or the current directory.
@@ -155,13 +155,13 @@ Sameness same_file_as_named(int fd, const char* name) {
   return compare(one, other);
 }
 
-bool lock_for_writing(int fd) {
-  if (!is_regular(fd)) return true;  // a device or a pipe: nothing to keep
+Lock lock_for_writing(int fd) {
+  if (!is_regular(fd)) return Lock::not_there;  // a device or a pipe
   while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    if (errno == EWOULDBLOCK) return false;
-    if (errno != EINTR) return true;  // no locks here: take it as it is
+    if (errno == EWOULDBLOCK) return Lock::held;
+    if (errno != EINTR) return Lock::not_there;  // a file system without
   }
-  return true;
+  return Lock::taken;
 }
 
 bool empty_file(int fd) {
@@ -170,23 +170,19 @@ bool empty_file(int fd) {
   return !S_ISREG(info.st_mode) || ::ftruncate(fd, 0) == 0;
 }
 
-std::ptrdiff_t read_some(int fd, char* buffer, std::size_t size) {
-  for (;;) {
-    ssize_t got = ::read(fd, buffer, size);
-    if (got >= 0) return got;
-    if (not_ready_yet() ? !wait_until_ready(fd, POLLIN) : errno != EINTR) {
-      return got;
-    }
-  }
+Transfer read_some(int fd, char* buffer, std::size_t size) {
+  return transfer(::read(fd, buffer, size));
 }
 
-std::ptrdiff_t write_some(int fd, const char* data, std::size_t size) {
+Transfer write_some(int fd, const char* data, std::size_t size) {
+  return transfer(::write(fd, data, size));
+}
+
+bool wait_until_ready(int fd, bool for_writing) {
+  pollfd ready{fd, static_cast<short>(for_writing ? POLLOUT : POLLIN), 0};
   for (;;) {
-    ssize_t put = ::write(fd, data, size);
-    if (put >= 0) return put;
-    if (not_ready_yet() ? !wait_until_ready(fd, POLLOUT) : errno != EINTR) {
-      return put;
-    }
+    if (::poll(&ready, 1, -1) >= 0) return true;
+    if (errno != EINTR) return false;
   }
 }
 

@@ -107,17 +107,17 @@ Sameness same_file_as_named(int fd, const char* name) {
   return same ? Sameness::same : Sameness::different;
 }
 
-bool lock_for_writing(int fd) {
-  if (!is_disk_file(fd)) return true;  // a device or a pipe: nothing to keep
+Lock lock_for_writing(int fd) {
+  if (!is_disk_file(fd)) return Lock::not_there;  // a device or a pipe
   OVERLAPPED place = lock_place();
   if (::LockFileEx(handle_of(fd),
                    LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0,
                    &place)) {
-    return true;
+    return Lock::taken;
   }
-  // Only a lock held by another run stops this one; a device cannot be
-  // locked and is taken as it is.
-  return ::GetLastError() != ERROR_LOCK_VIOLATION;
+  // Only a lock held by another run stops this one.
+  return ::GetLastError() == ERROR_LOCK_VIOLATION ? Lock::held
+                                                  : Lock::not_there;
 }
 
 bool empty_file(int fd) {
@@ -125,13 +125,21 @@ bool empty_file(int fd) {
   return ::_chsize_s(fd, 0) == 0;
 }
 
-std::ptrdiff_t read_some(int fd, char* buffer, std::size_t size) {
-  return ::_read(fd, buffer, chunk(size));
+// The runtime's calls are never interrupted, and a Windows console or pipe
+// is never non-blocking.
+Transfer read_some(int fd, char* buffer, std::size_t size) {
+  int got = ::_read(fd, buffer, chunk(size));
+  if (got < 0) return {0, Trouble::failed};
+  return {static_cast<std::size_t>(got), Trouble::none};
 }
 
-std::ptrdiff_t write_some(int fd, const char* data, std::size_t size) {
-  return ::_write(fd, data, chunk(size));
+Transfer write_some(int fd, const char* data, std::size_t size) {
+  int put = ::_write(fd, data, chunk(size));
+  if (put < 0) return {0, Trouble::failed};
+  return {static_cast<std::size_t>(put), Trouble::none};
 }
+
+bool wait_until_ready(int /*fd*/, bool /*for_writing*/) { return false; }
 
 void truncate_to(int fd, long long size) {
   if (::_chsize_s(fd, size) == 0) ::_lseeki64(fd, size, SEEK_SET);

@@ -26,17 +26,39 @@ Sameness Os_file::same_file_as(const char* name) const {
 }
 
 bool Os_file::take_for_writing() {
-  return fd_ >= 0 && os_calls::lock_for_writing(fd_) &&
+  return fd_ >= 0 && os_calls::lock_for_writing(fd_) != os_calls::Lock::held &&
          os_calls::empty_file(fd_);
 }
 
+// Makes `call` again while a signal interrupts it or the descriptor is not
+// ready yet; returns what it moved, or -1 on a failure.
+template <typename Call>
+std::ptrdiff_t Os_file::until_done(bool for_writing, Call call) {
+  for (;;) {
+    os_calls::Transfer moved = call();
+    switch (moved.trouble) {
+      case os_calls::Trouble::none:
+        return static_cast<std::ptrdiff_t>(moved.bytes);
+      case os_calls::Trouble::interrupted:
+        continue;
+      case os_calls::Trouble::not_ready:
+        if (os_calls::wait_until_ready(fd_, for_writing)) continue;
+        return -1;
+      case os_calls::Trouble::failed:
+        return -1;
+    }
+  }
+}
+
 std::ptrdiff_t Os_file::read_some(char* buffer, std::size_t size) {
-  return os_calls::read_some(fd_, buffer, size);
+  return until_done(false,
+                    [&] { return os_calls::read_some(fd_, buffer, size); });
 }
 
 bool Os_file::write_all(const char* data, std::size_t size) {
   for (std::size_t left = size; left > 0;) {
-    std::ptrdiff_t put = os_calls::write_some(fd_, data, left);
+    std::ptrdiff_t put =
+        until_done(true, [&] { return os_calls::write_some(fd_, data, left); });
     if (put <= 0) {
       // Take back what was written of a line that could not be finished.
       if (owned_) os_calls::truncate_to(fd_, whole_);

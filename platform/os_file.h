@@ -60,6 +60,9 @@ class Os_file : public Byte_source, public Byte_sink {
   int descriptor() const { return fd_; }
 
  private:
+  template <typename Call>
+  std::ptrdiff_t until_done(bool for_writing, Call call);
+
   const char* name_ = nullptr;  // of a file opened by name
   bool created_ = false;        // by this open; set while fd_ is opened
   int fd_ = -1;

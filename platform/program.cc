@@ -43,19 +43,7 @@ bool take_output(Text_output_file& output, const Text_input_file& input,
          output.file().take_for_writing();
 }
 
-// Memory that runs out where the run does not tell what it was doing for
-// leaves the output unfinished.
-int run_over(File_run run, Text_input_file& input, Text_output_file& output,
-             Console& console, const Data_file& output_about) {
-  try {
-    return run(input.stream(), output.stream(), console.in(), console.out());
-  } catch (const std::bad_alloc&) {
-    return report(console, output_about);
-  }
-}
-
-int run_with_console(Data_file input, Data_file output, File_run run) {
-  Console console;
+int run_on(Console& console, Data_file input, Data_file output, File_run run) {
   // The console written into a data file would corrupt it: nothing goes
   // there, no file is opened, and the message goes to standard error unless
   // that is a data file too.
@@ -72,7 +60,8 @@ int run_with_console(Data_file input, Data_file output, File_run run) {
   if (!take_output(output_file, input_file, console)) {
     return report(console, output);
   }
-  int status = run_over(run, input_file, output_file, console, output);
+  int status = run(input_file.stream(), output_file.stream(), console.in(),
+                   console.out());
   bool closed = output_file.close();
   input_file.close();
   if (status != 0) return status;
@@ -80,6 +69,17 @@ int run_with_console(Data_file input, Data_file output, File_run run) {
   console.pause();
   // The files are right, but the operator did not see it all.
   return console.output_failed() ? 1 : 0;
+}
+
+// Memory that runs out where the run cannot tell what it was doing (setting
+// up its files and records) leaves the output unmade.
+int run_with_console(Data_file input, Data_file output, File_run run) {
+  Console console;
+  try {
+    return run_on(console, input, output, run);
+  } catch (const std::bad_alloc&) {
+    return report(console, output);
+  }
 }
 
 }  // namespace

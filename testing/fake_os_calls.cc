@@ -9,6 +9,9 @@
 
 namespace {
 
+using os_calls::Transfer;
+using os_calls::Trouble;
+
 constexpr int first_file_fd = 3;
 
 struct Open_file {
@@ -19,6 +22,15 @@ struct Open_file {
 Fake_system the_system;
 std::size_t console_read = 0;
 std::vector<Open_file> open_files;
+int calls_running = 0;
+
+// Marks a call of the system in memory for as long as it runs.
+struct Inside {
+  Inside() { ++calls_running; }
+  ~Inside() { --calls_running; }
+  Inside(const Inside&) = delete;
+  Inside& operator=(const Inside&) = delete;
+};
 
 Open_file* file_of(int fd) {
   std::size_t index = static_cast<std::size_t>(fd - first_file_fd);
@@ -27,8 +39,44 @@ Open_file* file_of(int fd) {
   return file.name.empty() ? nullptr : &file;
 }
 
-std::size_t moved(std::size_t size) {
-  return std::min(size, the_system.most_per_write);
+std::string target_of(int fd) {
+  if (Open_file* file = file_of(fd)) return file->name;
+  return fake_console;
+}
+
+// Counts the call, and gives the fault planned for it, if any.
+const Planned_fault* fault_for(Fake_call call, const std::string& target) {
+  std::size_t nth = ++the_system.calls[{call, target}];
+  the_system.log.emplace_back(call, target);
+  for (const Planned_fault& fault : the_system.faults) {
+    if (fault.call == call && fault.target == target && fault.nth == nth) {
+      return &fault;
+    }
+  }
+  return nullptr;
+}
+
+const Planned_fault* fault_for(Fake_call call, int fd) {
+  return fault_for(call, target_of(fd));
+}
+
+// What a read or a write does when its planned fault lets nothing move.
+bool moves_nothing(const Planned_fault* fault, Transfer& result) {
+  if (!fault || fault->fault == Fake_fault::short_write) return false;
+  result.bytes = 0;
+  result.trouble = fault->fault == Fake_fault::interrupted
+                       ? Trouble::interrupted
+                   : fault->fault == Fake_fault::not_ready ? Trouble::not_ready
+                                                           : Trouble::failed;
+  return true;
+}
+
+std::size_t moved(std::size_t size, const Planned_fault* fault) {
+  std::size_t most = the_system.most_per_write;
+  if (fault && fault->fault == Fake_fault::short_write) {
+    most = std::min(most, fault->bytes);
+  }
+  return std::min(size, most);
 }
 
 std::size_t bytes_stored() {
@@ -52,18 +100,23 @@ std::size_t room_at(const std::string& contents, std::size_t offset) {
 Fake_system& fake_system() { return the_system; }
 
 void reset_fake_system() {
+  Inside inside;
   the_system = Fake_system{};
   console_read = 0;
   open_files.clear();
 }
+
+bool inside_system_in_memory() { return calls_running > 0; }
 
 namespace os_calls {
 
 void prepare_process() {}
 
 int open_file(const char* name, Access access, bool& created) {
+  Inside inside;
   bool exists = the_system.files.count(name) != 0;
   created = !exists && access == Access::write;
+  if (fault_for(Fake_call::open, name)) return -1;
   if (access == Access::read && !exists) return -1;
   if (!exists) the_system.files[name];
   open_files.push_back({name, 0});
@@ -98,29 +151,43 @@ Sameness same_file_as_named(int fd, const char* name) {
   return file && file->name == name ? Sameness::same : Sameness::different;
 }
 
-bool lock_for_writing(int) { return true; }
+Lock lock_for_writing(int fd) {
+  Inside inside;
+  const Planned_fault* fault = fault_for(Fake_call::lock, fd);
+  if (!fault) return Lock::taken;
+  return fault->fault == Fake_fault::lock_held ? Lock::held : Lock::not_there;
+}
 
 bool empty_file(int fd) {
+  Inside inside;
+  if (fault_for(Fake_call::truncate, fd)) return false;
   the_system.files[file_of(fd)->name].clear();
   return true;
 }
 
-std::ptrdiff_t read_some(int fd, char* buffer, std::size_t size) {
+Transfer read_some(int fd, char* buffer, std::size_t size) {
+  Inside inside;
+  Transfer result{0, Trouble::none};
   const std::string* data = &the_system.console_input;
   std::size_t* offset = &console_read;
   if (Open_file* file = file_of(fd)) {
     data = &the_system.files[file->name];
     offset = &file->offset;
   } else if (fd != 0) {
-    return -1;
+    return {0, Trouble::failed};
   }
-  std::size_t got = data->copy(buffer, size, std::min(*offset, data->size()));
-  *offset += got;
-  return static_cast<std::ptrdiff_t>(got);
+  if (moves_nothing(fault_for(Fake_call::read, fd), result)) return result;
+  result.bytes = data->copy(buffer, size, std::min(*offset, data->size()));
+  *offset += result.bytes;
+  return result;
 }
 
-std::ptrdiff_t write_some(int fd, const char* data, std::size_t size) {
-  std::size_t put = moved(size);
+Transfer write_some(int fd, const char* data, std::size_t size) {
+  Inside inside;
+  Transfer result{0, Trouble::none};
+  const Planned_fault* fault = fault_for(Fake_call::write, fd);
+  if (moves_nothing(fault, result)) return result;
+  std::size_t put = moved(size, fault);
   if (fd == 1) {
     the_system.console_output.append(data, put);
   } else if (fd == 2) {
@@ -128,17 +195,22 @@ std::ptrdiff_t write_some(int fd, const char* data, std::size_t size) {
   } else if (Open_file* file = file_of(fd)) {
     std::string& contents = the_system.files[file->name];
     put = std::min(put, room_at(contents, file->offset));
-    if (put == 0 && size > 0) return -1;  // no space left
+    if (put == 0 && size > 0) return {0, Trouble::failed};  // no space left
     contents.resize(std::max(contents.size(), file->offset));
     contents.replace(file->offset, put, data, put);
     file->offset += put;
   } else {
-    return -1;
+    return {0, Trouble::failed};
   }
-  return static_cast<std::ptrdiff_t>(put);
+  result.bytes = put;
+  return result;
 }
 
+bool wait_until_ready(int, bool) { return true; }
+
 void truncate_to(int fd, long long size) {
+  Inside inside;
+  if (fault_for(Fake_call::truncate, fd)) return;
   if (Open_file* file = file_of(fd)) {
     // As on a real system, the offset stays where it was.
     the_system.files[file->name].resize(static_cast<std::size_t>(size));
@@ -146,16 +218,20 @@ void truncate_to(int fd, long long size) {
 }
 
 bool sync_file(int fd, const char*, bool) {
+  Inside inside;
   Open_file* file = file_of(fd);
   if (!file) return false;
   the_system.synced += file->name + ";";
+  if (fault_for(Fake_call::sync, fd)) return false;
   return file->name != the_system.failing_sync;
 }
 
 bool close_file(int fd) {
+  Inside inside;
   Open_file* file = file_of(fd);
   if (!file) return false;
-  bool fails = file->name == the_system.failing_close;
+  bool fails =
+      fault_for(Fake_call::close, fd) || file->name == the_system.failing_close;
   file->name.clear();
   return !fails;
 }
@@ -163,6 +239,9 @@ bool close_file(int fd) {
 }  // namespace os_calls
 
 void pause_console(Os_file&, std::istream&, std::ostream& out) {
-  the_system.paused = true;
+  {
+    Inside inside;
+    the_system.paused = true;
+  }
   out << "(pause)" << std::flush;
 }

@@ -1,0 +1,71 @@
+#include "failing_allocator.h"
+
+#include <cstdlib>
+#include <new>
+
+#include "fake_os_calls.h"
+
+namespace {
+
+bool counting = false;
+std::size_t counted = 0;
+std::size_t failing = 0;
+std::vector<std::size_t>* calls_before = nullptr;
+
+void* allocate(std::size_t size) {
+  if (counting && !inside_system_in_memory()) {
+    ++counted;
+    counting = false;  // the record of it is not the program's
+    calls_before->push_back(fake_system().log.size());
+    counting = true;
+    if (counted == failing) throw std::bad_alloc();
+  }
+  if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
+  throw std::bad_alloc();
+}
+
+}  // namespace
+
+namespace failing_allocator {
+
+void start(std::size_t fail_at) {
+  static std::vector<std::size_t> record;
+  calls_before = &record;
+  record.clear();
+  record.reserve(4096);
+  counted = 0;
+  failing = fail_at;
+  counting = true;
+}
+
+std::size_t stop() {
+  counting = false;
+  return counted;
+}
+
+const std::vector<std::size_t>& calls_before_each() { return *calls_before; }
+
+}  // namespace failing_allocator
+
+void* operator new(std::size_t size) { return allocate(size); }
+void* operator new[](std::size_t size) { return allocate(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  try {
+    return allocate(size);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+  try {
+    return allocate(size);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+void operator delete(void* memory) noexcept { std::free(memory); }
+void operator delete[](void* memory) noexcept { std::free(memory); }
+void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
+void operator delete[](void* memory, std::size_t) noexcept {
+  std::free(memory);
+}
