@@ -45,6 +45,8 @@ const std::string ann = "S042Ann Smith           F10A";
 const std::string bob = "S043Bob Jones           M10B";
 const std::string two = ann + "\r\n" + bob + "\r\n";
 const std::string long_answer(40, 'x');  // longer than a string keeps inline
+// A line longer than the output's buffer, which goes out in two writes.
+const std::string longer_than_a_buffer(70000, 'x');
 
 const Scenario scenarios[] = {
     {"placement, two students", placement, two, "11B\n11C\n", nullptr},
@@ -57,6 +59,8 @@ const Scenario scenarios[] = {
      "S001Earlier run         M09Z\r\n"},
     {"placement, long answers", placement, two,
      long_answer + "\n" + long_answer + "\n", nullptr},
+    {"placement, a line longer than a buffer", placement, two,
+     "11B\n" + longer_than_a_buffer + "\n", nullptr},
     {"clubroll, one enrolled", clubroll, two, "y\nmember\n01-01-01\nn\n",
      nullptr},
     {"clubroll, answers that end early", clubroll, two, "y\nmember\n", nullptr},
@@ -66,6 +70,8 @@ const Scenario scenarios[] = {
      "y\nmember\n01-01-01\ny\nchairman\n02-02-02\n", "earlier\r\n"},
     {"clubroll, long answers", clubroll, two,
      "y\n" + long_answer + "\n" + long_answer + "\nn\n", nullptr},
+    {"clubroll, a line longer than a buffer", clubroll, two,
+     "y\nm\n1\ny\n" + longer_than_a_buffer + "\n2\n", nullptr},
 };
 
 struct Outcome {
