@@ -7,7 +7,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-15}
-targets=(text_input record placement_run clubroll_run)
+targets=(text_input record placement_run clubroll_run placement_faults
+         clubroll_faults)
 
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz --target "${targets[@]/%/_fuzz}"

@@ -177,7 +177,8 @@ Transfer read_some(int fd, char* buffer, std::size_t size) {
     return {0, Trouble::failed};
   }
   if (moves_nothing(fault_for(Fake_call::read, fd), result)) return result;
-  result.bytes = data->copy(buffer, size, std::min(*offset, data->size()));
+  result.bytes = data->copy(buffer, std::min(size, the_system.most_per_read),
+                            std::min(*offset, data->size()));
   *offset += result.bytes;
   return result;
 }

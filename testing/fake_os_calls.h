@@ -43,6 +43,8 @@ struct Fake_system {
   std::string console_input;
   std::string console_output;
   std::string error_output;
+  // The most bytes that one read moves, so that input comes in pieces.
+  std::size_t most_per_read = std::numeric_limits<std::size_t>::max();
   // The most bytes that one write moves: a short write below a block.
   std::size_t most_per_write = std::numeric_limits<std::size_t>::max();
   // The bytes that all files together may hold, as a disk does: a write

@@ -1,0 +1,8 @@
+// The whole clubroll program with planned faults of the system or a failing
+// allocation, checked against the same run without them.
+#include "fault_driver.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes,
+                                      std::size_t size) {
+  return fuzz_faults(bytes, size, clubroll_under_test);
+}

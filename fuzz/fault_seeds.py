@@ -1,0 +1,66 @@
+"""Writes the seed corpora of the fuzz targets of faults: for each program,
+one input for each kind of call and each way it can fail, on each target it
+has, and one for a failing allocation. The format is fault_driver.h's."""
+
+import os
+
+CALLS = ["open", "lock", "read", "write", "truncate", "sync", "close"]
+TARGETS = ["input", "output", "console"]
+# The ways that fit each kind of call, in the order of fault_check.cc.
+WAYS = {"lock": ["held", "no locks"],
+        "read": ["interrupted", "not ready", "io error"],
+        "write": ["interrupted", "not ready", "short", "no space",
+                  "io error"]}
+# The calls each target meets.
+MET = {"input": ["open", "read", "close"],
+       "output": ["open", "lock", "write", "truncate", "sync", "close"],
+       "console": ["read", "write"]}
+ANN = b"S042Ann Smith           F10A\r\n"
+BOB = b"S043Bob Jones           M10B\r\n"
+ANSWERS = {"placement_faults": b"11B\n11C\n",
+           "clubroll_faults": b"y\nmember\n01-01-01\nn\n"}
+# Answers whose second line is longer than the output's buffer, so that it
+# goes out in two writes: the file's second and third.
+LONG = b"x" * 70000
+LONG_ANSWERS = {"placement_faults": b"11B\n" + LONG + b"\n",
+                "clubroll_faults": b"y\nm\n1\ny\n" + LONG + b"\n2\n"}
+
+
+def seed(program, faults=(), allocation=None, exists=False, answers=None):
+    flags = (1 if exists else 0) | (2 if allocation else 0)
+    data = bytes([0, flags, allocation - 1 if allocation else len(faults)])
+    for call, target, nth, way in faults:
+        ways = WAYS.get(call, ["fails"])
+        data += bytes([CALLS.index(call), TARGETS.index(target), nth - 1,
+                       ways.index(way), 0])
+    return data + ANN + BOB + b"\0" + (answers or ANSWERS[program])
+
+
+def main():
+    here = os.path.dirname(os.path.abspath(__file__))
+    for program in ANSWERS:
+        corpus = os.path.join(here, "corpus", program)
+        os.makedirs(corpus, exist_ok=True)
+        seeds = {"no_fault": seed(program),
+                 "allocation": seed(program, allocation=3),
+                 "existing_output": seed(program, exists=True)}
+        for target, calls in MET.items():
+            for call in calls:
+                for way in WAYS.get(call, ["fails"]):
+                    name = f"{call}_{target}_{way}".replace(" ", "_")
+                    seeds[name] = seed(program, [(call, target, 1, way)])
+        # A failed write in the middle of a long line, and every allocation
+        # of a run with long answers.
+        seeds["write_output_no_space_mid_line"] = seed(
+            program, [("write", "output", 3, "no space")],
+            answers=LONG_ANSWERS[program])
+        for allocation in range(1, 13):
+            seeds[f"allocation_{allocation}_long"] = seed(
+                program, allocation=allocation, answers=LONG_ANSWERS[program])
+        for name, data in seeds.items():
+            with open(os.path.join(corpus, name), "wb") as f:
+                f.write(data)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,203 @@
+#include "fault_check.h"
+
+#include "answer.h"
+#include "clubroll_run.h"
+#include "failing_allocator.h"
+#include "placement_run.h"
+
+const Program_under_test placement_under_test = {
+    "placement",
+    {"class.dat", class_file_error},
+    {"uclass.dat", uclass_write_error},
+    run_placement};
+const Program_under_test clubroll_under_test = {
+    "clubroll",
+    {"uclass.dat", uclass_read_error},
+    {"library.dat", library_file_error},
+    run_clubroll};
+
+namespace {
+
+bool ends_with(const std::string& text, const std::string& tail) {
+  return text.size() >= tail.size() &&
+         text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// True when `output` is the first whole lines of `full`.
+bool first_whole_lines_of(const std::string& output, const std::string& full) {
+  return full.compare(0, output.size(), output) == 0 &&
+         (output.empty() || ends_with(output, "\r\n"));
+}
+
+bool untouched(const Fault_scenario& s, const std::string& output) {
+  return output == (s.output_exists ? s.earlier_output : "");
+}
+
+// The message of a failure of `target`.
+std::string message_of(const Fault_scenario& s, const std::string& target) {
+  if (target == s.program->input.name) return s.program->input.error;
+  if (target == s.program->output.name) return s.program->output.error;
+  return console_read_error;
+}
+
+// Where the nth call of a kind on a target stands in the log; npos when the
+// run never made it.
+std::size_t place_in_log(const Fault_outcome& o, const Planned_fault& fault) {
+  std::size_t seen = 0;
+  for (std::size_t i = 0; i < o.log.size(); ++i) {
+    if (o.log[i].first == fault.call && o.log[i].second == fault.target &&
+        ++seen == fault.nth) {
+      return i;
+    }
+  }
+  return std::string::npos;
+}
+
+bool borne(const Fault_scenario& s, const Planned_fault& fault) {
+  if (fault.call == Fake_call::close && fault.target == s.program->input.name) {
+    return true;  // the input was all read: nothing is lost
+  }
+  for (const Fault_way& way : ways_for(fault.call)) {
+    if (way.fault == fault.fault) return way.borne;
+  }
+  return false;
+}
+
+// What every run that stopped at a failure must leave.
+std::string check_stopped(const Fault_scenario& s, const Fault_outcome& clean,
+                          const Fault_outcome& o) {
+  if (o.status != 1) return "status " + std::to_string(o.status) + ", not 1";
+  if (o.paused) return "paused after a failure";
+  if (!untouched(s, o.output) &&
+      !first_whole_lines_of(o.output, clean.output)) {
+    return "output is not the first whole lines of the clean run's: " +
+           o.output;
+  }
+  return "";
+}
+
+}  // namespace
+
+const std::vector<Fault_way>& ways_for(Fake_call call) {
+  static const std::vector<Fault_way> fails = {{Fake_fault::fails, false}};
+  static const std::vector<Fault_way> lock = {{Fake_fault::lock_held, false},
+                                              {Fake_fault::no_locks, true}};
+  static const std::vector<Fault_way> read = {{Fake_fault::interrupted, true},
+                                              {Fake_fault::not_ready, true},
+                                              {Fake_fault::io_error, false}};
+  static const std::vector<Fault_way> write = {{Fake_fault::interrupted, true},
+                                               {Fake_fault::not_ready, true},
+                                               {Fake_fault::short_write, true},
+                                               {Fake_fault::no_space, false},
+                                               {Fake_fault::io_error, false}};
+  switch (call) {
+    case Fake_call::lock:
+      return lock;
+    case Fake_call::read:
+      return read;
+    case Fake_call::write:
+      return write;
+    default:
+      return fails;
+  }
+}
+
+Fault_outcome run_with_faults(const Fault_scenario& s,
+                              const std::vector<Planned_fault>& faults,
+                              std::size_t failing_allocation) {
+  reset_fake_system();
+  Fake_system& system = fake_system();
+  system.files[s.program->input.name] = s.input_data;
+  if (s.output_exists) system.files[s.program->output.name] = s.earlier_output;
+  system.console_input = s.answers;
+  system.faults = faults;
+  system.most_per_read = s.most_per_read;
+  failing_allocator::start(failing_allocation);
+  Fault_outcome o;
+  o.status =
+      run_console_program(s.program->input, s.program->output, s.program->run);
+  o.allocations = failing_allocator::stop();
+  o.calls_before_allocation = failing_allocator::calls_before_each();
+  o.input = system.files[s.program->input.name];
+  auto output = system.files.find(s.program->output.name);
+  if (output != system.files.end()) o.output = output->second;
+  o.console = system.console_output;
+  o.paused = system.paused;
+  o.calls = system.calls;
+  o.log = system.log;
+  return o;
+}
+
+std::string check_faults(const Fault_scenario& s, const Fault_outcome& clean,
+                         const Fault_outcome& o,
+                         const std::vector<Planned_fault>& faults) {
+  if (o.input != s.input_data) return "the input file changed";
+  // The first fault that the run met and did not bear decides the end.
+  const Planned_fault* first = nullptr;
+  std::size_t first_place = std::string::npos;
+  bool console_broken = false;
+  for (const Planned_fault& fault : faults) {
+    std::size_t place = place_in_log(o, fault);
+    if (place == std::string::npos || borne(s, fault)) continue;
+    if (fault.call == Fake_call::write && fault.target == fake_console) {
+      console_broken = true;
+      continue;
+    }
+    if (place < first_place) {
+      first = &fault;
+      first_place = place;
+    }
+  }
+  if (!first) {
+    if (console_broken) {
+      if (o.status != 1) return "a console that failed gave status 0";
+      if (o.output != clean.output)
+        return "a console that failed changed " + std::string("the output");
+      return "";
+    }
+    if (o.status != 0) return "a borne fault gave status 1";
+    if (o.output != clean.output) return "a borne fault changed the output";
+    if (o.console != clean.console) return "a borne fault changed the console";
+    return "";
+  }
+  std::string stopped = check_stopped(s, clean, o);
+  if (!stopped.empty()) return stopped;
+  const std::string message = message_of(s, first->target);
+  if (!console_broken && !ends_with(o.console, message)) {
+    return "the console does not end with " + message + ": " + o.console;
+  }
+  return "";
+}
+
+std::string check_failed_allocation(const Fault_scenario& s,
+                                    const Fault_outcome& clean,
+                                    const Fault_outcome& o,
+                                    std::size_t failing) {
+  if (o.input != s.input_data) return "the input file changed";
+  if (failing > clean.allocations) return "";  // never reached
+  std::string stopped = check_stopped(s, clean, o);
+  if (!stopped.empty()) return stopped;
+  // Once the input has been read from, memory that runs out is a failure of
+  // the stream being read: the input file's or the console's, never the
+  // output's, which no write needs memory for. Before, it is the input's
+  // (its line) or the output's (the files and records being set up); before
+  // any call, there may be no console to tell.
+  std::size_t first_read = clean.log.size();
+  for (std::size_t i = 0; i < clean.log.size(); ++i) {
+    if (clean.log[i].first == Fake_call::read &&
+        clean.log[i].second == s.program->input.name) {
+      first_read = i;
+      break;
+    }
+  }
+  const std::size_t calls_before = clean.calls_before_allocation[failing - 1];
+  const bool input = ends_with(o.console, s.program->input.error);
+  const bool console = ends_with(o.console, console_read_error);
+  const bool output = ends_with(o.console, s.program->output.error);
+  if (calls_before > first_read ? (input || console)
+      : calls_before > 0        ? (input || output)
+                                : (o.console.empty() || output)) {
+    return "";
+  }
+  return "memory that ran out was told as: " + o.console;
+}

@@ -1,0 +1,79 @@
+// Runs a whole program over the system in memory with planned faults, and
+// checks what it left against the same run without them: what the sweep of
+// every fault and the fuzz targets of faults share.
+#ifndef TESTING_FAULT_CHECK_H_
+#define TESTING_FAULT_CHECK_H_
+
+#include <cstddef>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "fake_os_calls.h"
+#include "program.h"
+
+// A program as its main runs it.
+struct Program_under_test {
+  const char* name;
+  Data_file input;
+  Data_file output;
+  File_run run;
+};
+
+extern const Program_under_test placement_under_test;
+extern const Program_under_test clubroll_under_test;
+
+// What a run starts from.
+struct Fault_scenario {
+  const Program_under_test* program;
+  std::string input_data;
+  std::string answers;
+  bool output_exists = false;
+  std::string earlier_output;
+  std::size_t most_per_read = static_cast<std::size_t>(-1);
+};
+
+// What a run left.
+struct Fault_outcome {
+  int status = 0;
+  std::string input;
+  std::string output;
+  std::string console;
+  bool paused = false;
+  std::map<std::pair<Fake_call, std::string>, std::size_t> calls;
+  std::vector<std::pair<Fake_call, std::string>> log;
+  std::size_t allocations = 0;
+  // For each allocation, how many system calls came before it.
+  std::vector<std::size_t> calls_before_allocation;
+};
+
+// A way for a kind of call to fail, and whether a run bears it unchanged.
+struct Fault_way {
+  Fake_fault fault;
+  bool borne;
+};
+
+// The ways that fit a kind of call.
+const std::vector<Fault_way>& ways_for(Fake_call call);
+
+// Runs the scenario with `faults`, and with allocation number
+// `failing_allocation` failing (0: none).
+Fault_outcome run_with_faults(const Fault_scenario& scenario,
+                              const std::vector<Planned_fault>& faults,
+                              std::size_t failing_allocation = 0);
+
+// Checks a run with `faults` (each fitting its call) against the clean run;
+// returns what does not hold, or "" when all does.
+std::string check_faults(const Fault_scenario& scenario,
+                         const Fault_outcome& clean,
+                         const Fault_outcome& faulted,
+                         const std::vector<Planned_fault>& faults);
+
+// The same for a run whose allocation number `failing` failed.
+std::string check_failed_allocation(const Fault_scenario& scenario,
+                                    const Fault_outcome& clean,
+                                    const Fault_outcome& faulted,
+                                    std::size_t failing);
+
+#endif  // TESTING_FAULT_CHECK_H_
