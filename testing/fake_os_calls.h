@@ -30,6 +30,7 @@ enum class Fake_fault {
 // What a call's target is called in a plan: a file's name, or this.
 inline constexpr char fake_console[] = "(console)";
 
+// A call meets the first fault planned for it, if any.
 struct Planned_fault {
   Fake_call call;
   std::string target;

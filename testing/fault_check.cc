@@ -53,6 +53,18 @@ std::size_t place_in_log(const Fault_outcome& o, const Planned_fault& fault) {
   return std::string::npos;
 }
 
+// A call meets only the first fault planned for it.
+bool planned_before(const std::vector<Planned_fault>& faults, std::size_t i) {
+  for (std::size_t j = 0; j < i; ++j) {
+    if (faults[j].call == faults[i].call &&
+        faults[j].target == faults[i].target &&
+        faults[j].nth == faults[i].nth) {
+      return true;
+    }
+  }
+  return false;
+}
+
 bool borne(const Fault_scenario& s, const Planned_fault& fault) {
   if (fault.call == Fake_call::close && fault.target == s.program->input.name) {
     return true;  // the input was all read: nothing is lost
@@ -136,9 +148,13 @@ std::string check_faults(const Fault_scenario& s, const Fault_outcome& clean,
   const Planned_fault* first = nullptr;
   std::size_t first_place = std::string::npos;
   bool console_broken = false;
-  for (const Planned_fault& fault : faults) {
+  for (std::size_t i = 0; i < faults.size(); ++i) {
+    const Planned_fault& fault = faults[i];
     std::size_t place = place_in_log(o, fault);
-    if (place == std::string::npos || borne(s, fault)) continue;
+    if (place == std::string::npos || borne(s, fault) ||
+        planned_before(faults, i)) {
+      continue;
+    }
     if (fault.call == Fake_call::write && fault.target == fake_console) {
       console_broken = true;
       continue;
