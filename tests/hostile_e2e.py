@@ -5,6 +5,7 @@ status 0."""
 
 import os
 import resource
+import shutil
 import subprocess
 import unittest
 
@@ -87,14 +88,25 @@ class OutputThatCannotBeWritten(Case):
 class LeastAccess(Case):
     def test_a_read_only_input_and_a_write_only_output(self):
         # Each file is opened for what the run does with it and no more. As
-        # root, whom no mode stops, the program runs as nobody.
+        # root, whom no mode stops, the program runs as nobody, from a copy
+        # that nobody may run wherever the build lies.
+        as_root = os.geteuid() == 0
+
         def as_nobody():
-            if os.geteuid() == 0:
+            if as_root:
                 os.setgid(65534)
                 os.setuid(65534)
 
+        programs = self.new_dir()
+        os.chmod(programs.path, 0o755)
         for program, p in RUNS.items():
             with self.subTest(program=program):
+                command = self.dir.command(program)
+                if as_root:
+                    copy = programs.file(program)
+                    shutil.copy(command[0], copy)
+                    os.chmod(copy, 0o755)
+                    command = [copy]
                 self.dir = self.new_dir()
                 os.chmod(self.dir.path, 0o777)
                 self.dir.write(p["input"], p["data"])
@@ -102,7 +114,7 @@ class LeastAccess(Case):
                 os.chmod(self.dir.file(p["input"]), 0o444)
                 os.chmod(self.dir.file(p["output"]), 0o222)
                 result = self.dir.run(program, p["answers"] + b"x",
-                                      preexec_fn=as_nobody)
+                                      preexec_fn=as_nobody, command=command)
                 self.assertEqual(result.status, 0, result.stdout)
                 self.assertTrue(result.stdout.endswith(PAUSE))
                 self.assertEqual(self.dir.read(p["output"]), p["written"])
