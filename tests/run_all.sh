@@ -6,11 +6,15 @@
 # a short fuzzing run of every fuzz target; the benchmark on a small list;
 # the end-to-end tests of the Windows programs under wine; and the quick
 # release check (man pages, artifacts unpacked and run, two builds compared).
-# A missing tool stops the run with the package to install.
+# First it checks the Debian packages it needs (tests/needs.txt): as root it
+# installs the missing ones, as anyone else it names them and stops.
 # REQUIRE_WINDOWS=1 makes the absence of the cross compiler or wine a failure
 # instead of a skip.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+echo "== needs"
+bash tests/needs.sh
 
 # Stops with the package that brings a missing command.
 need() {

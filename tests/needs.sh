@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Checks that the Debian packages of tests/needs.txt are installed. As root
+# it installs the missing ones with apt-get, updating its lists once first;
+# as anyone else it names them, with the one command that installs them, and
+# fails.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+missing=()
+while read -r package; do
+  case "$package" in '' | '#'*) continue ;; esac
+  status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
+  if [ "$status" != "install ok installed" ]; then missing+=("$package"); fi
+done < tests/needs.txt
+
+if [ "${#missing[@]}" -eq 0 ]; then exit 0; fi
+if [ "$(id -u)" -eq 0 ]; then
+  echo "installing: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq "${missing[@]}" >/dev/null
+else
+  echo "missing packages: ${missing[*]}" >&2
+  echo "install them with: sudo apt-get install ${missing[*]}" >&2
+  exit 1
+fi
