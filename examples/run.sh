@@ -5,20 +5,23 @@
 # or pass --answers to feed the sample answers of this folder.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-cmake -S "$root" -B "$root/build" >/dev/null
-cmake --build "$root/build" --target placement clubroll >/dev/null
+build=$root/build-plain
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+  >/dev/null
+cmake --build "$build" --parallel "$(nproc)" --target placement clubroll \
+  >/dev/null
 scratch=$(mktemp -d)
 cp "$root/examples/class.dat" "$scratch/"
 cd "$scratch"
 echo "Working in $scratch"
 if [ "${1:-}" = --answers ]; then
-  "$root/build/bin/placement" < "$root/examples/placement-answers.txt"
+  "$build/bin/placement" < "$root/examples/placement-answers.txt"
   echo
-  "$root/build/bin/clubroll" < "$root/examples/clubroll-answers.txt"
+  "$build/bin/clubroll" < "$root/examples/clubroll-answers.txt"
 else
-  "$root/build/bin/placement"
+  "$build/bin/placement"
   echo
-  "$root/build/bin/clubroll"
+  "$build/bin/clubroll"
 fi
 echo
 for f in class.dat uclass.dat library.dat; do
