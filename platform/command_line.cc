@@ -3,26 +3,36 @@
 #include <cstring>
 #include <new>
 #include <ostream>
+#include <sstream>
+#include <string>
 
+#include "os_calls.h"
 #include "os_file.h"
-#include "text_output.h"
 #include "version.h"
 
 const char* program_version() { return school_records_version; }
 
 namespace {
 
-// Writes `text` through the same text layer as the console (LF as CR LF);
-// returns false when the stream could not be written.
+// Writes what `write` makes, its lines ended as the system's own text files
+// end them (these answers are no part of the console dialogue, whose lines
+// end in CR LF everywhere); returns false when the stream could not be
+// written.
 template <typename Write>
 bool write_to(Os_file::Standard where, Write write) {
   try {
+    std::ostringstream text;
+    write(text);
+    std::string bytes;
+    for (char c : text.str()) {
+      if (c == '\n') {
+        bytes += os_calls::line_end();
+      } else {
+        bytes += c;
+      }
+    }
     Os_file file(where);
-    Text_output_buf buffer(file);
-    std::ostream out(&buffer);
-    write(out);
-    out.flush();
-    return !buffer.failed();
+    return file.write_all(bytes.data(), bytes.size());
   } catch (const std::bad_alloc&) {
     return false;  // no memory even for the text
   }

@@ -47,6 +47,10 @@ void prepare_process();
 // `created` tells whether this open made it.
 int open_file(const char* name, Access access, bool& created);
 
+// How the system's own text files end a line: LF on POSIX, CR LF on
+// Windows. The console dialogue and the data files keep CR LF everywhere.
+const char* line_end();
+
 // The descriptor of standard input, output or error, switched to binary.
 int standard_stream(Stream which);
 

@@ -120,6 +120,8 @@ int open_file(const char* name, Access access, bool& created) {
   return fd;
 }
 
+const char* line_end() { return "\n"; }
+
 int standard_stream(Stream which) {
   switch (which) {
     case Stream::input:

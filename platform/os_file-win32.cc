@@ -76,6 +76,8 @@ int open_file(const char* name, Access access, bool& created) {
   return fd;
 }
 
+const char* line_end() { return "\r\n"; }
+
 int standard_stream(Stream which) {
   int fd = 2;
   if (which == Stream::input) fd = 0;

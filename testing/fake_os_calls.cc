@@ -123,6 +123,8 @@ int open_file(const char* name, Access access, bool& created) {
   return first_file_fd + static_cast<int>(open_files.size()) - 1;
 }
 
+const char* line_end() { return "\n"; }
+
 int standard_stream(Stream which) {
   switch (which) {
     case Stream::input:

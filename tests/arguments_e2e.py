@@ -5,9 +5,12 @@ argument no file is opened, created or changed, and there is no pause."""
 import os
 import subprocess
 
-from harness import Case
+from harness import UNDER_WINE, Case
 
 VERSION = os.environ.get("E2E_VERSION", "")
+# --help and --version are no part of the console dialogue: their lines end
+# as the system's own text files end them.
+EOL = b"\r\n" if UNDER_WINE else b"\n"
 
 # Each program with the messages its usage text must explain.
 MESSAGES = {
@@ -56,9 +59,11 @@ class Arguments(Case):
                 text = done.stdout
                 self.assertTrue(text.startswith(
                     b"usage: " + program.encode() +
-                    b" [--help | --version]\r\n"), text)
-                self.assertTrue(text.endswith(b"\r\n"))
-                self.assertNotIn(b"\n", text.replace(b"\r\n", b""))
+                    b" [--help | --version]" + EOL), text)
+                self.assertTrue(text.endswith(EOL))
+                stray = text.replace(EOL, b"")
+                self.assertNotIn(b"\n", stray)
+                self.assertNotIn(b"\r", stray)
                 for needed in messages + [b"Ctrl+D", b"Ctrl+Z",
                                           b"Exit status"]:
                     self.assertIn(needed, text)
@@ -69,11 +74,11 @@ class Arguments(Case):
                 done = self.run_with(program, ["--version"])
                 self.assertEqual(
                     (done.stdout, done.stderr, done.returncode),
-                    (f"{program} {VERSION}\r\n".encode(), b"", 0))
+                    (f"{program} {VERSION}".encode() + EOL, b"", 0))
 
     def test_anything_else_is_refused_with_one_line_and_status_2(self):
         for program in MESSAGES:
-            usage = f"usage: {program} [--help | --version]\r\n".encode()
+            usage = f"usage: {program} [--help | --version]".encode() + EOL
             for args in WRONG:
                 with self.subTest(program=program, args=args):
                     self.dir = self.new_dir()
