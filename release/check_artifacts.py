@@ -128,6 +128,9 @@ def check_zip(dist, version, top, where):
         guide = archive.read(f"{top}/README.txt")
         need(b"\n" not in guide.replace(b"\r\n", b""),
              "README.txt: a line end other than CR LF")
+        # What a clerk must know before the first double-click.
+        for told in (b"Extract All", b'encoding "ANSI"', b"count bytes"):
+            need(told in guide, f"README.txt: does not say {told.decode()}")
         archive.extractall(where)
     prefix = os.path.join(where, "wine-prefix")
     os.environ.update(WINEPREFIX=prefix, WINEDEBUG="-all")
