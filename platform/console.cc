@@ -17,6 +17,10 @@ Console::Console()
 
 void Console::pause() { pause_console(input_file_, in_, out_); }
 
+void Console::hold_failure_on_screen() {
+  if (console_closes_at_the_end(input_file_)) pause();
+}
+
 void Console::report_aside(const char* message) {
   Text_output_buf buffer(error_file_, std::strlen(message));
   std::ostream error(&buffer);

@@ -37,6 +37,10 @@ class Console {
   // system's own "pause" does.
   void pause();
 
+  // After a failure message: pauses when the console's window would close
+  // with the program, so that the operator can read the message.
+  void hold_failure_on_screen();
+
  private:
   Os_file input_file_;
   Os_file output_file_;

@@ -197,3 +197,5 @@ void pause_console(Os_file& input, std::istream& in, std::ostream& out) {
   wait_for_key(input, in);
   out << std::endl;
 }
+
+bool console_closes_at_the_end(const Os_file& /*input*/) { return false; }

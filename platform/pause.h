@@ -12,4 +12,10 @@
 // when that input has already ended.
 void pause_console(Os_file& input, std::istream& in, std::ostream& out);
 
+// True when the program is alone on a console of its own that is also its
+// input (a Windows program started from Explorer): its window closes when
+// the program ends, so a failure message must wait for a key to be read.
+// Never on a terminal of POSIX, which stays open after the program.
+bool console_closes_at_the_end(const Os_file& input);
+
 #endif  // PLATFORM_PAUSE_H_

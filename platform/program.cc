@@ -10,8 +10,12 @@
 
 namespace {
 
+// Shows the message of `file` on the console, and keeps it there when the
+// console's window would close with the program.
 int report(Console& console, const Data_file& file) {
-  return report_failure(console.out(), file.error);
+  report_failure(console.out(), file.error);
+  console.hold_failure_on_screen();
+  return 1;
 }
 
 // Which data file of the run a standard stream is open on, if any.
@@ -64,7 +68,10 @@ int run_on(Console& console, Data_file input, Data_file output, File_run run) {
                    console.out());
   bool closed = output_file.close();
   input_file.close();
-  if (status != 0) return status;
+  if (status != 0) {
+    console.hold_failure_on_screen();  // the run has shown its message
+    return status;
+  }
   if (!closed) return report(console, output);
   console.pause();
   // The files are right, but the operator did not see it all.

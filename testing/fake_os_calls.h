@@ -59,6 +59,8 @@ struct Fake_system {
   std::string synced;
   // Whether two files are one cannot be told.
   bool identity_unknown = false;
+  // The console closes with the program (started from Explorer, say).
+  bool console_of_its_own = false;
   bool paused = false;
   // The calls made, by kind and target, and all of them in order.
   std::map<std::pair<Fake_call, std::string>, std::size_t> calls;

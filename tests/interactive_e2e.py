@@ -88,9 +88,9 @@ class TmuxCase(Case):
 class OnATerminal(TmuxCase):
     """The program on a tmux terminal; the shell prints its exit status."""
 
-    def start(self, program):
+    def start(self, program, command=None):
         command = " ".join(shlex.quote(part)
-                           for part in self.dir.command(program))
+                           for part in command or self.dir.command(program))
         self.tmux("new-session", "-d", "-s", self.session, "-x", "120", "-y",
                   "30", "-c", self.dir.path,
                   f"{command}; echo STATUS=$? MODES=$(stty -a | tr ' ;' '\\n\\n' |"
@@ -114,6 +114,29 @@ class OnATerminal(TmuxCase):
         self.assertRegex(after_pause, r"^Press any key to continue[ .]*\s*"
                          r"STATUS=0 MODES=icanon,echo,\n")
         self.assertEqual(self.dir.read("uclass.dat"), ANN[:25] + b"11B\r\n")
+
+    def test_an_error_waits_only_on_a_console_of_its_own(self):
+        # A Windows program alone on its console (as Explorer starts it) would
+        # lose its window, and the message with it: it waits for a key. From
+        # a command interpreter, or on a POSIX terminal, it ends at once.
+        ways = {"alone": self.dir.command("placement")}
+        if UNDER_WINE:
+            ways["from cmd"] = self.dir.command_redirected("placement", "")
+        for way, command in ways.items():
+            with self.subTest(way):
+                self.server += "+"
+                self.addCleanup(subprocess.run, ["tmux", "-L", self.server,
+                                                 "kill-server"],
+                                capture_output=True)
+                self.start("placement", command)  # no class.dat here
+                self.wait_for("error in class.dat")
+                waits = UNDER_WINE and way == "alone"
+                if waits:
+                    self.wait_for(PAUSE_PROMPT.decode())
+                    time.sleep(1)
+                    self.assertNotIn("STATUS=", self.screen())
+                    self.tmux("send-keys", "-t", self.session, "x")
+                self.wait_for("STATUS=1")
 
     def test_clubroll_on_a_terminal(self):
         self.dir.write("uclass.dat", ANN + b"\r\n")
