@@ -128,6 +128,13 @@ def check_zip(dist, version, top, where):
         guide = archive.read(f"{top}/README.txt")
         need(b"\n" not in guide.replace(b"\r\n", b""),
              "README.txt: a line end other than CR LF")
+        # The version that Windows shows in each program's properties.
+        for exe in ("placement.exe", "clubroll.exe"):
+            data = archive.read(f"{top}/{exe}")
+            for field in ("FileVersion", "ProductVersion"):
+                need(field.encode("utf-16-le") in data and
+                     version.encode("utf-16-le") in data,
+                     f"{exe}: no {field} {version} in its resources")
         # What a clerk must know before the first double-click.
         for told in (b"Extract All", b'encoding "ANSI"', b"count bytes"):
             need(told in guide, f"README.txt: does not say {told.decode()}")
