@@ -61,12 +61,14 @@ sed 's/$/\r/' release/README.txt > "$win/README.txt"
 python3 release/make_zip.py "dist/$top-windows-x86_64.zip" \
   "$stage/windows" "$top"
 
-# Linux: a tree to unpack anywhere, with fixed owners, modes and times.
+# Linux: a tree to unpack anywhere, with fixed owners, modes and times: the
+# user's guide at its top, the programs, their manual pages and a sample.
 linux=$stage/linux/$top
-mkdir -p "$linux/bin" "$linux/share/man/man1" "$linux/share/doc/school-records"
+mkdir -p "$linux/bin" "$linux/share/man/man1" "$linux/sample"
+cp release/README.user "$linux/README"
 cp "$native/bin/placement" "$native/bin/clubroll" "$linux/bin/"
 cp man/placement.1 man/clubroll.1 "$linux/share/man/man1/"
-cp README.md CHANGELOG.md "$linux/share/doc/school-records/"
+cp examples/class.dat "$linux/sample/"
 find "$linux" -type d -exec chmod 0755 {} +
 find "$linux" -type f -exec chmod 0644 {} +
 chmod 0755 "$linux/bin/"*

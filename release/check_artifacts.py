@@ -79,12 +79,17 @@ def check_tarball(dist, version, top, where):
         names = archive.getnames()
         need(all(n == top or n.startswith(top + "/") for n in names),
              f"{name}: not all under {top}/")
-        for needed in ("bin/placement", "bin/clubroll",
-                       "share/man/man1/placement.1",
-                       "share/man/man1/clubroll.1",
-                       "share/doc/school-records/README.md",
-                       "share/doc/school-records/CHANGELOG.md"):
+        for needed in ("README", "sample/class.dat", "bin/placement",
+                       "bin/clubroll", "share/man/man1/placement.1",
+                       "share/man/man1/clubroll.1"):
             need(f"{top}/{needed}" in names, f"{name}: no {needed}")
+        # The user's guide, not the developers'.
+        need(not any(n.endswith("README.md") for n in names),
+             f"{name}: holds the developers' README")
+        guide = archive.extractfile(f"{top}/README").read()
+        for told in (b"What each program overwrites", b"How the input ends",
+                     b"Messages and exit status"):
+            need(told in guide, f"{name}: the guide does not say {told}")
         archive.extractall(where)
     bin_dir = os.path.join(where, top, "bin")
     return chain(os.path.join(bin_dir, "placement"),
@@ -109,7 +114,8 @@ def check_deb(dist, version, top, where):
     subprocess.run(["dpkg-deb", "-x", deb, where], check=True)
     for needed in ("usr/share/man/man1/placement.1.gz",
                    "usr/share/man/man1/clubroll.1.gz",
-                   "usr/share/doc/school-records/README.md",
+                   "usr/share/doc/school-records/README",
+                   "usr/share/doc/school-records/examples/class.dat",
                    "usr/share/doc/school-records/CHANGELOG.md"):
         need(os.path.exists(os.path.join(where, needed)), f"deb: no {needed}")
     return chain(os.path.join(where, "usr/bin/placement"),
