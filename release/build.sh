@@ -17,7 +17,8 @@ root=$(pwd)
 quick=0
 if [ "${1:-}" = --quick ]; then quick=1; fi
 
-for tool in x86_64-w64-mingw32-g++-posix wine dpkg-deb gzip python3; do
+for tool in x86_64-w64-mingw32-g++-posix wine dpkg-deb dpkg-shlibdeps objcopy \
+  lintian gzip python3; do
   if ! command -v "$tool" >/dev/null; then
     echo "release: $tool is missing (see the README's Release section)" >&2
     exit 1
@@ -29,9 +30,14 @@ export SOURCE_DATE_EPOCH TZ=UTC LC_ALL=C
 umask 022
 
 echo "== release: builds"
-for preset in release windows-release; do
+for preset in release windows-release deb; do
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" --target placement clubroll
+done
+# The package's programs keep no compiler's note, which Debian's checker
+# flags.
+for program in placement clubroll; do
+  objcopy --remove-section=.comment "$root/build-deb/bin/$program"
 done
 cmake --build --preset release --target man_pages >/dev/null
 native=$root/build-release
@@ -77,10 +83,23 @@ tar --format=gnu --sort=name --owner=0 --group=0 --numeric-owner \
   gzip -n -9 > "dist/$top-linux-x86_64.tar.gz"
 
 # Debian: the package of the native build.
-(cd "$native" && cpack -G DEB -B "$stage/deb" >/dev/null)
+(cd "$root/build-deb" && cpack -G DEB -B "$stage/deb" >/dev/null)
 cp "$stage/deb/school-records_${version}_amd64.deb" dist/
 
 (cd dist && sha256sum -- *.zip *.tar.gz *.deb > SHA256SUMS)
+
+echo "== release: Debian's checker"
+# Every tag it prints, of any level it shows, fails the release.
+# (Its notice that it runs as root is no tag.)
+code=0
+tags=$(lintian "dist/school-records_${version}_amd64.deb" \
+  2>"$stage/lintian.err") || code=$?
+grep -v 'running with root privileges' "$stage/lintian.err" >&2 || true
+if [ -n "$tags" ] || [ "$code" -gt 1 ]; then
+  echo "$tags" >&2
+  exit 1
+fi
+echo "lintian: no tag"
 
 echo "== release: the sample chain through each file"
 python3 release/check_artifacts.py dist "$version" "$native/bin"

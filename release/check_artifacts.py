@@ -111,12 +111,17 @@ def check_deb(dist, version, top, where):
          f"control fields: {fields}")
     for field in ("Maintainer", "Description"):
         need(fields.get(field, "").strip(), f"the package has no {field}")
+    # Its programs use the system's libraries, found by dpkg-shlibdeps.
+    for library in ("libc6", "libstdc++6"):
+        need(library in fields.get("Depends", ""),
+             f"the package does not depend on {library}")
     subprocess.run(["dpkg-deb", "-x", deb, where], check=True)
     for needed in ("usr/share/man/man1/placement.1.gz",
                    "usr/share/man/man1/clubroll.1.gz",
                    "usr/share/doc/school-records/README",
                    "usr/share/doc/school-records/examples/class.dat",
-                   "usr/share/doc/school-records/CHANGELOG.md"):
+                   "usr/share/doc/school-records/changelog.gz",
+                   "usr/share/doc/school-records/copyright"):
         need(os.path.exists(os.path.join(where, needed)), f"deb: no {needed}")
     return chain(os.path.join(where, "usr/bin/placement"),
                  os.path.join(where, "usr/bin/clubroll"))
