@@ -4,7 +4,8 @@
 # (the end-to-end ones under valgrind too); all of them again with
 # AddressSanitizer and UndefinedBehaviorSanitizer, and with clang and libc++;
 # a short fuzzing run of every fuzz target; the benchmark on a small list;
-# the end-to-end tests of the Windows programs under wine; and the quick
+# the aarch64 build with its unit and end-to-end tests under qemu; the
+# unit and end-to-end tests of the Windows programs under wine; and the quick
 # release check (man pages, artifacts unpacked and run, two builds compared).
 # First it checks the Debian packages it needs (tests/needs.txt): as root it
 # installs the missing ones, as anyone else it names them and stops.
@@ -44,6 +45,11 @@ bash fuzz/run.sh 15
 
 echo "== benchmark smoke (figures reported, never judged)"
 bash bench/run.sh 2000
+
+echo "== aarch64 build under qemu"
+cmake --preset aarch64 >/dev/null
+cmake --build --preset aarch64
+ctest --preset aarch64
 
 windows_tools=0
 if command -v x86_64-w64-mingw32-g++-posix >/dev/null &&
