@@ -3,12 +3,16 @@
 #   school-records-<version>-windows-x86_64.zip  the Windows programs, a
 #                                                sample and the guide
 #   school-records-<version>-linux-x86_64.tar.gz the Linux programs (static),
-#                                                man pages and documents
-#   school-records_<version>_amd64.deb           the Debian package
-#   SHA256SUMS                                   the sums of those three
-# It runs the end-to-end tests on the programs it built (natively, and under
-# wine for Windows), then the sample chain through the programs inside each
-# file. Two runs of the same commit give the same bytes, wherever and
+#   school-records-<version>-linux-aarch64.tar.gz  the guide, a sample and
+#                                                the man pages, for x86_64
+#                                                and for aarch64
+#   school-records_<version>_amd64.deb           the Debian packages (their
+#   school-records_<version>_arm64.deb           programs linked against the
+#                                                system's libraries)
+#   SHA256SUMS                                   the sums of those five
+# It runs the end-to-end tests on the programs it built (natively, under
+# qemu for aarch64 and under wine for Windows), Debian's checker on the
+# packages, then the sample chain through the programs inside each file. Two runs of the same commit give the same bytes, wherever and
 # whenever they run: every time stamp is the commit's.
 #   bash release/build.sh [--quick]   (--quick leaves out the test suites)
 set -euo pipefail
@@ -17,7 +21,8 @@ root=$(pwd)
 quick=0
 if [ "${1:-}" = --quick ]; then quick=1; fi
 
-for tool in x86_64-w64-mingw32-g++-posix wine dpkg-deb dpkg-shlibdeps objcopy \
+for tool in x86_64-w64-mingw32-g++-posix wine aarch64-linux-gnu-g++ \
+  qemu-aarch64 dpkg-deb dpkg-shlibdeps objcopy aarch64-linux-gnu-objcopy \
   lintian gzip python3; do
   if ! command -v "$tool" >/dev/null; then
     echo "release: $tool is missing (see the README's Release section)" >&2
@@ -30,14 +35,16 @@ export SOURCE_DATE_EPOCH TZ=UTC LC_ALL=C
 umask 022
 
 echo "== release: builds"
-for preset in release windows-release deb; do
+for preset in release windows-release release-aarch64 deb deb-aarch64; do
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" --target placement clubroll
 done
-# The package's programs keep no compiler's note, which Debian's checker
+# The packages' programs keep no compiler's note, which Debian's checker
 # flags.
 for program in placement clubroll; do
   objcopy --remove-section=.comment "$root/build-deb/bin/$program"
+  aarch64-linux-gnu-objcopy --remove-section=.comment \
+    "$root/build-deb-aarch64/bin/$program"
 done
 cmake --build --preset release --target man_pages >/dev/null
 native=$root/build-release
@@ -49,6 +56,7 @@ top=school-records-$version
 if [ "$quick" = 0 ]; then
   echo "== release: end-to-end tests of the built programs"
   ctest --preset release
+  ctest --preset release-aarch64
   ctest --preset windows-release
 fi
 
@@ -69,22 +77,29 @@ python3 release/make_zip.py "dist/$top-windows-x86_64.zip" \
 
 # Linux: a tree to unpack anywhere, with fixed owners, modes and times: the
 # user's guide at its top, the programs, their manual pages and a sample.
-linux=$stage/linux/$top
-mkdir -p "$linux/bin" "$linux/share/man/man1" "$linux/sample"
-cp release/README.user "$linux/README"
-cp "$native/bin/placement" "$native/bin/clubroll" "$linux/bin/"
-cp man/placement.1 man/clubroll.1 "$linux/share/man/man1/"
-cp examples/class.dat "$linux/sample/"
-find "$linux" -type d -exec chmod 0755 {} +
-find "$linux" -type f -exec chmod 0644 {} +
-chmod 0755 "$linux/bin/"*
-tar --format=gnu --sort=name --owner=0 --group=0 --numeric-owner \
-  --mtime="@$SOURCE_DATE_EPOCH" -C "$stage/linux" -cf - "$top" |
-  gzip -n -9 > "dist/$top-linux-x86_64.tar.gz"
+pack_linux() {
+  local build=$1 arch=$2
+  local linux=$stage/linux-$arch/$top
+  mkdir -p "$linux/bin" "$linux/share/man/man1" "$linux/sample"
+  cp release/README.user "$linux/README"
+  cp "$build/bin/placement" "$build/bin/clubroll" "$linux/bin/"
+  cp man/placement.1 man/clubroll.1 "$linux/share/man/man1/"
+  cp examples/class.dat "$linux/sample/"
+  find "$linux" -type d -exec chmod 0755 {} +
+  find "$linux" -type f -exec chmod 0644 {} +
+  chmod 0755 "$linux/bin/"*
+  tar --format=gnu --sort=name --owner=0 --group=0 --numeric-owner \
+    --mtime="@$SOURCE_DATE_EPOCH" -C "$stage/linux-$arch" -cf - "$top" |
+    gzip -n -9 > "dist/$top-linux-$arch.tar.gz"
+}
+pack_linux "$native" x86_64
+pack_linux "$root/build-release-aarch64" aarch64
 
-# Debian: the package of the native build.
-(cd "$root/build-deb" && cpack -G DEB -B "$stage/deb" >/dev/null)
-cp "$stage/deb/school-records_${version}_amd64.deb" dist/
+# Debian: the packages of the builds linked against the system's libraries.
+for build in build-deb build-deb-aarch64; do
+  (cd "$root/$build" && cpack -G DEB -B "$stage/$build" >/dev/null)
+  cp "$stage/$build/"*.deb dist/
+done
 
 (cd dist && sha256sum -- *.zip *.tar.gz *.deb > SHA256SUMS)
 
@@ -92,8 +107,7 @@ echo "== release: Debian's checker"
 # Every tag it prints, of any level it shows, fails the release.
 # (Its notice that it runs as root is no tag.)
 code=0
-tags=$(lintian "dist/school-records_${version}_amd64.deb" \
-  2>"$stage/lintian.err") || code=$?
+tags=$(lintian dist/*.deb 2>"$stage/lintian.err") || code=$?
 grep -v 'running with root privileges' "$stage/lintian.err" >&2 || true
 if [ -n "$tags" ] || [ "$code" -gt 1 ]; then
   echo "$tags" >&2

@@ -1,6 +1,7 @@
 """Unpacks each release file of a dist folder and runs the sample chain of
-examples/ through the programs inside it: natively for the tarball and the
-Debian package, under wine for the Windows zip. The console, the files and
+examples/ through the programs inside it: natively for the x86_64 tarball
+and the amd64 package, under qemu for the aarch64 ones, under wine for the
+Windows zip. The console, the files and
 the exit statuses must be the bytes that the native build's programs give,
 up to the text of the pause, which on Windows is the command
 interpreter's.
@@ -20,6 +21,12 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 EXAMPLES = os.path.join(ROOT, "examples")
 OUR_PAUSE = b"Press any key to continue . . . \r\n"
 INTERPRETER_PAUSE = b"Press any key to continue... "
+# The aarch64 programs run under qemu, with the cross libraries as the root
+# of a dynamic program's library paths.
+QEMU = ("qemu-aarch64", "-L", "/usr/aarch64-linux-gnu")
+# Each Linux architecture: the tarball's name, the package's, and how its
+# programs run here.
+ARCHES = {"x86_64": ("amd64", ()), "aarch64": ("arm64", QEMU)}
 
 
 def chain(placement, clubroll, runner=()):
@@ -60,21 +67,25 @@ def main(dist, version, native_bin):
     top = f"school-records-{version}"
     unpacked = tempfile.mkdtemp(prefix="release-unpacked-")
     try:
-        checks = [check_tarball, check_deb, check_zip]
-        for check in checks:
-            where = os.path.join(unpacked, check.__name__)
+        checks = [(f"tarball {arch}", check_tarball, arch) for arch in ARCHES]
+        checks += [(f"deb {ARCHES[arch][0]}", check_deb, arch)
+                   for arch in ARCHES]
+        checks.append(("zip", check_zip, None))
+        for label, check, arch in checks:
+            where = os.path.join(unpacked, label.replace(" ", "-"))
             os.mkdir(where)
-            got = check(dist, version, top, where)
-            need(got == expected, f"{check.__name__}: the sample chain gave "
+            got = (check(dist, version, top, where) if arch is None
+                   else check(dist, version, top, where, arch))
+            need(got == expected, f"{label}: the sample chain gave "
                  f"other bytes than the native build:\n{got}\n{expected}")
-            print(f"release check: {check.__name__[6:]}: the sample chain "
+            print(f"release check: {label}: the sample chain "
                   "gives the native build's bytes")
     finally:
         shutil.rmtree(unpacked)
 
 
-def check_tarball(dist, version, top, where):
-    name = f"{top}-linux-x86_64.tar.gz"
+def check_tarball(dist, version, top, where, arch):
+    name = f"{top}-linux-{arch}.tar.gz"
     with tarfile.open(os.path.join(dist, name)) as archive:
         names = archive.getnames()
         need(all(n == top or n.startswith(top + "/") for n in names),
@@ -93,11 +104,12 @@ def check_tarball(dist, version, top, where):
         archive.extractall(where)
     bin_dir = os.path.join(where, top, "bin")
     return chain(os.path.join(bin_dir, "placement"),
-                 os.path.join(bin_dir, "clubroll"))
+                 os.path.join(bin_dir, "clubroll"), ARCHES[arch][1])
 
 
-def check_deb(dist, version, top, where):
-    deb = os.path.join(dist, f"school-records_{version}_amd64.deb")
+def check_deb(dist, version, top, where, arch):
+    deb_arch, runner = ARCHES[arch]
+    deb = os.path.join(dist, f"school-records_{version}_{deb_arch}.deb")
     control = subprocess.run(["dpkg-deb", "-f", deb], stdout=subprocess.PIPE,
                              check=True, text=True).stdout
     # "Field: value" lines; a line that starts with a space goes on a value.
@@ -107,7 +119,7 @@ def check_deb(dist, version, top, where):
             name, _, value = line.partition(":")
             fields[name] = value.strip()
     need((fields.get("Package"), fields.get("Version"),
-          fields.get("Architecture")) == ("school-records", version, "amd64"),
+          fields.get("Architecture")) == ("school-records", version, deb_arch),
          f"control fields: {fields}")
     for field in ("Maintainer", "Description"):
         need(fields.get(field, "").strip(), f"the package has no {field}")
@@ -124,7 +136,7 @@ def check_deb(dist, version, top, where):
                    "usr/share/doc/school-records/copyright"):
         need(os.path.exists(os.path.join(where, needed)), f"deb: no {needed}")
     return chain(os.path.join(where, "usr/bin/placement"),
-                 os.path.join(where, "usr/bin/clubroll"))
+                 os.path.join(where, "usr/bin/clubroll"), runner)
 
 
 def check_zip(dist, version, top, where):
