@@ -71,16 +71,16 @@ class ConsoleOnADataFile(Case):
             # wine's interpreter opens a file once: the same file for both
             # streams is shared as 2>&1.
             redirection = " ".join(
-                "2>&1" if prefix == "2" and spec == stdout
-                else f"{prefix}{spec[0]} {spec[1]}"
-                for prefix, spec in (("", stdout), ("2", stderr)) if spec)
+                "2>&1" if prefix == "2" and target == stdout
+                else f"{prefix}{target[0]} {target[1]}"
+                for prefix, target in (("", stdout), ("2", stderr)) if target)
             return run(self, program, p["answers"],
                        command=self.dir.command_redirected(program,
                                                            redirection))
         streams = {}
-        for key, spec in (("stdout", stdout), ("stderr", stderr)):
-            if spec:
-                streams[key] = self.open_stream(*spec)
+        for key, target in (("stdout", stdout), ("stderr", stderr)):
+            if target:
+                streams[key] = self.open_stream(*target)
         try:
             return run(self, program, p["answers"], **streams)
         finally:
