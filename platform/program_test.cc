@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "fake_os_calls.h"
 
@@ -21,8 +22,8 @@ int run_copy() {
 }
 
 struct Close_case {
-  const char* failing_close;
-  const char* failing_sync;
+  const char* what;
+  std::vector<Planned_fault> faults;
   int status;
   const char* console;
   bool paused;
@@ -30,24 +31,35 @@ struct Close_case {
 
 TEST(RunConsoleProgram, AFailingSyncOrCloseOfTheOutputIsReportedWithoutPause) {
   const Close_case cases[] = {
-      {"", "", 0, "(pause)", true},
-      {"out.dat", "", 1, "error in out.dat", false},
-      {"in.dat", "", 0, "(pause)", true},  // nothing of it is lost
-      {"", "out.dat", 1, "error in out.dat", false},
+      {"no fault", {}, 0, "(pause)", true},
+      {"the output's close",
+       {{Fake_call::close, "out.dat", 1, Fake_fault::fails}},
+       1,
+       "error in out.dat",
+       false},
+      // Nothing of the input is lost.
+      {"the input's close",
+       {{Fake_call::close, "in.dat", 1, Fake_fault::fails}},
+       0,
+       "(pause)",
+       true},
+      {"the output's sync",
+       {{Fake_call::sync, "out.dat", 1, Fake_fault::fails}},
+       1,
+       "error in out.dat",
+       false},
   };
   for (const Close_case& c : cases) {
     reset_fake_system();
     Fake_system& system = fake_system();
     system.files["in.dat"] = "a line\n";
-    system.failing_close = c.failing_close;
-    system.failing_sync = c.failing_sync;
-    const std::string what = std::string(c.failing_close) + c.failing_sync;
-    EXPECT_EQ(run_copy(), c.status) << what;
-    EXPECT_EQ(system.console_output, c.console) << what;
-    EXPECT_EQ(system.paused, c.paused) << what;
-    EXPECT_EQ(system.files["out.dat"], "a line\r\n") << what;
+    system.faults = c.faults;
+    EXPECT_EQ(run_copy(), c.status) << c.what;
+    EXPECT_EQ(system.console_output, c.console) << c.what;
+    EXPECT_EQ(system.paused, c.paused) << c.what;
+    EXPECT_EQ(system.files["out.dat"], "a line\r\n") << c.what;
     // The output alone is synced, once, after its last line.
-    EXPECT_EQ(system.synced, "out.dat;") << what;
+    EXPECT_EQ(system.synced, "out.dat;") << c.what;
   }
 }
 

@@ -225,16 +225,14 @@ bool sync_file(int fd, const char*, bool) {
   Open_file* file = file_of(fd);
   if (!file) return false;
   the_system.synced += file->name + ";";
-  if (fault_for(Fake_call::sync, fd)) return false;
-  return file->name != the_system.failing_sync;
+  return !fault_for(Fake_call::sync, fd);
 }
 
 bool close_file(int fd) {
   Inside inside;
   Open_file* file = file_of(fd);
   if (!file) return false;
-  bool fails =
-      fault_for(Fake_call::close, fd) || file->name == the_system.failing_close;
+  bool fails = fault_for(Fake_call::close, fd) != nullptr;
   file->name.clear();
   return !fails;
 }

@@ -51,9 +51,6 @@ struct Fake_system {
   // The bytes that all files together may hold, as a disk does: a write
   // that crosses it is short, and the next one fails for want of space.
   std::size_t capacity = std::numeric_limits<std::size_t>::max();
-  // The file whose close fails, and the one whose sync fails.
-  std::string failing_close;
-  std::string failing_sync;
   std::vector<Planned_fault> faults;
   // The files synced, in order, each time it was synced.
   std::string synced;

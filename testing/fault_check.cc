@@ -3,6 +3,7 @@
 #include "answer.h"
 #include "clubroll_run.h"
 #include "failing_allocator.h"
+#include "memory_run.h"
 #include "placement_run.h"
 
 const Program_under_test placement_under_test = {
@@ -17,11 +18,6 @@ const Program_under_test clubroll_under_test = {
     run_clubroll};
 
 namespace {
-
-bool ends_with(const std::string& text, const std::string& tail) {
-  return text.size() >= tail.size() &&
-         text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
-}
 
 // True when `output` is the first whole lines of `full`.
 bool first_whole_lines_of(const std::string& output, const std::string& full) {
