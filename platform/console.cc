@@ -21,8 +21,7 @@ void Console::hold_failure_on_screen() {
   if (console_closes_at_the_end(input_file_)) pause();
 }
 
+// The message has no line end, so it goes out as it stands.
 void Console::report_aside(const char* message) {
-  Text_output_buf buffer(error_file_, std::strlen(message));
-  std::ostream error(&buffer);
-  error << message << std::flush;
+  error_file_.write_all(message, std::strlen(message));
 }

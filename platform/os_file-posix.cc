@@ -65,7 +65,7 @@ Sameness compare(const struct stat& one, const struct stat& other) {
 
 bool is_regular(int fd) {
   struct stat info {};
-  return ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+  return look_up(fd, info) && S_ISREG(info.st_mode);
 }
 
 // What a read(2) or write(2) that returned `result` did.

@@ -116,27 +116,14 @@ class Signals_restore_terminal {
 
 bool not_ready_yet() { return errno == EAGAIN || errno == EWOULDBLOCK; }
 
-// Waits up to `milliseconds` (-1: for ever) until `fd`, which someone made
-// non-blocking, has something to read; false when nothing came.
+// Waits up to `milliseconds` until `fd`, which someone made non-blocking,
+// has something to read; false when nothing came.
 bool wait_for_input(int fd, int milliseconds) {
   pollfd ready{fd, POLLIN, 0};
   for (;;) {
     int got = ::poll(&ready, 1, milliseconds);
     if (got >= 0) return got > 0;
     if (errno != EINTR) return false;
-  }
-}
-
-// Reads one byte, retrying a read that a signal interrupted; false at the
-// end of the input or on a read error.
-bool read_one_key(int fd) {
-  char key;
-  for (;;) {
-    ssize_t got = ::read(fd, &key, 1);
-    if (got >= 0) return got == 1;
-    if (not_ready_yet() ? !wait_for_input(fd, -1) : errno != EINTR) {
-      return false;
-    }
   }
 }
 
@@ -163,7 +150,8 @@ void discard_typed_ahead(int fd) {
 
 // Reads one key from a terminal in non-canonical mode without echo. Returns
 // false when the terminal could not be switched.
-bool read_raw_key(int fd) {
+bool read_raw_key(Os_file& input) {
+  const int fd = input.descriptor();
   if (::tcgetattr(fd, &line_modes) != 0) return false;
   terminal_fd = fd;
   key_modes = line_modes;
@@ -172,7 +160,10 @@ bool read_raw_key(int fd) {
   key_modes.c_cc[VTIME] = 0;
   Signals_restore_terminal signals;
   if (::tcsetattr(fd, TCSANOW, &key_modes) != 0) return false;
-  if (read_one_key(fd)) discard_typed_ahead(fd);
+  // The file's own read is made again after a signal (a stop, say), and
+  // waits for a terminal that someone made non-blocking.
+  char key;
+  if (input.read_some(&key, 1) == 1) discard_typed_ahead(fd);
   set_modes(line_modes);
   return true;
 }
@@ -185,7 +176,7 @@ void wait_for_key(Os_file& input, std::istream& in) {
   } else if (buffered > 0) {
     in.get();  // a key typed ahead; the rest of the line goes with it
     ::tcflush(input.descriptor(), TCIFLUSH);
-  } else if (!read_raw_key(input.descriptor())) {
+  } else if (!read_raw_key(input)) {
     in.get();
   }
 }
