@@ -1,8 +1,8 @@
 // Scripted byte endpoints for tests: a source that hands out its bytes in
 // chosen pieces and can then fail, and a sink that records each write and can
 // be made to fail from a given write on.
-#ifndef PLATFORM_FAKE_CHANNEL_H_
-#define PLATFORM_FAKE_CHANNEL_H_
+#ifndef TESTING_FAKE_CHANNEL_H_
+#define TESTING_FAKE_CHANNEL_H_
 
 #include <algorithm>
 #include <cstddef>
@@ -62,4 +62,4 @@ class Fake_sink : public Byte_sink {
   std::size_t failing_write_;
 };
 
-#endif  // PLATFORM_FAKE_CHANNEL_H_
+#endif  // TESTING_FAKE_CHANNEL_H_

@@ -1,8 +1,8 @@
 // A run's four streams in memory, for tests and fuzzing: the input file and
 // the console input hand out scripted bytes through the text streams, and
 // the output file and the console output record each write.
-#ifndef PLATFORM_MEMORY_RUN_H_
-#define PLATFORM_MEMORY_RUN_H_
+#ifndef TESTING_MEMORY_RUN_H_
+#define TESTING_MEMORY_RUN_H_
 
 #include <cstddef>
 #include <istream>
@@ -74,4 +74,4 @@ inline bool ends_with(const std::string& text, const std::string& tail) {
          text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-#endif  // PLATFORM_MEMORY_RUN_H_
+#endif  // TESTING_MEMORY_RUN_H_

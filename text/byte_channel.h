@@ -1,7 +1,7 @@
 // Raw byte endpoints under the text streams. The text layer translates; these
 // only move bytes, so tests can put a scripted source or sink in their place.
-#ifndef PLATFORM_BYTE_CHANNEL_H_
-#define PLATFORM_BYTE_CHANNEL_H_
+#ifndef TEXT_BYTE_CHANNEL_H_
+#define TEXT_BYTE_CHANNEL_H_
 
 #include <cstddef>
 
@@ -30,4 +30,4 @@ class Byte_sink {
   virtual void mark_whole() {}
 };
 
-#endif  // PLATFORM_BYTE_CHANNEL_H_
+#endif  // TEXT_BYTE_CHANNEL_H_

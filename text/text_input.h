@@ -2,8 +2,8 @@
 // dropped wherever it stands, a byte 26 ends the input for good, and the end,
 // once met, is sticky. A failed read is reported as an exception to the
 // istream, which turns it into badbit, so that it is told apart from the end.
-#ifndef PLATFORM_TEXT_INPUT_H_
-#define PLATFORM_TEXT_INPUT_H_
+#ifndef TEXT_TEXT_INPUT_H_
+#define TEXT_TEXT_INPUT_H_
 
 #include <cstddef>
 #include <istream>
@@ -49,4 +49,4 @@ class Text_input_buf : public std::streambuf {
 // with std::getline, a line that a read error cuts short is not returned.
 bool read_line_start(std::istream& in, std::string& start, std::size_t keep);
 
-#endif  // PLATFORM_TEXT_INPUT_H_
+#endif  // TEXT_TEXT_INPUT_H_

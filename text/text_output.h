@@ -3,8 +3,8 @@
 // go out in a single write, so one flushed line costs one system call. A
 // failed write makes this and every later flush fail, which the ostream
 // reports as badbit.
-#ifndef PLATFORM_TEXT_OUTPUT_H_
-#define PLATFORM_TEXT_OUTPUT_H_
+#ifndef TEXT_TEXT_OUTPUT_H_
+#define TEXT_TEXT_OUTPUT_H_
 
 #include <cstddef>
 #include <streambuf>
@@ -37,4 +37,4 @@ class Text_output_buf : public std::streambuf {
   bool failed_ = false;
 };
 
-#endif  // PLATFORM_TEXT_OUTPUT_H_
+#endif  // TEXT_TEXT_OUTPUT_H_
