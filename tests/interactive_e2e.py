@@ -316,7 +316,10 @@ class AtThePauseFromDash(TmuxCase):
         # One key, without Enter, ends the pause, and is not echoed.
         self.tmux("send-keys", "-t", self.session, "q")
         self.assert_ended(prompts=6)
-        self.assertNotIn("q", self.screen().split("fg\n")[2].split(PROMPT)[0])
+        # After the last fg the shell names the job (its path may hold any
+        # letter); the key would show after that line.
+        after_fg = self.screen().split("fg\n")[2].split(PROMPT)[0]
+        self.assertNotIn("q", after_fg.partition("\n")[2])
         self.assertEqual(self.dir.read("uclass.dat"), ANN[:25] + b"11B\r\n")
 
     def test_the_rest_of_a_key_or_a_paste_never_reaches_the_shell(self):
