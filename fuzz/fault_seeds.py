@@ -4,7 +4,8 @@ has, and one for a failing allocation. The format is fault_driver.h's."""
 
 import os
 
-CALLS = ["open", "lock", "read", "write", "truncate", "sync", "close"]
+CALLS = ["open", "lock", "read", "write", "truncate", "sync", "close",
+         "stat"]
 TARGETS = ["input", "output", "console"]
 # The ways that fit each kind of call, in the order of fault_check.cc.
 WAYS = {"lock": ["held", "no locks"],
@@ -12,8 +13,9 @@ WAYS = {"lock": ["held", "no locks"],
         "write": ["interrupted", "not ready", "short", "no space",
                   "io error"]}
 # The calls each target meets.
-MET = {"input": ["open", "read", "close"],
-       "output": ["open", "lock", "write", "truncate", "sync", "close"],
+MET = {"input": ["open", "stat", "lock", "read", "close"],
+       "output": ["open", "stat", "lock", "write", "truncate", "sync",
+                  "close"],
        "console": ["read", "write"]}
 ANN = b"S042Ann Smith           F10A\r\n"
 BOB = b"S043Bob Jones           M10B\r\n"
@@ -54,6 +56,9 @@ def main():
         seeds["write_output_no_space_mid_line"] = seed(
             program, [("write", "output", 3, "no space")],
             answers=LONG_ANSWERS[program])
+        # The input's description at its end, to tell whether it changed.
+        seeds["stat_input_fails_at_the_end"] = seed(
+            program, [("stat", "input", 2, "fails")])
         for allocation in range(1, 13):
             seeds[f"allocation_{allocation}_long"] = seed(
                 program, allocation=allocation, answers=LONG_ANSWERS[program])

@@ -26,6 +26,10 @@ class Console {
   const Os_file& output_file() const { return output_file_; }
   const Os_file& error_file() const { return error_file_; }
 
+  // False when standard input can never give an answer (see
+  // Os_file::can_read()).
+  bool can_answer() const { return input_file_.can_read(); }
+
   // True once a write to standard output failed.
   bool output_failed() const { return output_buffer_.failed() || out_.bad(); }
 

@@ -14,15 +14,16 @@
 //   of a line (Os_file::mark_whole()), so that the file keeps whole lines
 //   only, whatever the number of writes the line took.
 // - Only Lock::held keeps a run from a file; a lock that is not there lets
-//   it go on.
-// - Nothing here empties a file but empty_file(), and that only after
-//   same_file() and lock_for_writing() let the run have it.
+//   it go on. Os_file locks regular files only.
+// - Nothing here empties a file but empty_file(), and that only after the
+//   comparisons of describe() and lock_file() let the run have it.
 // - sync_file() comes after the last write and before close_file(); a false
 //   from either is the file's write error.
 #ifndef PLATFORM_OS_CALLS_H_
 #define PLATFORM_OS_CALLS_H_
 
 #include <cstddef>
+#include <string>
 
 namespace os_calls {
 
@@ -33,9 +34,6 @@ enum class Access {
 
 enum class Stream { input, output, error };
 
-// Whether two open files are one, as far as the system can tell.
-enum class Sameness { different, same, unknown };
-
 // Sets up the process for a run, once, before any file is opened: a write
 // beyond a file-size limit, or to a reader that has gone, then fails as a
 // full disk does instead of ending the program.
@@ -43,9 +41,11 @@ void prepare_process();
 
 // Opens a file by name in binary; -1 on failure. A directory is refused
 // for reading, as not every system can read one as a file. A file opened
-// for writing is created if missing but not emptied (see empty_file()), and
-// `created` tells whether this open made it.
-int open_file(const char* name, Access access, bool& created);
+// for writing is created if missing but not emptied (see empty_file()):
+// when the name is a link to a file not there yet, in the folder that the
+// link leads to. `new_entry` is then the path of the entry that this open
+// created, where the system needs it synced (see sync_file()), else empty.
+int open_file(const char* name, Access access, std::string& new_entry);
 
 // How the system's own text files end a line: LF on POSIX, CR LF on
 // Windows. The console dialogue and the data files keep CR LF everywhere.
@@ -56,30 +56,56 @@ int standard_stream(Stream which);
 
 bool is_terminal(int fd);
 
-// Whether both descriptors are open on the same file, under whatever names:
-// the same device and file number. A character device (a terminal, a null
-// or a full one) can be read and written at once without loss, and is
-// never the same file; a closed descriptor is no file. `unknown` when the
-// system could not tell.
-Sameness same_file(int fd, int other_fd);
+// Whether `fd` can give the answers: false for a closed descriptor, one
+// open for writing only, or a directory. A file at its end can still be
+// read (it gives the end).
+bool can_read(int fd);
 
-// As same_file(), for the file that `name` leads to now, without opening it
-// for reading or writing (so that it works where that is refused); a name
-// that leads nowhere is no file.
-Sameness same_file_as_named(int fd, const char* name);
-
-// What lock_for_writing() found.
-enum class Lock {
-  taken,      // this descriptor holds it until it is closed
-  held,       // another process holds it
-  not_there,  // no lock is needed (a device, a pipe) or to be had (a file
-              // system without locks)
+// What kind of file a descriptor or a name leads to.
+enum class Kind {
+  none,       // a closed descriptor, or a name that leads to no file
+  regular,    // the only kind that is locked, emptied, synced and watched
+  directory,
+  device,     // read and written at once without loss, never a data file:
+              // a character device (a terminal, a null or a full one); on
+              // Windows, any handle that is not a disk file
+  other,      // a pipe, a FIFO or a socket
 };
 
-// Takes an advisory lock on a regular file that only another writer asks
-// for, so readers are never held up; it lasts until the descriptor is
-// closed. A device, a pipe or a socket is not locked.
-Lock lock_for_writing(int fd);
+// What the system tells of a file: its kind, which file it is (`volume`
+// and `number` together), and, to tell whether it changed, its size and
+// the time it was last written, in the system's own unit.
+struct File_info {
+  Kind kind = Kind::none;
+  unsigned long long volume = 0;
+  unsigned long long number = 0;
+  long long size = 0;
+  long long modified = 0;
+};
+
+// Describes the file that `fd` is open on; false when the system could not
+// tell. A closed descriptor is Kind::none.
+bool describe(int fd, File_info& info);
+
+// The same for the file that `name` leads to now, without opening it for
+// reading or writing (so that it works where that is refused); a name that
+// leads to no file is Kind::none. False when the name could not be looked
+// up (a link loop, a folder that may not be searched, a name too long).
+bool describe_named(const char* name, File_info& info);
+
+// What lock_file() found.
+enum class Lock {
+  taken,      // this descriptor holds it until it is closed
+  held,       // another process holds it against this one
+  not_there,  // no lock is to be had (a file system without locks)
+};
+
+// Takes an advisory lock on a regular file, which lasts until the
+// descriptor is closed: a shared one for a reader, which keeps out writers
+// only, or an exclusive one for a writer, which keeps out readers and
+// writers. Only other runs of the programs ask for it.
+enum class Lock_mode { shared, exclusive };
+Lock lock_file(int fd, Lock_mode mode);
 
 // Empties a regular file; a device such as a null or a full one is left as
 // it is. Returns false when a regular file could not be emptied.
@@ -109,10 +135,19 @@ bool wait_until_ready(int fd, bool for_writing);
 // Cuts a file back to `size` bytes; does nothing where it cannot.
 void truncate_to(int fd, long long size);
 
+// Holds back the catchable signals that end a program (an interrupt, a
+// hang-up, a termination; on Windows Ctrl+C and Ctrl+Break) until
+// release_ending_signals(), while a line that takes several writes goes out:
+// one that comes meanwhile takes effect then, with the line whole. The two
+// always come in pairs.
+void hold_ending_signals();
+void release_ending_signals();
+
 // Puts what was written to a regular file on stable storage; with
-// `new_name`, also the directory entry of the file `name`, which this run
-// created. Anything but a regular file needs nothing. False on failure.
-bool sync_file(int fd, const char* name, bool new_name);
+// `new_entry` (not empty), also the directory entry of that path, which
+// this open created. Anything but a regular file needs nothing. False on
+// failure.
+bool sync_file(int fd, const std::string& new_entry);
 
 bool close_file(int fd);
 

@@ -14,8 +14,6 @@
 
 namespace {
 
-using os_calls::Sameness;
-
 // The runtime reads and writes at most INT_MAX bytes a call.
 unsigned int chunk(std::size_t size) {
   return static_cast<unsigned int>(std::min<std::size_t>(size, INT_MAX));
@@ -37,18 +35,52 @@ OVERLAPPED lock_place() {
   return place;
 }
 
-bool same_disk_file(HANDLE one_handle, HANDLE other_handle) {
-  BY_HANDLE_FILE_INFORMATION one{};
-  BY_HANDLE_FILE_INFORMATION other{};
-  return ::GetFileInformationByHandle(one_handle, &one) &&
-         ::GetFileInformationByHandle(other_handle, &other) &&
-         one.dwVolumeSerialNumber == other.dwVolumeSerialNumber &&
-         one.nFileIndexHigh == other.nFileIndexHigh &&
-         one.nFileIndexLow == other.nFileIndexLow;
+using os_calls::File_info;
+using os_calls::Kind;
+
+// A standard stream that the program was started without has no handle.
+bool has_handle(HANDLE handle) {
+  return handle != INVALID_HANDLE_VALUE && handle != nullptr &&
+         handle != reinterpret_cast<HANDLE>(-2);  // no console stream
+}
+
+unsigned long long joined(DWORD high, DWORD low) {
+  return (static_cast<unsigned long long>(high) << 32) | low;
+}
+
+// What a disk file is. One that the system cannot identify (as a standard
+// stream that wine passes on from a Linux parent) is taken as a device:
+// never a data file.
+File_info info_of_disk_file(HANDLE handle) {
+  File_info info;
+  BY_HANDLE_FILE_INFORMATION file{};
+  if (!::GetFileInformationByHandle(handle, &file)) {
+    info.kind = Kind::device;
+    return info;
+  }
+  info.kind = (file.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0
+                  ? Kind::directory
+                  : Kind::regular;
+  info.volume = file.dwVolumeSerialNumber;
+  info.number = joined(file.nFileIndexHigh, file.nFileIndexLow);
+  info.size = static_cast<long long>(
+      joined(file.nFileSizeHigh, file.nFileSizeLow));
+  info.modified = static_cast<long long>(joined(
+      file.ftLastWriteTime.dwHighDateTime, file.ftLastWriteTime.dwLowDateTime));
+  return info;
 }
 
 bool is_disk_file(int fd) {
   return ::GetFileType(handle_of(fd)) == FILE_TYPE_DISK;
+}
+
+// Ctrl+C or Ctrl+Break that came while the ending signals were held.
+volatile LONG interrupt_held = 0;
+
+BOOL WINAPI hold_interrupt(DWORD event) {
+  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
+  ::InterlockedExchange(&interrupt_held, 1);
+  return TRUE;
 }
 
 }  // namespace
@@ -59,9 +91,9 @@ namespace os_calls {
 void prepare_process() {}
 
 // The system keeps a new file's name with its data (see sync_file()), so
-// `created` is not needed here.
-int open_file(const char* name, Access access, bool& created) {
-  created = false;
+// `new_entry` stays empty here.
+int open_file(const char* name, Access access, std::string& new_entry) {
+  new_entry.clear();
   if (access == Access::write) {
     return ::_open(name, _O_WRONLY | _O_CREAT | _O_BINARY | _O_NOINHERIT,
                    _S_IREAD | _S_IWRITE);
@@ -88,35 +120,49 @@ int standard_stream(Stream which) {
 
 bool is_terminal(int fd) { return ::_isatty(fd) != 0; }
 
-// Disk files only: a handle that the system cannot identify (as a standard
-// stream that wine passes on from a Linux parent) is taken as another file.
-Sameness same_file(int fd, int other_fd) {
-  return is_disk_file(fd) && same_disk_file(handle_of(fd), handle_of(other_fd))
-             ? Sameness::same
-             : Sameness::different;
+// A handle's access cannot be asked for; a closed stream and a folder can
+// be told.
+bool can_read(int fd) {
+  HANDLE handle = handle_of(fd);
+  if (!has_handle(handle)) return false;
+  return !is_disk_file(fd) ||
+         info_of_disk_file(handle).kind != Kind::directory;
+}
+
+// Only disk files are compared: any other handle is taken as a device.
+bool describe(int fd, File_info& info) {
+  info = File_info{};
+  HANDLE handle = handle_of(fd);
+  if (!has_handle(handle)) return true;
+  if (!is_disk_file(fd)) {
+    info.kind = Kind::device;
+    return true;
+  }
+  info = info_of_disk_file(handle);
+  return true;
 }
 
 // The file is opened for no access at all, which no other open's sharing
 // refuses.
-Sameness same_file_as_named(int fd, const char* name) {
-  if (!is_disk_file(fd)) return Sameness::different;
+bool describe_named(const char* name, File_info& info) {
+  info = File_info{};
   HANDLE named = ::CreateFileA(
       name, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (named == INVALID_HANDLE_VALUE) return Sameness::different;
-  bool same = same_disk_file(handle_of(fd), named);
+  if (named == INVALID_HANDLE_VALUE) {
+    DWORD error = ::GetLastError();
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+  }
+  info = info_of_disk_file(named);
   ::CloseHandle(named);
-  return same ? Sameness::same : Sameness::different;
+  return true;
 }
 
-Lock lock_for_writing(int fd) {
-  if (!is_disk_file(fd)) return Lock::not_there;  // a device or a pipe
+Lock lock_file(int fd, Lock_mode mode) {
   OVERLAPPED place = lock_place();
-  if (::LockFileEx(handle_of(fd),
-                   LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0,
-                   &place)) {
-    return Lock::taken;
-  }
+  DWORD flags = LOCKFILE_FAIL_IMMEDIATELY;
+  if (mode == Lock_mode::exclusive) flags |= LOCKFILE_EXCLUSIVE_LOCK;
+  if (::LockFileEx(handle_of(fd), flags, 0, 1, 0, &place)) return Lock::taken;
   // Only a lock held by another run stops this one.
   return ::GetLastError() == ERROR_LOCK_VIOLATION ? Lock::held
                                                   : Lock::not_there;
@@ -147,8 +193,24 @@ void truncate_to(int fd, long long size) {
   if (::_chsize_s(fd, size) == 0) ::_lseeki64(fd, size, SEEK_SET);
 }
 
+// Ctrl+C and Ctrl+Break are noted while held and end the program at the
+// release, as their default handler would have. A close of the console's
+// window cannot be held: the system ends the program whatever a handler
+// does.
+void hold_ending_signals() {
+  ::InterlockedExchange(&interrupt_held, 0);
+  ::SetConsoleCtrlHandler(hold_interrupt, TRUE);
+}
+
+void release_ending_signals() {
+  ::SetConsoleCtrlHandler(hold_interrupt, FALSE);
+  if (::InterlockedExchange(&interrupt_held, 0) != 0) {
+    ::ExitProcess(STATUS_CONTROL_C_EXIT);
+  }
+}
+
 // Flushing a file puts its data and its entry in the directory on disk.
-bool sync_file(int fd, const char* /*name*/, bool /*new_name*/) {
+bool sync_file(int fd, const std::string& /*new_entry*/) {
   return !is_disk_file(fd) || ::FlushFileBuffers(handle_of(fd));
 }
 

@@ -4,11 +4,13 @@
 #define PLATFORM_OS_FILE_H_
 
 #include <cstddef>
+#include <string>
 
 #include "byte_channel.h"
 #include "os_calls.h"
 
-using Sameness = os_calls::Sameness;
+// Whether two files are one, as far as the system can tell.
+enum class Sameness { different, same, unknown };
 
 class Os_file : public Byte_source, public Byte_sink {
  public:
@@ -16,6 +18,7 @@ class Os_file : public Byte_source, public Byte_sink {
   // created if missing, and emptied only by take_for_writing().
   using Mode = os_calls::Access;
   using Standard = os_calls::Stream;
+  using Info = os_calls::File_info;
 
   // Opens the file `name` in the current directory; see is_open().
   Os_file(const char* name, Mode mode);
@@ -30,23 +33,50 @@ class Os_file : public Byte_source, public Byte_sink {
   bool is_open() const { return fd_ >= 0; }
   // True when this is a terminal (an interactive console).
   bool is_terminal() const;
-  // Whether both are open on one file, whatever names led to it; a file
-  // that is not open is none.
-  Sameness same_file_as(const Os_file& other) const;
-  // The same for the file that `name` leads to, which need not be open.
-  Sameness same_file_as(const char* name) const;
+  // False when nothing can ever be read here: a closed standard stream, one
+  // open for writing only, or a directory.
+  bool can_read() const;
 
-  // Makes a file opened for writing this run's own: locks it against a
-  // second writer (never against readers) until it is closed, then empties
-  // it. Returns false, with the file unchanged, when another run is writing
-  // it, or when it could not be emptied.
+  // What this file is, learnt from the system once; false when it could not
+  // tell. A file that is not open is Kind::none.
+  bool describe(Info& info) const;
+  // What the file that `name` leads to is now, without opening it; false
+  // when the name could not be looked up.
+  static bool describe_named(const char* name, Info& info);
+  // A device is never one of the data files, whatever names lead to it,
+  // and no file is no data file.
+  static bool never_a_data_file(const Info& info);
+  // Whether two descriptions are of one data file.
+  static bool same_file(const Info& one, const Info& other);
+
+  // Whether both are open on one file, whatever names led to it.
+  Sameness same_file_as(const Os_file& other) const;
+
+  // Makes a file opened for reading this run's own: locks it against
+  // writers (never against other readers) until it is closed, and keeps
+  // what it is now, to tell at its end whether it changed under the run.
+  // Returns false when a writer holds it or the system could not tell what
+  // it is.
+  bool take_for_reading();
+
+  // Makes a file opened for writing this run's own: locks it against
+  // readers and writers until it is closed, then empties it. Returns false,
+  // with the file unchanged, when another run reads or writes it, or when
+  // it could not be emptied.
   bool take_for_writing();
 
   std::ptrdiff_t read_some(char* buffer, std::size_t size) override;
+  // False when a file taken for reading is no longer what it was when it
+  // was taken: another program wrote or cut it while it was read.
+  bool ended_whole() override;
+
   // A write that fails part way (a full disk) is taken back, in a file opened
   // by name, to the last mark_whole(), so that the file keeps whole lines.
   bool write_all(const char* data, std::size_t size) override;
-  void mark_whole() override { whole_ = written_; }
+  // A line that takes several writes to a file taken for writing holds back
+  // the signals that end the program until it is whole (mark_whole()).
+  void line_goes_on() override;
+  void mark_whole() override;
 
   // Puts what was written on stable storage, and the new file's name too
   // when this open created it. Returns false when the system reports a
@@ -62,11 +92,16 @@ class Os_file : public Byte_source, public Byte_sink {
  private:
   template <typename Call>
   std::ptrdiff_t until_done(bool for_writing, Call call);
+  bool is_regular() const;
+  void let_signals_go();
 
-  const char* name_ = nullptr;  // of a file opened by name
-  bool created_ = false;        // by this open; set while fd_ is opened
+  std::string new_entry_;  // made by this open; set while fd_ is opened
   int fd_ = -1;
   bool owned_ = false;
+  mutable Info info_;  // what describe() learnt
+  mutable bool described_ = false;
+  bool watched_ = false;   // compared with info_ at its end
+  bool holding_ = false;   // the signals that end the program
   long long written_ = 0;  // bytes written to a file opened by name
   long long whole_ = 0;    // of those, the ones up to the last mark_whole()
 };

@@ -10,6 +10,9 @@
 
 namespace {
 
+// The console's input, which gives the answers.
+constexpr Data_file answers = {"standard input", console_read_error};
+
 // Shows the message of `file` on the console, and keeps it there when the
 // console's window would close with the program.
 int report(Console& console, const Data_file& file) {
@@ -18,19 +21,33 @@ int report(Console& console, const Data_file& file) {
   return 1;
 }
 
-// Which data file of the run a standard stream is open on, if any.
+// Which data file of the run a standard stream is open on, if any, and the
+// data file whose message is due when that cannot be told.
 struct Place {
   const Data_file* file = nullptr;
-  bool unknown = false;  // the system could not tell for one of them
+  const Data_file* untold = nullptr;
 };
 
+// A device (a terminal, say) is never a data file and needs no comparison.
+// When the stream's own identity cannot be told, it might be either file:
+// the output's message; when a data file's name cannot be looked up, that
+// file's own.
 Place place_of(const Os_file& stream, const Data_file& input,
                const Data_file& output) {
   Place place;
-  for (const Data_file* data : {&input, &output}) {
-    Sameness sameness = stream.same_file_as(data->name);
-    if (sameness == Sameness::same && !place.file) place.file = data;
-    if (sameness == Sameness::unknown) place.unknown = true;
+  Os_file::Info own;
+  if (!stream.describe(own)) {
+    place.untold = &output;
+    return place;
+  }
+  if (Os_file::never_a_data_file(own)) return place;
+  for (const Data_file* data : {&output, &input}) {
+    Os_file::Info named;
+    if (!Os_file::describe_named(data->name, named)) {
+      if (!place.untold) place.untold = data;
+    } else if (Os_file::same_file(own, named)) {
+      place.file = data;
+    }
   }
   return place;
 }
@@ -38,8 +55,8 @@ Place place_of(const Os_file& stream, const Data_file& input,
 bool apart(Sameness sameness) { return sameness == Sameness::different; }
 
 // The output file becomes this run's own only when it is none of the files
-// the run reads, under whatever name, and no other run is writing it; only
-// then is it emptied.
+// the run reads, under whatever name, and no other run reads or writes it;
+// only then is it emptied.
 bool take_output(Text_output_file& output, const Text_input_file& input,
                  const Console& console) {
   return output.is_open() && apart(output.file().same_file_as(input.file())) &&
@@ -54,12 +71,13 @@ int run_on(Console& console, Data_file input, Data_file output, File_run run) {
   Place shown = place_of(console.output_file(), input, output);
   if (shown.file) {
     Place aside = place_of(console.error_file(), input, output);
-    if (!aside.file && !aside.unknown) console.report_aside(shown.file->error);
+    if (!aside.file && !aside.untold) console.report_aside(shown.file->error);
     return 1;
   }
-  if (shown.unknown) return report(console, output);
+  if (shown.untold) return report(console, *shown.untold);
+  if (!console.can_answer()) return report(console, answers);
   Text_input_file input_file(input.name);
-  if (!input_file.is_open()) return report(console, input);
+  if (!input_file.take()) return report(console, input);
   Text_output_file output_file(output.name);
   if (!take_output(output_file, input_file, console)) {
     return report(console, output);

@@ -15,6 +15,10 @@ class Text_input_file {
   explicit Text_input_file(const char* name);
 
   bool is_open() const { return file_.is_open(); }
+  // Makes the open file this run's own (see Os_file::take_for_reading()) and
+  // reads its first block, before any file is emptied: false when a writer
+  // holds it, or it cannot be read, or is no list of lines (UTF-16 text).
+  bool take();
   std::istream& stream() { return stream_; }
   const Os_file& file() const { return file_; }
   void close() { file_.close(); }

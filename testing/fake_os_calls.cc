@@ -22,6 +22,10 @@ struct Open_file {
 Fake_system the_system;
 std::size_t console_read = 0;
 std::vector<Open_file> open_files;
+// Each file's number, given when it is first met, and how often it was
+// changed: its time of the last write.
+std::map<std::string, unsigned long long> file_numbers;
+std::map<std::string, long long> file_changes;
 int calls_running = 0;
 
 // Marks a call of the system in memory for as long as it runs.
@@ -104,7 +108,24 @@ void reset_fake_system() {
   the_system = Fake_system{};
   console_read = 0;
   open_files.clear();
+  file_numbers.clear();
+  file_changes.clear();
 }
+
+namespace {
+
+os_calls::File_info info_of(const std::string& name) {
+  os_calls::File_info info;
+  info.kind = os_calls::Kind::regular;
+  info.volume = 1;
+  auto number = file_numbers.emplace(name, file_numbers.size() + 1).first;
+  info.number = number->second;
+  info.size = static_cast<long long>(the_system.files[name].size());
+  info.modified = file_changes[name];
+  return info;
+}
+
+}  // namespace
 
 bool inside_system_in_memory() { return calls_running > 0; }
 
@@ -112,11 +133,12 @@ namespace os_calls {
 
 void prepare_process() {}
 
-int open_file(const char* name, Access access, bool& created) {
+int open_file(const char* name, Access access, std::string& new_entry) {
   Inside inside;
   bool exists = the_system.files.count(name) != 0;
-  created = !exists && access == Access::write;
+  new_entry.clear();
   if (fault_for(Fake_call::open, name)) return -1;
+  if (!exists && access == Access::write) new_entry = name;
   if (access == Access::read && !exists) return -1;
   if (!exists) the_system.files[name];
   open_files.push_back({name, 0});
@@ -139,21 +161,32 @@ int standard_stream(Stream which) {
 
 bool is_terminal(int) { return false; }
 
-Sameness same_file(int fd, int other_fd) {
-  if (the_system.identity_unknown) return Sameness::unknown;
-  bool same = file_of(fd) && file_of(other_fd) &&
-              file_of(fd)->name == file_of(other_fd)->name;
-  return same ? Sameness::same : Sameness::different;
-}
+bool can_read(int fd) { return fd != 0 || !the_system.console_cannot_answer; }
 
-// The console is never a file here.
-Sameness same_file_as_named(int fd, const char* name) {
-  if (the_system.identity_unknown) return Sameness::unknown;
+// The console is a device here, never a file.
+bool describe(int fd, File_info& info) {
+  Inside inside;
+  info = File_info{};
+  if (the_system.identity_unknown) return false;
   Open_file* file = file_of(fd);
-  return file && file->name == name ? Sameness::same : Sameness::different;
+  if (!file) {
+    info.kind = Kind::device;
+    return true;
+  }
+  if (fault_for(Fake_call::stat, fd)) return false;
+  info = info_of(file->name);
+  return true;
 }
 
-Lock lock_for_writing(int fd) {
+bool describe_named(const char* name, File_info& info) {
+  Inside inside;
+  info = File_info{};
+  if (the_system.identity_unknown) return false;
+  if (the_system.files.count(name) != 0) info = info_of(name);
+  return true;
+}
+
+Lock lock_file(int fd, Lock_mode) {
   Inside inside;
   const Planned_fault* fault = fault_for(Fake_call::lock, fd);
   if (!fault) return Lock::taken;
@@ -164,6 +197,7 @@ bool empty_file(int fd) {
   Inside inside;
   if (fault_for(Fake_call::truncate, fd)) return false;
   the_system.files[file_of(fd)->name].clear();
+  ++file_changes[file_of(fd)->name];
   return true;
 }
 
@@ -202,6 +236,8 @@ Transfer write_some(int fd, const char* data, std::size_t size) {
     contents.resize(std::max(contents.size(), file->offset));
     contents.replace(file->offset, put, data, put);
     file->offset += put;
+    ++file_changes[file->name];
+    the_system.file_writes_held += the_system.signals_held ? 'h' : '-';
   } else {
     return {0, Trouble::failed};
   }
@@ -217,10 +253,15 @@ void truncate_to(int fd, long long size) {
   if (Open_file* file = file_of(fd)) {
     // As on a real system, the offset stays where it was.
     the_system.files[file->name].resize(static_cast<std::size_t>(size));
+    ++file_changes[file->name];
   }
 }
 
-bool sync_file(int fd, const char*, bool) {
+void hold_ending_signals() { the_system.signals_held = true; }
+
+void release_ending_signals() { the_system.signals_held = false; }
+
+bool sync_file(int fd, const std::string&) {
   Inside inside;
   Open_file* file = file_of(fd);
   if (!file) return false;

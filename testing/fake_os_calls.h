@@ -12,8 +12,9 @@
 #include <utility>
 #include <vector>
 
-// The kinds of call that a fault plan counts.
-enum class Fake_call { open, lock, read, write, truncate, sync, close };
+// The kinds of call that a fault plan counts; stat is a file's description
+// (what it is, its size and its last write), made of a file opened by name.
+enum class Fake_call { open, lock, read, write, truncate, sync, close, stat };
 
 // How a planned call fails.
 enum class Fake_fault {
@@ -54,8 +55,14 @@ struct Fake_system {
   std::vector<Planned_fault> faults;
   // The files synced, in order, each time it was synced.
   std::string synced;
-  // Whether two files are one cannot be told.
+  // What no file is can be told (the console's and the names' lookups).
   bool identity_unknown = false;
+  // Standard input can never give an answer (closed, a folder, write-only).
+  bool console_cannot_answer = false;
+  // For each write to a file, in order: 'h' when the signals that end the
+  // program were held, '-' when not.
+  std::string file_writes_held;
+  bool signals_held = false;
   // The console closes with the program (started from Explorer, say).
   bool console_of_its_own = false;
   bool paused = false;

@@ -189,16 +189,17 @@ std::string check_failed_allocation(const Fault_scenario& s,
   if (failing > clean.allocations) return "";  // never reached
   std::string stopped = check_stopped(s, clean, o);
   if (!stopped.empty()) return stopped;
-  // Once the input has been read from, memory that runs out is a failure of
-  // the stream being read: the input file's or the console's, never the
-  // output's, which no write needs memory for. Before, it is the input's
-  // (its line) or the output's (the files and records being set up); before
-  // any call, there may be no console to tell.
-  std::size_t first_read = clean.log.size();
+  // Once the dialogue has begun (the console's first write, after the run
+  // read its first line), memory that runs out is a failure of the stream
+  // being read: the input file's or the console's, never the output's,
+  // which no write needs memory for. Before, it is the input's (its line)
+  // or the output's (the files and records being set up); before any call,
+  // there may be no console to tell.
+  std::size_t dialogue_begins = clean.log.size();
   for (std::size_t i = 0; i < clean.log.size(); ++i) {
-    if (clean.log[i].first == Fake_call::read &&
-        clean.log[i].second == s.program->input.name) {
-      first_read = i;
+    if (clean.log[i].first == Fake_call::write &&
+        clean.log[i].second == fake_console) {
+      dialogue_begins = i;
       break;
     }
   }
@@ -206,7 +207,7 @@ std::string check_failed_allocation(const Fault_scenario& s,
   const bool input = ends_with(o.console, s.program->input.error);
   const bool console = ends_with(o.console, console_read_error);
   const bool output = ends_with(o.console, s.program->output.error);
-  if (calls_before > first_read ? (input || console)
+  if (calls_before > dialogue_begins ? (input || console)
       : calls_before > 0        ? (input || output)
                                 : (o.console.empty() || output)) {
     return "";

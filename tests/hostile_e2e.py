@@ -121,7 +121,7 @@ class LeastAccess(Case):
 
 
 class TwoRunsAtOnce(Case):
-    def test_a_second_writer_stops_and_readers_go_on(self):
+    def test_a_second_writer_stops_and_so_does_a_reader_of_its_output(self):
         # The first run has written one line and waits at a prompt.
         firsts = {"placement": (b"11B\n", PROMPT, ANN[:25] + b"11B\r\n"),
                   "clubroll": (b"y\nmember\n01-01-01\n", QUESTION, LIBRARY)}
@@ -142,11 +142,11 @@ class TwoRunsAtOnce(Case):
                                  (p["error"], 1))
                 self.assertEqual(self.dir.read(p["output"]), first_line)
                 if program == "placement":
-                    # clubroll reads what the list holds so far.
+                    # clubroll does not read a list half written.
                     reader = self.dir.run("clubroll", b"y\nm\n1\n")
-                    self.assertEqual(reader.status, 0)
-                    self.assertEqual(self.dir.read("library.dat"),
-                                     ANN[:25] + b"11BM         1       \r\n")
+                    self.assertEqual((reader.stdout, reader.status),
+                                     (b"error in uclass.dat", 1))
+                    self.assertFalse(self.dir.exists("library.dat"))
 
                 first.answer(p["answers"][len(first_answer):] + b"x")
                 self.assertEqual(first.finish(), 0)
@@ -180,25 +180,37 @@ def open_write_only():
 
 
 class ConsoleThatCannotBeRead(Case):
-    """A read error on standard input ends the run at once; only the end of
-    the input gives empty answers."""
+    """A standard input that can never give an answer is known before any
+    file is opened: an existing output keeps every byte, a missing one is
+    not made. Only the end of the input gives empty answers."""
 
-    def test_read_error_stops_the_run_before_the_line_is_written(self):
+    EARLIER = b"earlier contents\r\n"
+
+    def test_a_console_that_can_never_answer_changes_no_file(self):
         ways = {"closed": lambda: os.close(0),
                 "a directory": lambda: os.dup2(open_directory(), 0),
                 "open for writing only":
                     lambda: os.dup2(open_write_only(), 0)}
         for program, p in RUNS.items():
             for how, make_stdin in ways.items():
-                with self.subTest(program=program, how=how):
-                    self.dir = self.new_dir()
-                    self.dir.write(p["input"], p["data"])
-                    result = self.dir.run(program, subprocess.DEVNULL,
-                                          preexec_fn=make_stdin)
-                    self.assertEqual(result.stdout,
-                                     p["first_asked"] + CONSOLE_ERROR)
-                    self.assertEqual(result.status, 1)
-                    self.assertEqual(self.dir.read(p["output"]), b"")
+                for existing in (True, False):
+                    with self.subTest(program=program, how=how,
+                                      existing=existing):
+                        self.dir = self.new_dir()
+                        self.dir.write(p["input"], p["data"])
+                        if existing:
+                            self.dir.write(p["output"], self.EARLIER)
+                        result = self.dir.run(program, subprocess.DEVNULL,
+                                              preexec_fn=make_stdin)
+                        self.assertEqual((result.stdout, result.status),
+                                         (CONSOLE_ERROR, 1))
+                        self.assertEqual(self.dir.read(p["input"]),
+                                         p["data"])
+                        if existing:
+                            self.assertEqual(self.dir.read(p["output"]),
+                                             self.EARLIER)
+                        else:
+                            self.assertFalse(self.dir.exists(p["output"]))
 
     @unittest.skipIf(RUNNER or SANITIZED,
                      "the memory limit would bind the runner or sanitizer")

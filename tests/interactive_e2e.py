@@ -10,7 +10,7 @@ import subprocess
 import time
 import unittest
 
-from harness import (ANN, BOB, PAUSE, PAUSE_PROMPT, RUNNER, UNDER_WINE, Case,
+from harness import (ANN, BOB, PAUSE, PAUSE_PROMPT, RUNNER, RUNS, UNDER_WINE, Case,
                      Conversation, echo, record)
 
 
@@ -339,20 +339,15 @@ class AtThePauseFromDash(TmuxCase):
                 self.assertNotIn("PASTED42", self.screen())
 
 
-@unittest.skipIf(UNDER_WINE, "the pause there is the command interpreter's")
-class ReadErrorAtThePause(Case):
-    def test_a_terminal_that_cannot_be_read_ends_the_pause(self):
-        # Standard input is a terminal open for writing only: the pause can
-        # switch it to single keys, but every read of it fails. With an
-        # empty list nothing is asked before the pause.
-        ends = {"placement": ("class.dat", PAUSE),
-                "clubroll": ("uclass.dat",
-                             b"\r\n     0 created in library.dat \r\n\r\n" +
-                             PAUSE)}
-        for program, (input_name, stdout) in ends.items():
+@unittest.skipIf(UNDER_WINE, "a terminal of Linux")
+class TerminalThatCannotBeRead(Case):
+    def test_a_terminal_open_for_writing_only_changes_no_file(self):
+        # Standard input is a terminal open for writing only: no answer can
+        # ever come from it, which is known before any file is opened.
+        for program, p in RUNS.items():
             with self.subTest(program=program):
                 self.dir = self.new_dir()
-                self.dir.write(input_name, b"")
+                self.dir.write(p["input"], p["data"])
                 master, slave = os.openpty()
                 self.addCleanup(os.close, master)
                 write_only = os.open(os.ttyname(slave), os.O_WRONLY)
@@ -363,7 +358,9 @@ class ReadErrorAtThePause(Case):
                                           stdout=subprocess.PIPE, timeout=10)
                 finally:
                     os.close(write_only)
-                self.assertEqual((done.stdout, done.returncode), (stdout, 0))
+                self.assertEqual((done.stdout, done.returncode),
+                                 (b"error in standard input", 1))
+                self.assertFalse(self.dir.exists(p["output"]))
 
 
 if __name__ == "__main__":

@@ -109,10 +109,10 @@ class Placement(Case):
                      "its console writes reach wine's server channel")
     def test_closed_console_never_reaches_the_files(self):
         # Started with standard input (and output) closed, the data files
-        # must not take their places: the first answer cannot be read, which
-        # ends the run, and nothing of the dialogue lands in uclass.dat. The
-        # list is longer than one read takes, so that a console read from a
-        # data file would find more of it.
+        # must not take their places: no answer can ever be read, which ends
+        # the run before any file is opened. The list is longer than one
+        # read takes, so that a console read from a data file would find
+        # more of it.
         class_list = (ANN + b"\n") * 3000
         for closed in ((0, 1), (0,)):
             with self.subTest(closed=closed):
@@ -129,11 +129,10 @@ class Placement(Case):
                                       else subprocess.PIPE,
                                       preexec_fn=close_console, timeout=30)
                 self.assertEqual(done.returncode, 1)
-                self.assertEqual(self.dir.read("uclass.dat"), b"")
+                self.assertFalse(self.dir.exists("uclass.dat"))
                 self.assertEqual(self.dir.read("class.dat"), class_list)
                 if 1 not in closed:
-                    self.assertTrue(done.stdout.endswith(
-                        PROMPT + b"error in standard input"), done.stdout[-80:])
+                    self.assertEqual(done.stdout, b"error in standard input")
 
 
 @unittest.skipIf(RUNNER, "looks at the program's own descriptors")

@@ -13,6 +13,11 @@ class Byte_source {
   // Reads up to `size` bytes into `buffer`. Returns how many were read, 0 at
   // the end of the input, or a negative number when the read failed.
   virtual std::ptrdiff_t read_some(char* buffer, std::size_t size) = 0;
+
+  // Asked once, when the input ends (its end, or a byte 26): false when the
+  // source can tell that what it gave is not one whole version of it, as
+  // a file that another program wrote while it was read.
+  virtual bool ended_whole() { return true; }
 };
 
 // Where the bytes of an output go.
@@ -28,6 +33,11 @@ class Byte_sink {
   // only where a line or a prompt ends: a write that fails later takes the
   // sink back to here, so that it never keeps part of a line.
   virtual void mark_whole() {}
+
+  // What goes out next is part of a line that later writes finish (a line
+  // longer than the buffer): a sink that can keeps anything from ending the
+  // program before the line is whole, until the next mark_whole().
+  virtual void line_goes_on() {}
 };
 
 #endif  // TEXT_BYTE_CHANNEL_H_

@@ -1,6 +1,7 @@
 #include "text_input.h"
 
 #include <algorithm>
+#include <cstring>
 #include <ios>
 #include <limits>
 #include <new>
@@ -8,22 +9,47 @@
 namespace {
 constexpr char carriage_return = '\r';
 constexpr char end_of_text = '\x1a';  // Ctrl+Z
+
+// The byte order marks that editors put at the start of a text file.
+constexpr char utf8_mark[] = "\xef\xbb\xbf";
+constexpr char utf16_little_endian_mark[] = "\xff\xfe";
+constexpr char utf16_big_endian_mark[] = "\xfe\xff";
+constexpr std::size_t utf8_mark_size = sizeof utf8_mark - 1;
+constexpr std::size_t utf16_mark_size = sizeof utf16_little_endian_mark - 1;
+
+// Whether `size` bytes are the start of `mark`, or all of it.
+bool begins(const char* bytes, std::size_t size, const char* mark,
+            std::size_t mark_size) {
+  return size <= mark_size && std::memcmp(bytes, mark, size) == 0;
+}
+
 }  // namespace
 
-Text_input_buf::Text_input_buf(Byte_source& source, std::size_t block_size)
-    : source_(source), block_(std::max<std::size_t>(block_size, 1)) {
+// The block holds a whole mark, whatever the size asked for.
+Text_input_buf::Text_input_buf(Byte_source& source, std::size_t block_size,
+                               Content content)
+    : source_(source),
+      block_(std::max(block_size, utf8_mark_size)),
+      content_(content) {
   setg(block_.data(), block_.data(), block_.data());
 }
 
 Text_input_buf::int_type Text_input_buf::underflow() {
   if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
   while (state_ == State::open) {
-    std::ptrdiff_t got = source_.read_some(block_.data(), block_.size());
-    if (got < 0) {
+    std::size_t got = 0;
+    if (at_start_) {
+      got = read_start();
+    } else if (std::ptrdiff_t read =
+                   source_.read_some(block_.data(), block_.size());
+               read < 0) {
       state_ = State::failed;
-    } else if (got == 0) {
-      state_ = State::ended;
-    } else if (std::size_t kept = translate(static_cast<std::size_t>(got))) {
+    } else if (read == 0) {
+      end();
+    } else {
+      got = static_cast<std::size_t>(read);
+    }
+    if (std::size_t kept = translate(got)) {
       setg(block_.data(), block_.data(), block_.data() + kept);
       return traits_type::to_int_type(*gptr());
     }
@@ -35,12 +61,58 @@ Text_input_buf::int_type Text_input_buf::underflow() {
 
 std::streamsize Text_input_buf::showmanyc() { return ended() ? -1 : 0; }
 
+std::size_t Text_input_buf::read_start() {
+  at_start_ = false;
+  std::size_t size = 0;
+  while (size == 0 || (size < utf8_mark_size && may_be_a_mark(size))) {
+    std::ptrdiff_t got =
+        source_.read_some(block_.data() + size, block_.size() - size);
+    if (got < 0) {
+      state_ = State::failed;
+      return 0;
+    }
+    if (got == 0) {
+      end();
+      break;
+    }
+    size += static_cast<std::size_t>(got);
+  }
+  const char* start = block_.data();
+  if (content_ == Content::fixed_width_lines && size >= utf16_mark_size &&
+      (begins(start, utf16_mark_size, utf16_little_endian_mark,
+              utf16_mark_size) ||
+       begins(start, utf16_mark_size, utf16_big_endian_mark,
+              utf16_mark_size))) {
+    state_ = State::failed;
+    return 0;
+  }
+  if (size >= utf8_mark_size &&
+      begins(start, utf8_mark_size, utf8_mark, utf8_mark_size)) {
+    size -= utf8_mark_size;
+    std::memmove(block_.data(), start + utf8_mark_size, size);
+  }
+  return size;
+}
+
+bool Text_input_buf::may_be_a_mark(std::size_t size) const {
+  const char* start = block_.data();
+  if (begins(start, size, utf8_mark, utf8_mark_size)) return true;
+  return content_ == Content::fixed_width_lines &&
+         (begins(start, size, utf16_little_endian_mark, utf16_mark_size) ||
+          begins(start, size, utf16_big_endian_mark, utf16_mark_size));
+}
+
 std::size_t Text_input_buf::translate(std::size_t size) {
   char* begin = block_.data();
   char* end = std::find(begin, begin + size, end_of_text);
-  if (end != begin + size) state_ = State::ended;
+  if (end != begin + size) this->end();
   return static_cast<std::size_t>(std::remove(begin, end, carriage_return) -
                                   begin);
+}
+
+void Text_input_buf::end() {
+  if (state_ != State::open) return;
+  state_ = source_.ended_whole() ? State::ended : State::failed;
 }
 
 bool read_line_start(std::istream& in, std::string& start, std::size_t keep) {

@@ -1,6 +1,7 @@
-// The input side of a text stream, the same on every system: every CR is
-// dropped wherever it stands, a byte 26 ends the input for good, and the end,
-// once met, is sticky. A failed read is reported as an exception to the
+// The input side of a text stream, the same on every system: a UTF-8 byte
+// order mark at the very start is dropped (an editor's, not data), every CR
+// is dropped wherever it stands, a byte 26 ends the input for good, and the
+// end, once met, is sticky. A failed read is reported as an exception to the
 // istream, which turns it into badbit, so that it is told apart from the end.
 #ifndef TEXT_TEXT_INPUT_H_
 #define TEXT_TEXT_INPUT_H_
@@ -17,8 +18,14 @@ class Text_input_buf : public std::streambuf {
  public:
   static constexpr std::size_t default_block_size = 64 * 1024;
 
+  // What the input holds. Fixed-width lines cannot be UTF-16 text (an
+  // editor's "Unicode"): a UTF-16 byte order mark at the start of them is a
+  // read error.
+  enum class Content { any_text, fixed_width_lines };
+
   explicit Text_input_buf(Byte_source& source,
-                          std::size_t block_size = default_block_size);
+                          std::size_t block_size = default_block_size,
+                          Content content = Content::any_text);
 
   // True once the input has ended or failed: no byte will come any more
   // beyond those already buffered.
@@ -32,12 +39,24 @@ class Text_input_buf : public std::streambuf {
  private:
   enum class State { open, ended, failed };
 
+  // Reads the first bytes of the input into the block, as many as it takes
+  // to tell a byte order mark, and drops a UTF-8 one; returns how many bytes
+  // are left.
+  std::size_t read_start();
+  // Whether the `size` bytes at the start of the block may still turn out
+  // to be a byte order mark.
+  bool may_be_a_mark(std::size_t size) const;
   // Drops the CRs of the first `size` bytes of the block in place and cuts it
   // at a byte 26; returns how many bytes are kept.
   std::size_t translate(std::size_t size);
+  // The input has ended: it ends whole, or fails when the source can tell
+  // that it changed while it was read.
+  void end();
 
   Byte_source& source_;
   std::vector<char> block_;
+  Content content_;
+  bool at_start_ = true;
   State state_ = State::open;
 };
 

@@ -13,7 +13,9 @@ Text_output_buf::Text_output_buf(Byte_sink& sink, std::size_t capacity)
 // Whatever the owner did not flush still goes out, as a file's would.
 Text_output_buf::~Text_output_buf() { drain(); }
 
+// A full buffer goes out before its line has ended.
 Text_output_buf::int_type Text_output_buf::overflow(int_type c) {
+  sink_.line_goes_on();
   if (!drain()) return traits_type::eof();
   if (traits_type::eq_int_type(c, traits_type::eof())) {
     return traits_type::not_eof(c);
