@@ -1,5 +1,6 @@
 """A careless operator and a hostile environment: one file under two names,
-two runs at once, a console that cannot be read or written, a file-size
+two runs at once, a list that another program changes while it is read,
+what editors write, a console that cannot be read or written, a file-size
 limit, and answers of any length. Nothing is lost, and no failure ends with
 status 0."""
 
@@ -9,10 +10,10 @@ import shutil
 import subprocess
 import unittest
 
-from harness import (ANN, BOB, CONSOLE_ERROR, DATE, LIBRARY, PAUSE,
-                     PAUSE_PROMPT, PLACED, POSITION, PROMPT, QUESTION, RUNNER,
-                     RUNS, SANITIZED, SEPARATOR, UNDER_WINE, Case,
-                     Conversation, echo, record)
+from harness import (ANN, BOB, CLASS_LIST, CONSOLE_ERROR, DATE, LIBRARY,
+                     PAUSE, PAUSE_PROMPT, PLACED, POSITION, PROMPT, QUESTION,
+                     RUNNER, RUNS, SANITIZED, SEPARATOR, UNDER_WINE, Case,
+                     Conversation, echo, record, students)
 
 
 
@@ -153,6 +154,27 @@ class TwoRunsAtOnce(Case):
                 self.assertEqual(self.dir.read(p["output"]), p["written"])
 
 
+    def test_a_writer_stops_while_a_reader_reads_a_long_list(self):
+        # clubroll has read the first block of a list longer than one block
+        # and waits at its first question: placement may not empty the list
+        # under it, and clubroll then reads the list it started with.
+        many = 3000
+        lines = students(many)
+        placed = b"".join(line + b"\r\n" for line in lines)
+        self.dir.write("class.dat", CLASS_LIST)
+        self.dir.write("uclass.dat", placed)
+        reader = Conversation(self.dir, "clubroll")
+        reader.expect(QUESTION)
+        writer = self.dir.run("placement", b"11B\n11C\n")
+        self.assertEqual((writer.stdout, writer.status),
+                         (b"error in uclass.dat", 1))
+        self.assertEqual(self.dir.read("uclass.dat"), placed)
+        reader.answer(b"y\nm\n1\n" * many + b"x")
+        self.assertEqual(reader.finish(60), 0)
+        self.assertEqual(self.dir.read("library.dat"),
+                         b"".join(line + b"M         1       \r\n"
+                                  for line in lines))
+
     def test_a_run_at_the_pause_holds_no_lock(self):
         # The first run's file is complete and closed while it waits for its
         # key: a second run may write the file at once.
@@ -169,6 +191,82 @@ class TwoRunsAtOnce(Case):
                 first.answer(b"x")
                 self.assertEqual(first.finish(), 0)
                 self.assertEqual(self.dir.read(p["output"]), p["written"])
+
+
+class InputChangedUnderTheRun(Case):
+    """Another program, which takes no lock, writes the list that a run is
+    reading: the run ends with the input's message, and what it wrote is
+    whole lines."""
+
+    def test_a_list_rewritten_cut_or_lengthened_while_it_is_read(self):
+        many = 3000  # more than one read block
+        lines = students(many)
+        listed = b"".join(line + b"\r\n" for line in lines)
+        changes = {"copied over, the same bytes": listed,
+                   "cut to nothing": b"",
+                   "lengthened": listed + ANN + b"\r\n"}
+        for what, changed in changes.items():
+            with self.subTest(what):
+                self.dir = self.new_dir()
+                self.dir.write("class.dat", listed)
+                talk = Conversation(self.dir, "placement")
+                talk.expect(PROMPT)
+                self.dir.write("class.dat", changed)
+                talk.answer(b"11B\n" * many + b"x")
+                self.assertEqual(talk.finish(60), 1)
+                self.assertTrue(talk.seen.endswith(b"error in class.dat"),
+                                talk.seen[-60:])
+                self.assertNotIn(PAUSE_PROMPT, talk.seen)
+                written = self.dir.read("uclass.dat")
+                # The last answer, x, goes to the student added at the end.
+                whole = b"".join(line[:25] + b"11B\r\n" for line in lines)
+                whole += ANN[:25] + b"x  \r\n"
+                self.assertTrue(whole.startswith(written))
+                self.assertTrue(written.endswith(b"\r\n"))
+
+
+class WhatEditorsWrite(Case):
+    """A UTF-8 byte order mark at the start of a list or of the answers is
+    dropped; a list that starts with a UTF-16 one is refused before its
+    output is emptied."""
+
+    UTF8 = b"\xef\xbb\xbf"
+    EARLIER = b"earlier contents\r\n"
+
+    def test_a_utf8_mark_is_no_data(self):
+        for program, p in RUNS.items():
+            for where in ("the list", "the answers", "both"):
+                with self.subTest(program=program, where=where):
+                    self.dir = self.new_dir()
+                    data, answers = p["data"], p["answers"] + b"x"
+                    if where != "the answers":
+                        data = self.UTF8 + data
+                    if where != "the list":
+                        answers = self.UTF8 + answers
+                    self.dir.write(p["input"], data)
+                    result = self.dir.run(program, answers)
+                    self.assertEqual(result.status, 0)
+                    self.assertTrue(result.stdout.startswith(
+                        p["first_asked"]))
+                    self.assertTrue(result.stdout.endswith(PAUSE))
+                    self.assertEqual(self.dir.read(p["output"]),
+                                     p["written"])
+
+    def test_a_utf16_list_is_refused_and_nothing_changes(self):
+        for program, p in RUNS.items():
+            for mark in (b"\xff\xfe", b"\xfe\xff"):
+                with self.subTest(program=program, mark=mark):
+                    self.dir = self.new_dir()
+                    # A list in UTF-16 as an editor saves it.
+                    wide = p["data"].decode("latin-1").encode(
+                        "utf-16-le" if mark == b"\xff\xfe" else "utf-16-be")
+                    self.dir.write(p["input"], mark + wide)
+                    self.dir.write(p["output"], self.EARLIER)
+                    result = self.dir.run(program, p["answers"])
+                    self.assertEqual((result.stdout, result.status),
+                                     (p["input_error"], 1))
+                    self.assertEqual(self.dir.read(p["output"]),
+                                     self.EARLIER)
 
 
 def open_directory():

@@ -10,8 +10,8 @@ import subprocess
 import time
 import unittest
 
-from harness import (ANN, BOB, PAUSE, PAUSE_PROMPT, RUNNER, RUNS, UNDER_WINE, Case,
-                     Conversation, echo, record)
+from harness import (ANN, BOB, PAUSE, PAUSE_PROMPT, RUNNER, RUNS, UNDER_WINE,
+                     Case, Conversation, echo, record)
 
 
 class OneAnswerAtATime(Case):

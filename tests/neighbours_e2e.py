@@ -173,6 +173,102 @@ class ReaderThatLeaves(Case):
                          b"".join(l[:25] + b"11B\r\n" for l in lines))
 
 
+def as_nobody_when_root():
+    """What to run a program as: nobody when the tests run as root, whom no
+    mode stops; else the user as is."""
+    if os.geteuid() != 0:
+        return None
+
+    def become_nobody():
+        os.setgid(65534)
+        os.setuid(65534)
+    return become_nobody
+
+
+def runnable_by_anyone(case, program):
+    """The path of `program`, or, as root, of a copy of it that nobody may
+    run wherever the build lies."""
+    path = case.dir.command(program)[0]
+    if os.geteuid() != 0:
+        return path
+    programs = case.new_dir()
+    os.chmod(programs.path, 0o755)
+    copy = programs.file(program)
+    shutil.copy(path, copy)
+    os.chmod(copy, 0o755)
+    return copy
+
+
+@unittest.skipIf(UNDER_WINE, "the names are Linux's")
+class NameThatCannotBeLookedUp(Case):
+    """A data file whose name cannot be looked up gives that file's own
+    message, whether the console is a pipe (compared with the data files)
+    or a terminal (never a data file, not compared)."""
+
+    # How each name is made to fail, and whether only a user whom modes
+    # stop can see it.
+    WAYS = {"a loop of links": (lambda d, name: os.symlink(name, d.file(name)),
+                                False),
+            "a file taken for a folder":
+                (lambda d, name: (d.write("plain", b""),
+                                  os.symlink("plain/x", d.file(name))), False),
+            "a name too long":
+                (lambda d, name: os.symlink("x" * 300, d.file(name)), False),
+            "a folder that may not be searched":
+                (lambda d, name: (os.mkdir(d.file("shut"), 0o000)
+                                  if not d.exists("shut") else None,
+                                  os.symlink("shut/x", d.file(name))), True)}
+
+    def run_with_console(self, program, console, preexec_fn):
+        p = RUNS[program]
+        command = [runnable_by_anyone(self, program)]
+        if console == "a pipe":
+            result = self.dir.run(program, p["answers"],
+                                  preexec_fn=preexec_fn, command=command)
+            return result.stdout, result.status
+        master, slave = os.openpty()
+        try:
+            done = subprocess.Popen(command,
+                                    stdin=subprocess.DEVNULL, stdout=slave,
+                                    cwd=self.dir.path, preexec_fn=preexec_fn)
+        finally:
+            os.close(slave)
+        shown = b""
+        try:
+            while chunk := os.read(master, 4096):
+                shown += chunk
+        except OSError:  # the terminal's other end closed
+            pass
+        os.close(master)
+        return shown, done.wait(10)
+
+    def test_each_name_gives_its_own_message(self):
+        user = as_nobody_when_root()
+        for program, p in RUNS.items():
+            files = ((p["input"], p["input_error"]),
+                     (p["output"], p["error"]))
+            for way, (make, modes_stop) in self.WAYS.items():
+                for name, message in files:
+                    for console in ("a pipe", "a terminal"):
+                        with self.subTest(program=program, way=way,
+                                          file=name, console=console):
+                            self.dir = self.new_dir()
+                            os.chmod(self.dir.path, 0o777)
+                            self.dir.write(p["input"], p["data"])
+                            if name == p["input"]:
+                                os.remove(self.dir.file(name))
+                            make(self.dir, name)
+                            shown, status = self.run_with_console(
+                                program, console,
+                                user if modes_stop else None)
+                            # A terminal turns the line feeds it shows into
+                            # CR LF; the message has none.
+                            self.assertEqual((shown, status), (message, 1))
+                            if name == p["output"]:
+                                self.assertEqual(self.dir.read(p["input"]),
+                                                 p["data"])
+
+
 def peak_virtual_memory(pid):
     with open(f"/proc/{pid}/status") as status:
         return int(status.read().split("VmPeak:")[1].split()[0]) * 1024
@@ -287,17 +383,19 @@ class OnStableStorage(Case):
     error."""
 
     def traced(self, program, *options):
+        """Runs `program` under strace (tracing fsync, unless `options`
+        say what); returns its output, its status and the traced calls."""
         log = self.dir.file("strace.log")
         done = subprocess.run(
-            ["strace", "-o", log, "-e", "trace=fsync", *options,
+            ["strace", "-o", log, *(options or ("-e", "trace=fsync")),
              self.dir.command(program)[0]],
             input=RUNS[program]["answers"], stdout=subprocess.PIPE,
             cwd=self.dir.path, timeout=60,
             env=dict(os.environ, ASAN_OPTIONS="detect_leaks=0"))
         with open(log) as f:
-            syncs = [line for line in f if line.startswith("fsync(")]
+            calls = [line for line in f if "(" in line]
         os.remove(log)
-        return done.stdout, done.returncode, syncs
+        return done.stdout, done.returncode, calls
 
     def test_the_output_and_a_new_name_reach_the_disk(self):
         for program, p in RUNS.items():
@@ -310,6 +408,73 @@ class OnStableStorage(Case):
                     shown, status, syncs = self.traced(program)
                     self.assertEqual(status, 0)
                     self.assertEqual(len(syncs), synced, syncs)
+                    self.assertEqual(self.dir.read(p["output"]), p["written"])
+
+    def test_a_link_to_a_file_not_there_yet(self):
+        # The file is made where the link leads, in the same folder or
+        # another, and the folder that received the new entry is synced.
+        for program, p in RUNS.items():
+            for target in ("new.dat", "elsewhere/new.dat"):
+                with self.subTest(program=program, target=target):
+                    self.dir = self.new_dir()
+                    os.mkdir(self.dir.file("elsewhere"))
+                    self.dir.write(p["input"], p["data"])
+                    os.symlink(target, self.dir.file(p["output"]))
+                    shown, status, trace = self.traced(
+                        program, "-e", "trace=openat,fsync")
+                    self.assertEqual(status, 0)
+                    self.assertEqual(self.dir.read(target), p["written"])
+                    folder = os.path.dirname(target) or "."
+                    folders = [line.split(" = ")[-1].strip()
+                               for line in trace if line.startswith("openat(")
+                               and f'"{folder}' in line and "O_DIRECTORY"
+                               in line]
+                    self.assertEqual(len(folders), 1, trace)
+                    synced = [line for line in trace
+                              if line.startswith(f"fsync({folders[0]})")]
+                    self.assertEqual(len(synced), 1, trace)
+                    # Three opens of the output's name at most: as it is,
+                    # to create it, and to create its link's target.
+                    output_opens = [line for line in trace
+                                    if line.startswith("openat(") and
+                                    (f'"{p["output"]}"' in line or
+                                     f'"{target}"' in line)]
+                    self.assertLessEqual(len(output_opens), 3, trace)
+
+    def test_a_folder_that_may_be_written_but_not_read(self):
+        # Its entry reaches the disk with the file system that holds the
+        # file; a failure of that sync is the output's write error.
+        user = as_nobody_when_root()
+        for program, p in RUNS.items():
+            for failing in (False, True):
+                with self.subTest(program=program, failing=failing):
+                    self.dir = self.new_dir()
+                    self.dir.write(p["input"], p["data"])
+                    os.chmod(self.dir.file(p["input"]), 0o444)
+                    logs = self.new_dir()
+                    os.chmod(logs.path, 0o777)
+                    os.chmod(self.dir.path, 0o333)  # no one may read it
+                    log = logs.file("strace.log")
+                    options = ["-e", "trace=fsync,syncfs"]
+                    if failing:
+                        options += ["-e", "inject=syncfs:error=EIO"]
+                    done = subprocess.run(
+                        ["strace", "-o", log, *options,
+                         runnable_by_anyone(self, program)],
+                        input=p["answers"], stdout=subprocess.PIPE,
+                        cwd=self.dir.path, timeout=60, preexec_fn=user,
+                        env=dict(os.environ, ASAN_OPTIONS="detect_leaks=0"))
+                    os.chmod(self.dir.path, 0o700)
+                    with open(log) as f:
+                        calls = [line.split("(")[0] for line in f
+                                 if "(" in line]
+                    self.assertEqual(calls, ["fsync", "syncfs"])
+                    if failing:
+                        self.assertEqual(done.returncode, 1)
+                        self.assertTrue(done.stdout.endswith(p["error"]))
+                    else:
+                        self.assertEqual(done.returncode, 0)
+                        self.assertTrue(done.stdout.endswith(PAUSE))
                     self.assertEqual(self.dir.read(p["output"]), p["written"])
 
     def test_a_device_is_not_synced(self):
