@@ -1,16 +1,20 @@
-"""Faults: a kill at any moment, a disk that fills up during a run, a line
-of 50 MB and a list of a million students. Nothing is lost but what was
+"""Faults: a kill at any moment, a signal during a line of many writes, a
+disk that fills up during a run, a line of 50 MB and a list of a million
+students. Nothing is lost but what was
 never finished, and no file ever holds part of a line."""
 
+import os
 import random
+import re
 import resource
+import shutil
 import signal
 import subprocess
 import time
 import unittest
 
-from harness import (PAUSE_PROMPT, RUNNER, RUNS, SEPARATOR, Case, Conversation,
-                     students)
+from harness import (ANN, BOB, PAUSE_PROMPT, RUNNER, RUNS, SEPARATOR, Case,
+                     Conversation, students)
 
 LINE = 30  # a record line and its CR LF
 MEMBER_LINE = 48  # a member line and its CR LF
@@ -70,6 +74,59 @@ class KillAtAnyMoment(Case):
                                   f"trial {trial}")
                     self.assertEqual(data, b"".join(
                         line_of(l) for l in lines[:written]))
+
+
+@unittest.skipIf(RUNNER, "traces the program's own calls")
+@unittest.skipUnless(shutil.which("strace"), "needs strace")
+class SignalDuringALongLine(Case):
+    """A line longer than the output's buffer takes many writes; a signal
+    that ends the program, sent while they go out, ends it once the line is
+    whole."""
+
+    LONG = b"x" * 200000
+    # The answers, and the line that the long answer makes after the first.
+    CASES = {"placement": (b"11B\n" + LONG + b"\n", ANN[:25] + b"11B\r\n",
+                           BOB[:25] + LONG + b"\r\n"),
+             "clubroll": (b"y\nm\n1\ny\n" + LONG + b"\n2\n",
+                          ANN[:25] + b"11BM         1       \r\n",
+                          BOB[:25] + b"11C" + LONG.upper() + b"2       \r\n")}
+
+    def traced(self, program, answers, *options):
+        """Runs `program` under strace; returns its status, its output and
+        the writes: (descriptor, bytes) each."""
+        log = self.dir.file("strace.log")
+        done = subprocess.run(
+            ["strace", "-o", log, "-e", "trace=write", *options,
+             self.dir.command(program)[0]], input=answers,
+            stdout=subprocess.PIPE, cwd=self.dir.path, timeout=60,
+            env=dict(os.environ, ASAN_OPTIONS="detect_leaks=0"))
+        with open(log) as f:
+            calls = [re.match(r"write\((\d+), .*\)\s+=\s+(\d+)", line)
+                     for line in f]
+        writes = [(int(call[1]), int(call[2])) for call in calls if call]
+        os.remove(log)
+        return done.returncode, done.stdout, writes
+
+    def test_the_line_is_whole_when_the_signal_takes_effect(self):
+        for program, (answers, first, long_line) in self.CASES.items():
+            p = RUNS[program]
+            self.dir.write(p["input"], p["data"])
+            _, _, writes = self.traced(program, answers)
+            # The write that goes on with the long line after its first
+            # part is in the file.
+            output = [i for i, (fd, _) in enumerate(writes) if fd > 2]
+            when = output[2] + 1
+            for name in ("SIGTERM", "SIGINT", "SIGHUP"):
+                with self.subTest(program=program, signal=name):
+                    self.dir = self.new_dir()
+                    self.dir.write(p["input"], p["data"])
+                    status, shown, _ = self.traced(
+                        program, answers,
+                        "-e", f"inject=write:signal={name}:when={when}")
+                    self.assertEqual(status, -getattr(signal, name))
+                    self.assertNotIn(PAUSE_PROMPT, shown)
+                    self.assertEqual(self.dir.read(p["output"]),
+                                     first + long_line)
 
 
 @unittest.skipIf(RUNNER, "the limit would bind the emulator, not the program")

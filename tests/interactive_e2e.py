@@ -3,6 +3,7 @@ terminal: every finished line is in its file before the next student is
 shown, and the pause waits for a single key."""
 
 import os
+import re
 import shlex
 import shutil
 import signal
@@ -337,6 +338,30 @@ class AtThePauseFromDash(TmuxCase):
                 self.type_line("typed")
                 self.wait_for("GOT=[typed]")
                 self.assertNotIn("PASTED42", self.screen())
+
+
+    def test_a_terminal_left_without_line_mode_or_minimum(self):
+        # A caller left the terminal giving nothing at once while no key has
+        # come: the run waits for each answer and for the key at the pause,
+        # and leaves the terminal's settings as they were. The whole line is
+        # typed at once, as dash itself would take the next read's nothing
+        # as its end.
+        self.start_dash()
+        command = " ".join(shlex.quote(part)
+                           for part in self.dir.command("placement"))
+        self.type_line(f"stty -icanon min 0 time 0; {command}; {REPORT}; "
+                       "stty sane")
+        ended = re.compile(r"STATUS=\d")
+        self.wait_for("(3char) ")
+        time.sleep(0.5)
+        self.assertNotRegex(self.screen(), ended)
+        self.tmux("send-keys", "-t", self.session, "-l", "11B\n")
+        self.wait_for(PAUSE_PROMPT.decode())
+        time.sleep(0.5)
+        self.assertNotRegex(self.screen(), ended)
+        self.tmux("send-keys", "-t", self.session, "q")
+        self.wait_for("STATUS=0 MODES=-icanon,echo,")
+        self.assertEqual(self.dir.read("uclass.dat"), ANN[:25] + b"11B\r\n")
 
 
 @unittest.skipIf(UNDER_WINE, "a terminal of Linux")
