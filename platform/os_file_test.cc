@@ -41,4 +41,51 @@ TEST_F(OsFileTest, TextLinesThroughOneByteWritesArriveWhole) {
   EXPECT_EQ(system.files["out.dat"], "first line\r\nsecond\r\n");
 }
 
+// The signals that end the program are held from the first write of a line
+// that does not fit the buffer until that line is whole; a line that fits
+// goes out in one write, with nothing held.
+TEST_F(OsFileTest, ALongLineHoldsTheEndingSignalsUntilItIsWhole) {
+  Os_file file("out.dat", Os_file::Mode::write);
+  ASSERT_TRUE(file.take_for_writing());
+  Text_output_buf buffer(file, 4);
+  std::ostream out(&buffer);
+  out << "first line\n" << std::flush;
+  EXPECT_EQ(system.file_writes_held, "hhh");
+  EXPECT_FALSE(system.signals_held);
+  out << "ab\n" << std::flush;
+  EXPECT_EQ(system.file_writes_held, "hhh-");
+  // A write that fails mid-line lets them go too.
+  system.faults = {{Fake_call::write, "out.dat", 6, Fake_fault::io_error}};
+  out << "a long line\n" << std::flush;
+  EXPECT_TRUE(out.bad());
+  EXPECT_FALSE(system.signals_held);
+  EXPECT_EQ(system.files["out.dat"], "first line\r\nab\r\n");
+}
+
+TEST_F(OsFileTest, AReaderIsKeptOutOnlyByALockThatAWriterHolds) {
+  system.files["in.dat"] = "a\n";
+  for (Fake_fault fault : {Fake_fault::lock_held, Fake_fault::no_locks}) {
+    system.faults = {{Fake_call::lock, "in.dat", 1, fault}};
+    system.calls.clear();
+    Os_file file("in.dat", Os_file::Mode::read);
+    EXPECT_EQ(file.take_for_reading(), fault == Fake_fault::no_locks);
+  }
+}
+
+// Another program writes the file while it is read (a copy over it, with
+// the same bytes): its end tells.
+TEST_F(OsFileTest, AnInputWrittenWhileItIsReadDoesNotEndWhole) {
+  const std::string list = "S042Ann Smith           F10A\r\n";
+  system.files["in.dat"] = list;
+  Os_file file("in.dat", Os_file::Mode::read);
+  ASSERT_TRUE(file.take_for_reading());
+  EXPECT_TRUE(file.ended_whole());
+  {
+    Os_file other("in.dat", Os_file::Mode::write);
+    ASSERT_TRUE(other.write_all(list.data(), list.size()));
+  }
+  EXPECT_EQ(system.files["in.dat"], list);
+  EXPECT_FALSE(file.ended_whole());
+}
+
 }  // namespace

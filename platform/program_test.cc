@@ -75,4 +75,42 @@ TEST(RunConsoleProgram, FilesThatCannotBeToldApartAreNotTouched) {
   EXPECT_FALSE(system.paused);
 }
 
+// Standard input that can never answer is known before any file is opened.
+TEST(RunConsoleProgram, AConsoleThatCanNeverAnswerOpensNoFile) {
+  reset_fake_system();
+  Fake_system& system = fake_system();
+  system.files["in.dat"] = "a line\n";
+  system.console_cannot_answer = true;
+  EXPECT_EQ(run_copy(), 1);
+  EXPECT_EQ(system.console_output, "error in standard input");
+  EXPECT_EQ(system.files.count("out.dat"), 0u);
+  EXPECT_EQ(system.calls.count({Fake_call::open, "in.dat"}), 0u);
+  EXPECT_EQ(system.calls.count({Fake_call::open, "out.dat"}), 0u);
+  EXPECT_FALSE(system.paused);
+}
+
+// A list that starts as UTF-16 text stops the run before the output is
+// emptied; a UTF-8 mark is dropped.
+TEST(RunConsoleProgram, TheInputsStartIsLookedAtBeforeTheOutputIsEmptied) {
+  const struct {
+    const char* start;
+    int status;
+    const char* console;
+    const char* output;
+  } cases[] = {
+      {"\xff\xfe", 1, "error in in.dat", "earlier\n"},
+      {"\xfe\xff", 1, "error in in.dat", "earlier\n"},
+      {"\xef\xbb\xbf", 0, "(pause)", "a line\r\n"},
+  };
+  for (const auto& c : cases) {
+    reset_fake_system();
+    Fake_system& system = fake_system();
+    system.files["in.dat"] = std::string(c.start) + "a line\n";
+    system.files["out.dat"] = "earlier\n";
+    EXPECT_EQ(run_copy(), c.status) << c.console;
+    EXPECT_EQ(system.console_output, c.console);
+    EXPECT_EQ(system.files["out.dat"], c.output);
+  }
+}
+
 }  // namespace

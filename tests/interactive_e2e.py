@@ -340,6 +340,14 @@ class AtThePauseFromDash(TmuxCase):
                 self.assertNotIn("PASTED42", self.screen())
 
 
+    def test_ctrl_d_in_line_mode_ends_the_input(self):
+        # Nothing read in line mode is Ctrl+D: the answer is empty, and the
+        # pause, whose input has ended, returns at once.
+        self.start_placement()
+        self.tmux("send-keys", "-t", self.session, "C-d")
+        self.assert_ended()
+        self.assertEqual(self.dir.read("uclass.dat"), ANN[:25] + b"   \r\n")
+
     def test_a_terminal_left_without_line_mode_or_minimum(self):
         # A caller left the terminal giving nothing at once while no key has
         # come: the run waits for each answer and for the key at the pause,

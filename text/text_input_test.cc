@@ -58,9 +58,87 @@ TEST_P(TextInputCases, ReadsTheLinesWhateverTheBlockSize) {
   }
 }
 
+// What an editor puts at the start: a byte order mark, whole or in pieces,
+// at the start only.
+struct Mark_case {
+  const char* what;
+  std::vector<std::string> pieces;
+  Lines lines;
+};
+
+const Mark_case utf8_mark_cases[] = {
+    {"a UTF-8 mark is dropped", {"\xef\xbb\xbfS042\n"}, {"S042"}},
+    {"in pieces", {"\xef", "\xbb", "\xbf", "S042\n"}, {"S042"}},
+    {"a mark alone", {"\xef\xbb\xbf"}, {}},
+    {"only at the very start", {"a\n\xef\xbb\xbf\n"}, {"a", "\xef\xbb\xbf"}},
+    {"part of a mark is data", {"\xef\xbb", "x\n"}, {"\xef\xbbx"}},
+    {"part of a mark at the end is data", {"\xef\xbb"}, {"\xef\xbb"}},
+    {"a UTF-16 mark in the answers is data", {"\xff\xfe\n"}, {"\xff\xfe"}},
+};
+
+TEST_P(TextInputCases, DropsAUtf8MarkAtTheStartOnly) {
+  for (const Mark_case& c : utf8_mark_cases) {
+    Fake_source source(c.pieces);
+    Text_input_buf buffer(source, GetParam());
+    std::istream in(&buffer);
+    Lines lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    EXPECT_EQ(lines, c.lines) << c.what;
+    EXPECT_FALSE(in.bad()) << c.what;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(BlockSizes, TextInputCases,
                          testing::Values(1, 3,
                                          Text_input_buf::default_block_size));
+
+TEST(TextInput, FixedWidthLinesRefuseAUtf16MarkBeforeAnyLine) {
+  const std::vector<std::vector<std::string>> wide = {
+      {std::string("\xff\xfeS\0", 4)},
+      {"\xfe", std::string("\xff\0S", 3)},
+  };
+  for (const auto& pieces : wide) {
+    Fake_source source(pieces);
+    Text_input_buf buffer(source, 64,
+                          Text_input_buf::Content::fixed_width_lines);
+    std::istream in(&buffer);
+    std::string line;
+    EXPECT_FALSE(std::getline(in, line));
+    EXPECT_TRUE(in.bad());
+  }
+  // A UTF-8 mark is dropped there too, and a UTF-16 one later on is data.
+  Fake_source source({"\xef\xbb\xbf" "a\n\xff\xfe\n"});
+  Text_input_buf buffer(source, 64, Text_input_buf::Content::fixed_width_lines);
+  std::istream in(&buffer);
+  Lines lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  EXPECT_EQ(lines, (Lines{"a", "\xff\xfe"}));
+}
+
+// A source that can tell, at its end, that it changed while it was read.
+class Changing_source : public Fake_source {
+ public:
+  using Fake_source::Fake_source;
+  bool ended_whole() override {
+    ++asked;
+    return false;
+  }
+  int asked = 0;
+};
+
+TEST(TextInput, AnInputThatChangedWhileReadFailsAtItsEnd) {
+  // Its end, or a byte 26: the lines before it are read, then the failure.
+  for (const char* data : {"a\nb\n", "a\nb\n\x1a" "c\n"}) {
+    Changing_source source({data});
+    Text_input_buf buffer(source);
+    std::istream in(&buffer);
+    Lines lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    EXPECT_EQ(lines, (Lines{"a", "b"})) << data;
+    EXPECT_TRUE(in.bad()) << data;
+    EXPECT_EQ(source.asked, 1) << data;
+  }
+}
 
 TEST(TextInput, EndIsStickyAndNothingBehindByte26IsRead) {
   Fake_source source(
