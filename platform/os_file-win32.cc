@@ -120,13 +120,18 @@ int standard_stream(Stream which) {
 
 bool is_terminal(int fd) { return ::_isatty(fd) != 0; }
 
-// A handle's access cannot be asked for; a closed stream and a folder can
-// be told.
+// A handle's access cannot be asked for, but a read of nothing tells on a
+// disk file, where it never waits: it fails on a folder, on a file open for
+// writing only, and on what wine hands on for a closed or unreadable Linux
+// stream. A console or a pipe, where even that read may wait, is taken as
+// one that can be read.
 bool can_read(int fd) {
   HANDLE handle = handle_of(fd);
   if (!has_handle(handle)) return false;
-  return !is_disk_file(fd) ||
-         info_of_disk_file(handle).kind != Kind::directory;
+  if (!is_disk_file(fd)) return true;
+  char none = 0;
+  DWORD got = 0;
+  return ::ReadFile(handle, &none, 0, &got, nullptr) != 0;
 }
 
 // Only disk files are compared: any other handle is taken as a device.

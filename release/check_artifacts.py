@@ -99,6 +99,7 @@ def check_tarball(dist, version, top, where, arch):
              f"{name}: holds the developers' README")
         guide = archive.extractfile(f"{top}/README").read()
         for told in (b"What each program overwrites", b"How the input ends",
+                     b"Both programs on one folder",
                      b"Messages and exit status"):
             need(told in guide, f"{name}: the guide does not say {told}")
         archive.extractall(where)
@@ -159,7 +160,8 @@ def check_zip(dist, version, top, where):
                      version.encode("utf-16-le") in data,
                      f"{exe}: no {field} {version} in its resources")
         # What a clerk must know before the first double-click.
-        for told in (b"Extract All", b'encoding "ANSI"', b"count bytes"):
+        for told in (b"Extract All", b'encoding "ANSI"', b"count bytes",
+                     b"Both programs at once", b"UTF-8 with BOM"):
             need(told in guide, f"README.txt: does not say {told.decode()}")
         archive.extractall(where)
     prefix = os.path.join(where, "wine-prefix")
