@@ -42,15 +42,19 @@ std::string folder_part(const std::string& path) {
 }
 
 // The path where a chain of links that starts at `name` ends: at a name
-// that is no link. False when there is no such end (a loop of links).
+// that is no link. False, with errno set, when there is no such end (a loop
+// of links) or a link cannot be read.
 bool end_of_links(const char* name, std::string& path) {
-  constexpr int most_links = 40;  // as the system follows them itself
+  constexpr int most_links = 40;  // as many as the system follows itself
   path = name;
   for (int link = 0; link <= most_links; ++link) {
     char target[PATH_MAX];
     ssize_t size = ::readlink(path.c_str(), target, sizeof target);
-    if (size < 0) return errno == EINVAL || errno == ENOENT;
-    if (static_cast<std::size_t>(size) == sizeof target) break;  // too long
+    if (size < 0) return errno == EINVAL || errno == ENOENT;  // no link
+    if (static_cast<std::size_t>(size) == sizeof target) {
+      errno = ENAMETOOLONG;
+      return false;
+    }
     std::string next(target, static_cast<std::size_t>(size));
     path = next[0] == '/' ? next : folder_part(path) + next;
   }

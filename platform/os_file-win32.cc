@@ -48,16 +48,10 @@ unsigned long long joined(DWORD high, DWORD low) {
   return (static_cast<unsigned long long>(high) << 32) | low;
 }
 
-// What a disk file is. One that the system cannot identify (as a standard
-// stream that wine passes on from a Linux parent) is taken as a device:
-// never a data file.
-File_info info_of_disk_file(HANDLE handle) {
-  File_info info;
+// What a disk file is; false when the system cannot tell.
+bool describe_disk_file(HANDLE handle, File_info& info) {
   BY_HANDLE_FILE_INFORMATION file{};
-  if (!::GetFileInformationByHandle(handle, &file)) {
-    info.kind = Kind::device;
-    return info;
-  }
+  if (!::GetFileInformationByHandle(handle, &file)) return false;
   info.kind = (file.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0
                   ? Kind::directory
                   : Kind::regular;
@@ -67,7 +61,7 @@ File_info info_of_disk_file(HANDLE handle) {
       joined(file.nFileSizeHigh, file.nFileSizeLow));
   info.modified = static_cast<long long>(joined(
       file.ftLastWriteTime.dwHighDateTime, file.ftLastWriteTime.dwLowDateTime));
-  return info;
+  return true;
 }
 
 bool is_disk_file(int fd) {
@@ -134,17 +128,18 @@ bool can_read(int fd) {
   return ::ReadFile(handle, &none, 0, &got, nullptr) != 0;
 }
 
-// Only disk files are compared: any other handle is taken as a device.
+// Only disk files are compared: any other handle is taken as a device, and
+// so is a standard stream that the system cannot identify (as one that wine
+// hands on from a Linux parent). A file opened here always can be.
 bool describe(int fd, File_info& info) {
   info = File_info{};
   HANDLE handle = handle_of(fd);
   if (!has_handle(handle)) return true;
-  if (!is_disk_file(fd)) {
-    info.kind = Kind::device;
-    return true;
-  }
-  info = info_of_disk_file(handle);
-  return true;
+  if (is_disk_file(fd) && describe_disk_file(handle, info)) return true;
+  info = File_info{};
+  info.kind = Kind::device;
+  constexpr int last_standard_stream = 2;
+  return !is_disk_file(fd) || fd <= last_standard_stream;
 }
 
 // The file is opened for no access at all, which no other open's sharing
@@ -158,9 +153,9 @@ bool describe_named(const char* name, File_info& info) {
     DWORD error = ::GetLastError();
     return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
   }
-  info = info_of_disk_file(named);
+  bool described = describe_disk_file(named, info);
   ::CloseHandle(named);
-  return true;
+  return described;
 }
 
 Lock lock_file(int fd, Lock_mode mode) {

@@ -186,17 +186,17 @@ def as_nobody_when_root():
 
 
 def runnable_by_anyone(case, program):
-    """The path of `program`, or, as root, of a copy of it that nobody may
-    run wherever the build lies."""
-    path = case.dir.command(program)[0]
+    """The command that runs `program`, or, as root, a copy of it that
+    nobody may run wherever the build lies."""
+    command = case.dir.command(program)
     if os.geteuid() != 0:
-        return path
+        return command
     programs = case.new_dir()
     os.chmod(programs.path, 0o755)
     copy = programs.file(program)
-    shutil.copy(path, copy)
+    shutil.copy(command[-1], copy)
     os.chmod(copy, 0o755)
-    return copy
+    return command[:-1] + [copy]
 
 
 @unittest.skipIf(UNDER_WINE, "the names are Linux's")
@@ -221,7 +221,7 @@ class NameThatCannotBeLookedUp(Case):
 
     def run_with_console(self, program, console, preexec_fn):
         p = RUNS[program]
-        command = [runnable_by_anyone(self, program)]
+        command = runnable_by_anyone(self, program)
         if console == "a pipe":
             result = self.dir.run(program, p["answers"],
                                   preexec_fn=preexec_fn, command=command)
@@ -460,7 +460,7 @@ class OnStableStorage(Case):
                         options += ["-e", "inject=syncfs:error=EIO"]
                     done = subprocess.run(
                         ["strace", "-o", log, *options,
-                         runnable_by_anyone(self, program)],
+                         *runnable_by_anyone(self, program)],
                         input=p["answers"], stdout=subprocess.PIPE,
                         cwd=self.dir.path, timeout=60, preexec_fn=user,
                         env=dict(os.environ, ASAN_OPTIONS="detect_leaks=0"))
