@@ -13,8 +13,8 @@ import subprocess
 import time
 import unittest
 
-from harness import (ANN, BOB, PAUSE_PROMPT, RUNNER, RUNS, SEPARATOR, Case,
-                     Conversation, students)
+from harness import (ANN, BOB, PAUSE_PROMPT, RUNNER, RUNS, SANITIZED,
+                     SEPARATOR, Case, Conversation, students)
 
 LINE = 30  # a record line and its CR LF
 MEMBER_LINE = 48  # a member line and its CR LF
@@ -77,6 +77,7 @@ class KillAtAnyMoment(Case):
 
 
 @unittest.skipIf(RUNNER, "traces the program's own calls")
+@unittest.skipIf(SANITIZED, "the sanitizer's own writes move the count")
 @unittest.skipUnless(shutil.which("strace"), "needs strace")
 class SignalDuringALongLine(Case):
     """A line longer than the output's buffer takes many writes; a signal
