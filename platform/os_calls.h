@@ -63,13 +63,13 @@ bool can_read(int fd);
 
 // What kind of file a descriptor or a name leads to.
 enum class Kind {
-  none,       // a closed descriptor, or a name that leads to no file
-  regular,    // the only kind that is locked, emptied, synced and watched
+  none,     // a closed descriptor, or a name that leads to no file
+  regular,  // the only kind that is locked, emptied, synced and watched
   directory,
-  device,     // read and written at once without loss, never a data file:
-              // a character device (a terminal, a null or a full one); on
-              // Windows, any handle that is not a disk file
-  other,      // a pipe, a FIFO or a socket
+  device,  // read and written at once without loss, never a data file:
+           // a character device (a terminal, a null or a full one); on
+           // Windows, any handle that is not a disk file
+  other,   // a pipe, a FIFO or a socket
 };
 
 // What the system tells of a file: its kind, which file it is (`volume`

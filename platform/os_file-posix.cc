@@ -68,8 +68,8 @@ bool end_of_links(const char* name, std::string& path) {
 int open_for_writing(const char* name, std::string& new_entry) {
   int fd = ::open(name, write_flags);
   if (fd >= 0 || errno != ENOENT) return fd;
-  fd = ::open(name, write_flags | O_CREAT | O_EXCL,
-              everyone_may_read_and_write);
+  fd =
+      ::open(name, write_flags | O_CREAT | O_EXCL, everyone_may_read_and_write);
   if (fd >= 0) {
     new_entry = name;
     return fd;
@@ -160,8 +160,8 @@ bool sync_folder_of(int fd, const std::string& path) {
 // that the program ignores from the start (a reader that has gone, a
 // file-size limit) are not among them.
 constexpr int ending_signals[] = {
-    SIGHUP,    SIGINT,  SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM,
-    SIGVTALRM, SIGPROF, SIGXCPU,
+    SIGHUP,  SIGINT,  SIGQUIT,   SIGTERM, SIGUSR1,
+    SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
 #ifdef SIGPWR
     SIGPWR,
 #endif

@@ -208,8 +208,8 @@ std::string check_failed_allocation(const Fault_scenario& s,
   const bool console = ends_with(o.console, console_read_error);
   const bool output = ends_with(o.console, s.program->output.error);
   if (calls_before > dialogue_begins ? (input || console)
-      : calls_before > 0        ? (input || output)
-                                : (o.console.empty() || output)) {
+      : calls_before > 0             ? (input || output)
+                                     : (o.console.empty() || output)) {
     return "";
   }
   return "memory that ran out was told as: " + o.console;

@@ -74,7 +74,7 @@ const Named_scenario scenarios[] = {
 };
 
 const char* call_name(Fake_call call) {
-  static const char* const names[] = {"open", "lock",  "read", "write",
+  static const char* const names[] = {"open",     "lock", "read",  "write",
                                       "truncate", "sync", "close", "stat"};
   return names[static_cast<int>(call)];
 }

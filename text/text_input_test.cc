@@ -107,7 +107,9 @@ TEST(TextInput, FixedWidthLinesRefuseAUtf16MarkBeforeAnyLine) {
     EXPECT_TRUE(in.bad());
   }
   // A UTF-8 mark is dropped there too, and a UTF-16 one later on is data.
-  Fake_source source({"\xef\xbb\xbf" "a\n\xff\xfe\n"});
+  Fake_source source(
+      {"\xef\xbb\xbf"
+       "a\n\xff\xfe\n"});
   Text_input_buf buffer(source, 64, Text_input_buf::Content::fixed_width_lines);
   std::istream in(&buffer);
   Lines lines;
@@ -128,7 +130,9 @@ class Changing_source : public Fake_source {
 
 TEST(TextInput, AnInputThatChangedWhileReadFailsAtItsEnd) {
   // Its end, or a byte 26: the lines before it are read, then the failure.
-  for (const char* data : {"a\nb\n", "a\nb\n\x1a" "c\n"}) {
+  for (const char* data : {"a\nb\n",
+                           "a\nb\n\x1a"
+                           "c\n"}) {
     Changing_source source({data});
     Text_input_buf buffer(source);
     std::istream in(&buffer);
