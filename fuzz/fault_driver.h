@@ -80,6 +80,18 @@ inline int fuzz_faults(const std::uint8_t* bytes, std::size_t size,
   s.answers = input.rest();
 
   const Fault_outcome clean = run_with_faults(s, {});
+  // A list that starts as UTF-16 text is refused before any file changes.
+  if (s.input_data.rfind("\xff\xfe", 0) == 0 ||
+      s.input_data.rfind("\xfe\xff", 0) == 0) {
+    if (clean.status != 1 || clean.paused ||
+        clean.console != program.input.error ||
+        clean.output != (s.output_exists ? s.earlier_output : "")) {
+      std::fprintf(stderr, "a UTF-16 list was not refused: %s\n",
+                   clean.console.c_str());
+      std::abort();
+    }
+    return 0;
+  }
   if (clean.status != 0) {
     std::fprintf(stderr, "a run without faults ended with %d\n", clean.status);
     std::abort();

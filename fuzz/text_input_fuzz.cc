@@ -1,6 +1,7 @@
 // The text input layer: whatever the bytes and however the system hands them
 // out, a line never holds a CR, nothing behind a byte 26 is read, and the
-// lines are exactly the data with its CRs dropped.
+// lines are exactly the data with its CRs and its leading UTF-8 byte order
+// mark dropped.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
@@ -14,8 +15,10 @@
 
 namespace {
 
-// The data as the program must see it: up to the first byte 26, no CR.
+// The data as the program must see it: without a UTF-8 byte order mark at
+// its start, up to the first byte 26, no CR.
 std::string visible(std::string data) {
+  if (data.rfind("\xef\xbb\xbf", 0) == 0) data.erase(0, 3);
   data.erase(std::min(data.find('\x1a'), data.size()));
   data.erase(std::remove(data.begin(), data.end(), '\r'), data.end());
   return data;

@@ -124,7 +124,10 @@ struct Transfer {
   Trouble trouble;
 };
 
-// One read(2) or write(2). A write may move fewer bytes than asked.
+// One read(2) or write(2). A write may move fewer bytes than asked. A read
+// of nothing from a terminal out of line mode (left with no minimum by a
+// caller) is no end but a key not come yet: not_ready, unless the terminal
+// hung up.
 Transfer read_some(int fd, char* buffer, std::size_t size);
 Transfer write_some(int fd, const char* data, std::size_t size);
 
