@@ -14,7 +14,9 @@ constexpr Program_about about = {
     "member it asks the position and the date of joining, and writes one\n"
     "line per member to library.dat, which it overwrites. At the end it\n"
     "shows how many lines it wrote.\n",
-    "  error in uclass.dat       uclass.dat cannot be opened or read\n"
+    "  error in uclass.dat       uclass.dat cannot be opened or read, is\n"
+    "                            UTF-16 text, a placement is writing it,\n"
+    "                            or it changed while it was read\n"
     "  error in librarydat       library.dat cannot be created or written,\n"
     "                            is uclass.dat or the console under another\n"
     "                            name, or another run is writing it\n",

@@ -12,10 +12,11 @@ constexpr Program_about about = {
     "student, asks the class given to the student (3 characters; an empty\n"
     "answer gives an empty class code) and writes the list with the new\n"
     "classes to uclass.dat, which it overwrites.\n",
-    "  error in class.dat        class.dat cannot be opened or read\n"
+    "  error in class.dat        class.dat cannot be opened or read, is\n"
+    "                            UTF-16 text, or changed while it was read\n"
     "  error in uclass.dat       uclass.dat cannot be created or written,\n"
     "                            is class.dat or the console under another\n"
-    "                            name, or another run is writing it\n",
+    "                            name, or another run reads or writes it\n",
 };
 
 }  // namespace

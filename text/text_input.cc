@@ -23,6 +23,12 @@ bool begins(const char* bytes, std::size_t size, const char* mark,
   return size <= mark_size && std::memcmp(bytes, mark, size) == 0;
 }
 
+// The same for either UTF-16 mark.
+bool begins_utf16_mark(const char* bytes, std::size_t size) {
+  return begins(bytes, size, utf16_little_endian_mark, utf16_mark_size) ||
+         begins(bytes, size, utf16_big_endian_mark, utf16_mark_size);
+}
+
 }  // namespace
 
 // The block holds a whole mark, whatever the size asked for.
@@ -79,10 +85,7 @@ std::size_t Text_input_buf::read_start() {
   }
   const char* start = block_.data();
   if (content_ == Content::fixed_width_lines && size >= utf16_mark_size &&
-      (begins(start, utf16_mark_size, utf16_little_endian_mark,
-              utf16_mark_size) ||
-       begins(start, utf16_mark_size, utf16_big_endian_mark,
-              utf16_mark_size))) {
+      begins_utf16_mark(start, utf16_mark_size)) {
     state_ = State::failed;
     return 0;
   }
@@ -98,16 +101,15 @@ bool Text_input_buf::may_be_a_mark(std::size_t size) const {
   const char* start = block_.data();
   if (begins(start, size, utf8_mark, utf8_mark_size)) return true;
   return content_ == Content::fixed_width_lines &&
-         (begins(start, size, utf16_little_endian_mark, utf16_mark_size) ||
-          begins(start, size, utf16_big_endian_mark, utf16_mark_size));
+         begins_utf16_mark(start, size);
 }
 
 std::size_t Text_input_buf::translate(std::size_t size) {
   char* begin = block_.data();
-  char* end = std::find(begin, begin + size, end_of_text);
-  if (end != begin + size) this->end();
-  return static_cast<std::size_t>(std::remove(begin, end, carriage_return) -
-                                  begin);
+  char* text_end = std::find(begin, begin + size, end_of_text);
+  if (text_end != begin + size) end();
+  return static_cast<std::size_t>(
+      std::remove(begin, text_end, carriage_return) - begin);
 }
 
 void Text_input_buf::end() {
