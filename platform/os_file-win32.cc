@@ -57,8 +57,8 @@ bool describe_disk_file(HANDLE handle, File_info& info) {
                   : Kind::regular;
   info.volume = file.dwVolumeSerialNumber;
   info.number = joined(file.nFileIndexHigh, file.nFileIndexLow);
-  info.size = static_cast<long long>(
-      joined(file.nFileSizeHigh, file.nFileSizeLow));
+  info.size =
+      static_cast<long long>(joined(file.nFileSizeHigh, file.nFileSizeLow));
   info.modified = static_cast<long long>(joined(
       file.ftLastWriteTime.dwHighDateTime, file.ftLastWriteTime.dwLowDateTime));
   return true;
