@@ -10,8 +10,6 @@
 #include "os_file.h"
 #include "version.h"
 
-const char* program_version() { return school_records_version; }
-
 namespace {
 
 // Writes what `write` makes, its lines ended as the system's own text files
@@ -78,7 +76,7 @@ int answer_arguments(int argc, const char* const* argv,
   }
   if (argc == 2 && is(argv[1], "--version")) {
     bool shown = write_to(Os_file::Standard::output, [&](std::ostream& out) {
-      out << about.name << ' ' << program_version() << '\n';
+      out << about.name << ' ' << school_records_version << '\n';
     });
     return shown ? 0 : 1;
   }

@@ -11,9 +11,6 @@ struct Program_about {
   const char* messages;     // its file messages, one line each
 };
 
-// The version of these programs, set once in the build.
-const char* program_version();
-
 // Answers arguments given to a program that takes none: "--help" prints the
 // usage text and "--version" the name and version on standard output, status
 // 0 (1 when standard output cannot be written); anything else prints a

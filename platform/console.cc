@@ -15,10 +15,12 @@ Console::Console()
   in_.tie(&out_);
 }
 
-void Console::pause() { pause_console(input_file_, in_, out_); }
+void Console::pause() {
+  pause_console(input_file_.descriptor(), input_file_, in_, out_);
+}
 
 void Console::hold_failure_on_screen() {
-  if (console_closes_at_the_end(input_file_)) pause();
+  if (console_closes_at_the_end(input_file_.descriptor())) pause();
 }
 
 // The message has no line end, so it goes out as it stands.

@@ -280,11 +280,9 @@ bool close_file(int fd) {
 
 }  // namespace os_calls
 
-bool console_closes_at_the_end(const Os_file&) {
-  return the_system.console_of_its_own;
-}
+bool console_closes_at_the_end(int) { return the_system.console_of_its_own; }
 
-void pause_console(Os_file&, std::istream&, std::ostream& out) {
+void pause_console(int, Byte_source&, std::istream&, std::ostream& out) {
   {
     Inside inside;
     the_system.paused = true;

@@ -248,8 +248,11 @@ class NameThatCannotBeLookedUp(Case):
             files = ((p["input"], p["input_error"]),
                      (p["output"], p["error"]))
             for way, (make, modes_stop) in self.WAYS.items():
+                # A terminal is never compared, so one way shows it.
+                consoles = (("a pipe", "a terminal") if way == "a loop of links"
+                            else ("a pipe",))
                 for name, message in files:
-                    for console in ("a pipe", "a terminal"):
+                    for console in consoles:
                         with self.subTest(program=program, way=way,
                                           file=name, console=console):
                             self.dir = self.new_dir()

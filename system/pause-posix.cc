@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <csignal>
 
+#include "os_calls.h"
 #include "pause.h"
 
 namespace {
@@ -150,8 +151,7 @@ void discard_typed_ahead(int fd) {
 
 // Reads one key from a terminal in non-canonical mode without echo. Returns
 // false when the terminal could not be switched.
-bool read_raw_key(Os_file& input) {
-  const int fd = input.descriptor();
+bool read_raw_key(int fd, Byte_source& keys) {
   if (::tcgetattr(fd, &line_modes) != 0) return false;
   terminal_fd = fd;
   key_modes = line_modes;
@@ -160,33 +160,34 @@ bool read_raw_key(Os_file& input) {
   key_modes.c_cc[VTIME] = 0;
   Signals_restore_terminal signals;
   if (::tcsetattr(fd, TCSANOW, &key_modes) != 0) return false;
-  // The file's own read is made again after a signal (a stop, say), and
+  // The input's own read is made again after a signal (a stop, say), and
   // waits for a terminal that someone made non-blocking.
   char key;
-  if (input.read_some(&key, 1) == 1) discard_typed_ahead(fd);
+  if (keys.read_some(&key, 1) == 1) discard_typed_ahead(fd);
   set_modes(line_modes);
   return true;
 }
 
-void wait_for_key(Os_file& input, std::istream& in) {
+void wait_for_key(int fd, Byte_source& keys, std::istream& in) {
   std::streamsize buffered = in.rdbuf()->in_avail();
   if (!in.good() || buffered < 0) return;  // the input has ended
-  if (!input.is_terminal()) {
+  if (!os_calls::is_terminal(fd)) {
     in.get();  // one byte of a file or pipe
   } else if (buffered > 0) {
     in.get();  // a key typed ahead; the rest of the line goes with it
-    ::tcflush(input.descriptor(), TCIFLUSH);
-  } else if (!read_raw_key(input)) {
+    ::tcflush(fd, TCIFLUSH);
+  } else if (!read_raw_key(fd, keys)) {
     in.get();
   }
 }
 
 }  // namespace
 
-void pause_console(Os_file& input, std::istream& in, std::ostream& out) {
+void pause_console(int input, Byte_source& keys, std::istream& in,
+                   std::ostream& out) {
   out << "Press any key to continue . . . " << std::flush;
-  wait_for_key(input, in);
+  wait_for_key(input, keys, in);
   out << std::endl;
 }
 
-bool console_closes_at_the_end(const Os_file& /*input*/) { return false; }
+bool console_closes_at_the_end(int /*input*/) { return false; }

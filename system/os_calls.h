@@ -19,8 +19,8 @@
 //   comparisons of describe() and lock_file() let the run have it.
 // - sync_file() comes after the last write and before close_file(); a false
 //   from either is the file's write error.
-#ifndef PLATFORM_OS_CALLS_H_
-#define PLATFORM_OS_CALLS_H_
+#ifndef SYSTEM_OS_CALLS_H_
+#define SYSTEM_OS_CALLS_H_
 
 #include <cstddef>
 #include <string>
@@ -156,4 +156,4 @@ bool close_file(int fd);
 
 }  // namespace os_calls
 
-#endif  // PLATFORM_OS_CALLS_H_
+#endif  // SYSTEM_OS_CALLS_H_

@@ -1,0 +1,24 @@
+// The pause at the normal end of a run, one implementation per system.
+#ifndef SYSTEM_PAUSE_H_
+#define SYSTEM_PAUSE_H_
+
+#include <istream>
+#include <ostream>
+
+#include "byte_channel.h"
+
+// Waits for one key press on the console whose standard input is the
+// descriptor `input`, read as the text stream `in`, and whose output is
+// `out`. A key read past `in` is read from `keys`, the same input's bytes
+// with its signals and waits already handled. Returns at once when that
+// input has already ended.
+void pause_console(int input, Byte_source& keys, std::istream& in,
+                   std::ostream& out);
+
+// True when the program is alone on a console of its own that is also its
+// input (a Windows program started from Explorer): its window closes when
+// the program ends, so a failure message must wait for a key to be read.
+// Never on a terminal of POSIX, which stays open after the program.
+bool console_closes_at_the_end(int input);
+
+#endif  // SYSTEM_PAUSE_H_
