@@ -31,8 +31,7 @@ TEST(AnswerArguments, VersionHelpAndAWrongArgument) {
   const std::string help = fake_system().console_output;
   EXPECT_EQ(help.rfind("usage: placement [--help | --version]\n", 0), 0u);
   EXPECT_NE(help.find("What it does.\n"), std::string::npos);
-  EXPECT_NE(help.find("  error in class.dat   a message\n"),
-            std::string::npos);
+  EXPECT_NE(help.find("  error in class.dat   a message\n"), std::string::npos);
   EXPECT_NE(help.find("  error in standard input"), std::string::npos);
 
   reset_fake_system();
