@@ -70,7 +70,7 @@ inline int fuzz_faults(const std::uint8_t* bytes, std::size_t size,
       const auto call = static_cast<Fake_call>(input.next() % 8);
       const std::string& target = targets[input.next() % 3];
       const std::size_t nth = 1 + input.next() % 12;
-      const std::vector<Fault_way>& ways = ways_for(call);
+      const std::vector<Failure_mode>& ways = failure_modes_of(call);
       const Fake_fault fault = ways[input.next() % ways.size()].fault;
       const std::size_t moved = 1 + input.next() % 8;
       faults.push_back({call, target, nth, fault, moved});

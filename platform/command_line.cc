@@ -61,7 +61,7 @@ void show_help(std::ostream& out, const Program_about& about) {
   out << status_help;
 }
 
-bool is(const char* argument, const char* option) {
+bool is_option(const char* argument, const char* option) {
   return std::strcmp(argument, option) == 0;
 }
 
@@ -69,12 +69,12 @@ bool is(const char* argument, const char* option) {
 
 int answer_arguments(int argc, const char* const* argv,
                      const Program_about& about) {
-  if (argc == 2 && is(argv[1], "--help")) {
+  if (argc == 2 && is_option(argv[1], "--help")) {
     bool shown = write_to(Os_file::Standard::output,
                           [&](std::ostream& out) { show_help(out, about); });
     return shown ? 0 : 1;
   }
-  if (argc == 2 && is(argv[1], "--version")) {
+  if (argc == 2 && is_option(argv[1], "--version")) {
     bool shown = write_to(Os_file::Standard::output, [&](std::ostream& out) {
       out << about.name << ' ' << school_records_version << '\n';
     });

@@ -78,7 +78,7 @@ std::ptrdiff_t Os_file::until_done(bool for_writing, Call call) {
   for (;;) {
     os_calls::Transfer moved = call();
     switch (moved.trouble) {
-      case os_calls::Trouble::none:
+      case os_calls::Trouble::moved:
         return static_cast<std::ptrdiff_t>(moved.bytes);
       case os_calls::Trouble::interrupted:
         continue;

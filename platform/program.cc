@@ -23,7 +23,7 @@ int report(Console& console, const Data_file& file) {
 
 // Which data file of the run a standard stream is open on, if any, and the
 // data file whose message is due when that cannot be told.
-struct Place {
+struct Overlap {
   const Data_file* file = nullptr;
   const Data_file* untold = nullptr;
 };
@@ -32,35 +32,36 @@ struct Place {
 // When the stream's own identity cannot be told, it might be either file:
 // the output's message; when a data file's name cannot be looked up, that
 // file's own.
-Place place_of(const Os_file& stream, const Data_file& input,
-               const Data_file& output) {
-  Place place;
+Overlap overlap_of(const Os_file& stream, const Data_file& input,
+                   const Data_file& output) {
+  Overlap overlap;
   Os_file::Info own;
   if (!stream.describe(own)) {
-    place.untold = &output;
-    return place;
+    overlap.untold = &output;
+    return overlap;
   }
-  if (Os_file::never_a_data_file(own)) return place;
+  if (Os_file::never_a_data_file(own)) return overlap;
   for (const Data_file* data : {&output, &input}) {
     Os_file::Info named;
     if (!Os_file::describe_named(data->name, named)) {
-      if (!place.untold) place.untold = data;
+      if (!overlap.untold) overlap.untold = data;
     } else if (Os_file::same_file(own, named)) {
-      place.file = data;
+      overlap.file = data;
     }
   }
-  return place;
+  return overlap;
 }
 
-bool apart(Sameness sameness) { return sameness == Sameness::different; }
+bool told_apart(Sameness sameness) { return sameness == Sameness::different; }
 
 // The output file becomes this run's own only when it is none of the files
 // the run reads, under whatever name, and no other run reads or writes it;
 // only then is it emptied.
 bool take_output(Text_output_file& output, const Text_input_file& input,
                  const Console& console) {
-  return output.is_open() && apart(output.file().same_file_as(input.file())) &&
-         apart(console.input_file().same_file_as(output.file())) &&
+  return output.is_open() &&
+         told_apart(output.file().same_file_as(input.file())) &&
+         told_apart(console.input_file().same_file_as(output.file())) &&
          output.file().take_for_writing();
 }
 
@@ -68,9 +69,9 @@ int run_on(Console& console, Data_file input, Data_file output, File_run run) {
   // The console written into a data file would corrupt it: nothing goes
   // there, no file is opened, and the message goes to standard error unless
   // that is a data file too.
-  Place shown = place_of(console.output_file(), input, output);
+  Overlap shown = overlap_of(console.output_file(), input, output);
   if (shown.file) {
-    Place aside = place_of(console.error_file(), input, output);
+    Overlap aside = overlap_of(console.error_file(), input, output);
     if (!aside.file && !aside.untold) console.report_aside(shown.file->error);
     return 1;
   }

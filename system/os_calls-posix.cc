@@ -116,7 +116,7 @@ bool is_regular(int fd) {
 // What a read(2) or write(2) that returned `result` did.
 os_calls::Transfer transfer(ssize_t result) {
   if (result >= 0) {
-    return {static_cast<std::size_t>(result), os_calls::Trouble::none};
+    return {static_cast<std::size_t>(result), os_calls::Trouble::moved};
   }
   if (errno == EINTR) return {0, os_calls::Trouble::interrupted};
   if (errno == EAGAIN || errno == EWOULDBLOCK) {

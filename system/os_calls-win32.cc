@@ -38,6 +38,21 @@ OVERLAPPED lock_place() {
 using os_calls::File_info;
 using os_calls::Kind;
 
+// Moves a descriptor that took the place of a standard stream the program
+// was started without above them, so that console input and output never
+// reach a data file. The runtime gives the lowest free number, so each copy
+// takes the next one until one lies above; none is inherited.
+int above_standard_streams(int fd) {
+  constexpr int last_standard_stream = 2;
+  if (fd < 0 || fd > last_standard_stream) return fd;
+  int moved = above_standard_streams(::_dup(fd));
+  ::_close(fd);
+  if (moved >= 0) {
+    ::SetHandleInformation(handle_of(moved), HANDLE_FLAG_INHERIT, 0);
+  }
+  return moved;
+}
+
 // A standard stream that the program was started without has no handle.
 bool has_handle(HANDLE handle) {
   return handle != INVALID_HANDLE_VALUE && handle != nullptr &&
@@ -89,10 +104,12 @@ void prepare_process() {}
 int open_file(const char* name, Access access, std::string& new_entry) {
   new_entry.clear();
   if (access == Access::write) {
-    return ::_open(name, _O_WRONLY | _O_CREAT | _O_BINARY | _O_NOINHERIT,
-                   _S_IREAD | _S_IWRITE);
+    return above_standard_streams(
+        ::_open(name, _O_WRONLY | _O_CREAT | _O_BINARY | _O_NOINHERIT,
+                _S_IREAD | _S_IWRITE));
   }
-  int fd = ::_open(name, _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+  int fd = above_standard_streams(
+      ::_open(name, _O_RDONLY | _O_BINARY | _O_NOINHERIT));
   struct _stat64 info {};
   if (fd >= 0 &&
       (::_fstat64(fd, &info) != 0 || (info.st_mode & _S_IFMT) == _S_IFDIR)) {
@@ -178,13 +195,13 @@ bool empty_file(int fd) {
 Transfer read_some(int fd, char* buffer, std::size_t size) {
   int got = ::_read(fd, buffer, chunk(size));
   if (got < 0) return {0, Trouble::failed};
-  return {static_cast<std::size_t>(got), Trouble::none};
+  return {static_cast<std::size_t>(got), Trouble::moved};
 }
 
 Transfer write_some(int fd, const char* data, std::size_t size) {
   int put = ::_write(fd, data, chunk(size));
   if (put < 0) return {0, Trouble::failed};
-  return {static_cast<std::size_t>(put), Trouble::none};
+  return {static_cast<std::size_t>(put), Trouble::moved};
 }
 
 bool wait_until_ready(int /*fd*/, bool /*for_writing*/) { return false; }

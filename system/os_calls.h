@@ -111,9 +111,9 @@ Lock lock_file(int fd, Lock_mode mode);
 // it is. Returns false when a regular file could not be emptied.
 bool empty_file(int fd);
 
-// Why a read or a write moved nothing.
+// How a read or a write ended.
 enum class Trouble {
-  none,         // it moved `bytes`; a read of none is the end of the input
+  moved,        // it moved `bytes`; a read of none is the end of the input
   interrupted,  // by a signal, before anything moved: make it again
   not_ready,    // someone made the descriptor non-blocking: wait, then again
   failed,       // an error of the file or the device (a full disk, say)

@@ -203,7 +203,7 @@ bool empty_file(int fd) {
 
 Transfer read_some(int fd, char* buffer, std::size_t size) {
   Inside inside;
-  Transfer result{0, Trouble::none};
+  Transfer result{0, Trouble::moved};
   const std::string* data = &the_system.console_input;
   std::size_t* offset = &console_read;
   if (Open_file* file = file_of(fd)) {
@@ -221,7 +221,7 @@ Transfer read_some(int fd, char* buffer, std::size_t size) {
 
 Transfer write_some(int fd, const char* data, std::size_t size) {
   Inside inside;
-  Transfer result{0, Trouble::none};
+  Transfer result{0, Trouble::moved};
   const Planned_fault* fault = fault_for(Fake_call::write, fd);
   if (moves_nothing(fault, result)) return result;
   std::size_t put = moved(size, fault);

@@ -25,24 +25,28 @@ bool first_whole_lines_of(const std::string& output, const std::string& full) {
          (output.empty() || ends_with(output, "\r\n"));
 }
 
-bool untouched(const Fault_scenario& s, const std::string& output) {
-  return output == (s.output_exists ? s.earlier_output : "");
+bool untouched(const Fault_scenario& scenario, const std::string& output) {
+  return output == (scenario.output_exists ? scenario.earlier_output : "");
 }
 
 // The message of a failure of `target`.
-std::string message_of(const Fault_scenario& s, const std::string& target) {
-  if (target == s.program->input.name) return s.program->input.error;
-  if (target == s.program->output.name) return s.program->output.error;
+std::string message_of(const Fault_scenario& scenario,
+                       const std::string& target) {
+  if (target == scenario.program->input.name)
+    return scenario.program->input.error;
+  if (target == scenario.program->output.name)
+    return scenario.program->output.error;
   return console_read_error;
 }
 
 // Where the nth call of a kind on a target stands in the log; npos when the
 // run never made it.
-std::size_t place_in_log(const Fault_outcome& o, const Planned_fault& fault) {
+std::size_t place_in_log(const Fault_outcome& outcome,
+                         const Planned_fault& fault) {
   std::size_t seen = 0;
-  for (std::size_t i = 0; i < o.log.size(); ++i) {
-    if (o.log[i].first == fault.call && o.log[i].second == fault.target &&
-        ++seen == fault.nth) {
+  for (std::size_t i = 0; i < outcome.log.size(); ++i) {
+    if (outcome.log[i].first == fault.call &&
+        outcome.log[i].second == fault.target && ++seen == fault.nth) {
       return i;
     }
   }
@@ -61,43 +65,48 @@ bool planned_before(const std::vector<Planned_fault>& faults, std::size_t i) {
   return false;
 }
 
-bool borne(const Fault_scenario& s, const Planned_fault& fault) {
-  if (fault.call == Fake_call::close && fault.target == s.program->input.name) {
+bool harmless(const Fault_scenario& scenario, const Planned_fault& fault) {
+  if (fault.call == Fake_call::close &&
+      fault.target == scenario.program->input.name) {
     return true;  // the input was all read: nothing is lost
   }
-  for (const Fault_way& way : ways_for(fault.call)) {
-    if (way.fault == fault.fault) return way.borne;
+  for (const Failure_mode& way : failure_modes_of(fault.call)) {
+    if (way.fault == fault.fault) return way.harmless;
   }
   return false;
 }
 
 // What every run that stopped at a failure must leave.
-std::string check_stopped(const Fault_scenario& s, const Fault_outcome& clean,
-                          const Fault_outcome& o) {
-  if (o.status != 1) return "status " + std::to_string(o.status) + ", not 1";
-  if (o.paused) return "paused after a failure";
-  if (!untouched(s, o.output) &&
-      !first_whole_lines_of(o.output, clean.output)) {
+std::string check_stopped(const Fault_scenario& scenario,
+                          const Fault_outcome& clean,
+                          const Fault_outcome& outcome) {
+  if (outcome.status != 1)
+    return "status " + std::to_string(outcome.status) + ", not 1";
+  if (outcome.paused) return "paused after a failure";
+  if (!untouched(scenario, outcome.output) &&
+      !first_whole_lines_of(outcome.output, clean.output)) {
     return "output is not the first whole lines of the clean run's: " +
-           o.output;
+           outcome.output;
   }
   return "";
 }
 
 }  // namespace
 
-const std::vector<Fault_way>& ways_for(Fake_call call) {
-  static const std::vector<Fault_way> fails = {{Fake_fault::fails, false}};
-  static const std::vector<Fault_way> lock = {{Fake_fault::lock_held, false},
-                                              {Fake_fault::no_locks, true}};
-  static const std::vector<Fault_way> read = {{Fake_fault::interrupted, true},
-                                              {Fake_fault::not_ready, true},
-                                              {Fake_fault::io_error, false}};
-  static const std::vector<Fault_way> write = {{Fake_fault::interrupted, true},
-                                               {Fake_fault::not_ready, true},
-                                               {Fake_fault::short_write, true},
-                                               {Fake_fault::no_space, false},
-                                               {Fake_fault::io_error, false}};
+const std::vector<Failure_mode>& failure_modes_of(Fake_call call) {
+  static const std::vector<Failure_mode> fails = {{Fake_fault::fails, false}};
+  static const std::vector<Failure_mode> lock = {{Fake_fault::lock_held, false},
+                                                 {Fake_fault::no_locks, true}};
+  static const std::vector<Failure_mode> read = {
+      {Fake_fault::interrupted, true},
+      {Fake_fault::not_ready, true},
+      {Fake_fault::io_error, false}};
+  static const std::vector<Failure_mode> write = {
+      {Fake_fault::interrupted, true},
+      {Fake_fault::not_ready, true},
+      {Fake_fault::short_write, true},
+      {Fake_fault::no_space, false},
+      {Fake_fault::io_error, false}};
   switch (call) {
     case Fake_call::lock:
       return lock;
@@ -110,44 +119,46 @@ const std::vector<Fault_way>& ways_for(Fake_call call) {
   }
 }
 
-Fault_outcome run_with_faults(const Fault_scenario& s,
+Fault_outcome run_with_faults(const Fault_scenario& scenario,
                               const std::vector<Planned_fault>& faults,
                               std::size_t failing_allocation) {
   reset_fake_system();
   Fake_system& system = fake_system();
-  system.files[s.program->input.name] = s.input_data;
-  if (s.output_exists) system.files[s.program->output.name] = s.earlier_output;
-  system.console_input = s.answers;
+  system.files[scenario.program->input.name] = scenario.input_data;
+  if (scenario.output_exists)
+    system.files[scenario.program->output.name] = scenario.earlier_output;
+  system.console_input = scenario.answers;
   system.faults = faults;
-  system.most_per_read = s.most_per_read;
+  system.most_per_read = scenario.most_per_read;
   failing_allocator::start(failing_allocation);
-  Fault_outcome o;
-  o.status =
-      run_console_program(s.program->input, s.program->output, s.program->run);
-  o.allocations = failing_allocator::stop();
-  o.calls_before_allocation = failing_allocator::calls_before_each();
-  o.input = system.files[s.program->input.name];
-  auto output = system.files.find(s.program->output.name);
-  if (output != system.files.end()) o.output = output->second;
-  o.console = system.console_output;
-  o.paused = system.paused;
-  o.calls = system.calls;
-  o.log = system.log;
-  return o;
+  Fault_outcome outcome;
+  outcome.status = run_console_program(
+      scenario.program->input, scenario.program->output, scenario.program->run);
+  outcome.allocations = failing_allocator::stop();
+  outcome.calls_before_allocation = failing_allocator::calls_before_each();
+  outcome.input = system.files[scenario.program->input.name];
+  auto output = system.files.find(scenario.program->output.name);
+  if (output != system.files.end()) outcome.output = output->second;
+  outcome.console = system.console_output;
+  outcome.paused = system.paused;
+  outcome.calls = system.calls;
+  outcome.log = system.log;
+  return outcome;
 }
 
-std::string check_faults(const Fault_scenario& s, const Fault_outcome& clean,
-                         const Fault_outcome& o,
+std::string check_faults(const Fault_scenario& scenario,
+                         const Fault_outcome& clean,
+                         const Fault_outcome& outcome,
                          const std::vector<Planned_fault>& faults) {
-  if (o.input != s.input_data) return "the input file changed";
+  if (outcome.input != scenario.input_data) return "the input file changed";
   // The first fault that the run met and did not bear decides the end.
   const Planned_fault* first = nullptr;
   std::size_t first_place = std::string::npos;
   bool console_broken = false;
   for (std::size_t i = 0; i < faults.size(); ++i) {
     const Planned_fault& fault = faults[i];
-    std::size_t place = place_in_log(o, fault);
-    if (place == std::string::npos || borne(s, fault) ||
+    std::size_t place = place_in_log(outcome, fault);
+    if (place == std::string::npos || harmless(scenario, fault) ||
         planned_before(faults, i)) {
       continue;
     }
@@ -162,32 +173,34 @@ std::string check_faults(const Fault_scenario& s, const Fault_outcome& clean,
   }
   if (!first) {
     if (console_broken) {
-      if (o.status != 1) return "a console that failed gave status 0";
-      if (o.output != clean.output)
+      if (outcome.status != 1) return "a console that failed gave status 0";
+      if (outcome.output != clean.output)
         return "a console that failed changed " + std::string("the output");
       return "";
     }
-    if (o.status != 0) return "a borne fault gave status 1";
-    if (o.output != clean.output) return "a borne fault changed the output";
-    if (o.console != clean.console) return "a borne fault changed the console";
+    if (outcome.status != 0) return "a harmless fault gave status 1";
+    if (outcome.output != clean.output)
+      return "a harmless fault changed the output";
+    if (outcome.console != clean.console)
+      return "a harmless fault changed the console";
     return "";
   }
-  std::string stopped = check_stopped(s, clean, o);
+  std::string stopped = check_stopped(scenario, clean, outcome);
   if (!stopped.empty()) return stopped;
-  const std::string message = message_of(s, first->target);
-  if (!console_broken && !ends_with(o.console, message)) {
-    return "the console does not end with " + message + ": " + o.console;
+  const std::string message = message_of(scenario, first->target);
+  if (!console_broken && !ends_with(outcome.console, message)) {
+    return "the console does not end with " + message + ": " + outcome.console;
   }
   return "";
 }
 
-std::string check_failed_allocation(const Fault_scenario& s,
+std::string check_failed_allocation(const Fault_scenario& scenario,
                                     const Fault_outcome& clean,
-                                    const Fault_outcome& o,
+                                    const Fault_outcome& outcome,
                                     std::size_t failing) {
-  if (o.input != s.input_data) return "the input file changed";
+  if (outcome.input != scenario.input_data) return "the input file changed";
   if (failing > clean.allocations) return "";  // never reached
-  std::string stopped = check_stopped(s, clean, o);
+  std::string stopped = check_stopped(scenario, clean, outcome);
   if (!stopped.empty()) return stopped;
   // Once the dialogue has begun (the console's first write, after the run
   // read its first line), memory that runs out is a failure of the stream
@@ -204,13 +217,14 @@ std::string check_failed_allocation(const Fault_scenario& s,
     }
   }
   const std::size_t calls_before = clean.calls_before_allocation[failing - 1];
-  const bool input = ends_with(o.console, s.program->input.error);
-  const bool console = ends_with(o.console, console_read_error);
-  const bool output = ends_with(o.console, s.program->output.error);
+  const bool input = ends_with(outcome.console, scenario.program->input.error);
+  const bool console = ends_with(outcome.console, console_read_error);
+  const bool output =
+      ends_with(outcome.console, scenario.program->output.error);
   if (calls_before > dialogue_begins ? (input || console)
       : calls_before > 0             ? (input || output)
-                                     : (o.console.empty() || output)) {
+                                     : (outcome.console.empty() || output)) {
     return "";
   }
-  return "memory that ran out was told as: " + o.console;
+  return "memory that ran out was told as: " + outcome.console;
 }

@@ -49,13 +49,13 @@ struct Fault_outcome {
 };
 
 // A way for a kind of call to fail, and whether a run bears it unchanged.
-struct Fault_way {
+struct Failure_mode {
   Fake_fault fault;
-  bool borne;
+  bool harmless;
 };
 
 // The ways that fit a kind of call.
-const std::vector<Fault_way>& ways_for(Fake_call call);
+const std::vector<Failure_mode>& failure_modes_of(Fake_call call);
 
 // Runs the scenario with `faults`, and with allocation number
 // `failing_allocation` failing (0: none).

@@ -102,7 +102,7 @@ TEST_F(FaultSweep, EveryCallFailedInEveryWay) {
       const Fake_call call = counted.first.first;
       const std::string& target = counted.first.second;
       for (std::size_t nth = 1; nth <= counted.second; ++nth) {
-        for (const Fault_way& way : ways_for(call)) {
+        for (const Failure_mode& way : failure_modes_of(call)) {
           const std::vector<Planned_fault> faults = {
               {call, target, nth, way.fault, 1}};
           const Fault_outcome faulted = run_with_faults(s, faults);
