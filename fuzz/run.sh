@@ -7,8 +7,12 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-15}
-targets=(text_input record placement_run clubroll_run placement_faults
-         clubroll_faults)
+# Every NAME_fuzz.cc of fuzz/ is a target, as fuzz/CMakeLists.txt builds.
+targets=()
+for source in fuzz/*_fuzz.cc; do
+  name=${source##*/}
+  targets+=("${name%_fuzz.cc}")
+done
 
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz --target "${targets[@]/%/_fuzz}"

@@ -35,7 +35,7 @@ export SOURCE_DATE_EPOCH TZ=UTC LC_ALL=C
 umask 022
 
 echo "== release: builds"
-for preset in release windows-release release-aarch64 deb deb-aarch64; do
+for preset in release release-windows release-aarch64 deb deb-aarch64; do
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" --target placement clubroll
 done
@@ -48,7 +48,7 @@ for program in placement clubroll; do
 done
 cmake --build --preset release --target man_pages >/dev/null
 native=$root/build-release
-windows=$root/build-release-win
+windows=$root/build-release-windows
 # The one version: the build's, as the programs themselves tell it.
 version=$("$native/bin/placement" --version | tr -d '\r' | cut -d' ' -f2)
 top=school-records-$version
@@ -57,7 +57,7 @@ if [ "$quick" = 0 ]; then
   echo "== release: end-to-end tests of the built programs"
   ctest --preset release
   ctest --preset release-aarch64
-  ctest --preset windows-release
+  ctest --preset release-windows
 fi
 
 echo "== release: packing $top"
