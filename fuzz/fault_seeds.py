@@ -23,7 +23,8 @@ ANSWERS = {"placement_faults": b"11B\n11C\n",
            "clubroll_faults": b"y\nmember\n01-01-01\nn\n"}
 # Answers whose second line is longer than the output's buffer, so that it
 # goes out in two writes: the file's second and third.
-LONG = b"x" * 70000
+OUTPUT_BUFFER = 64 * 1024  # Text_output_buf's default_capacity
+LONG = b"x" * (OUTPUT_BUFFER + 4464)
 LONG_ANSWERS = {"placement_faults": b"11B\n" + LONG + b"\n",
                 "clubroll_faults": b"y\nm\n1\ny\n" + LONG + b"\n2\n"}
 

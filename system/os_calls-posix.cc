@@ -239,7 +239,7 @@ Lock lock_file(int fd, Lock_mode mode) {
   const int how = (mode == Lock_mode::shared ? LOCK_SH : LOCK_EX) | LOCK_NB;
   while (::flock(fd, how) != 0) {
     if (errno == EWOULDBLOCK) return Lock::held;
-    if (errno != EINTR) return Lock::not_there;  // a file system without
+    if (errno != EINTR) return Lock::not_there;  // no locks to be had
   }
   return Lock::taken;
 }

@@ -97,7 +97,7 @@ bool describe_named(const char* name, File_info& info);
 enum class Lock {
   taken,      // this descriptor holds it until it is closed
   held,       // another process holds it against this one
-  not_there,  // no lock is to be had (a file system without locks)
+  not_there,  // no lock is to be had (a file system that gives none)
 };
 
 // Takes an advisory lock on a regular file, which lasts until the

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "fault_check.h"
+#include "text_output.h"
 
 namespace {
 
@@ -20,7 +21,8 @@ const std::string bob = "S043Bob Jones           M10B";
 const std::string two = ann + "\r\n" + bob + "\r\n";
 const std::string long_answer(40, 'x');  // longer than a string keeps inline
 // A line longer than the output's buffer, which goes out in two writes.
-const std::string longer_than_a_buffer(70000, 'x');
+const std::string longer_than_a_buffer(Text_output_buf::default_capacity + 1,
+                                       'x');
 
 struct Named_scenario {
   const char* what;

@@ -13,8 +13,8 @@ import subprocess
 import time
 import unittest
 
-from harness import (ANN, BOB, PAUSE_PROMPT, RUNNER, RUNS, SANITIZED,
-                     SEPARATOR, Case, Conversation, students)
+from harness import (ANN, BOB, OUTPUT_BUFFER, PAUSE_PROMPT, RUNNER, RUNS,
+                     SANITIZED, SEPARATOR, Case, Conversation, students)
 
 LINE = 30  # a record line and its CR LF
 MEMBER_LINE = 48  # a member line and its CR LF
@@ -84,7 +84,7 @@ class SignalDuringALongLine(Case):
     that ends the program, sent while they go out, ends it once the line is
     whole."""
 
-    LONG = b"x" * 200000
+    LONG = b"x" * (3 * OUTPUT_BUFFER + 3392)
     # The answers, and the line that the long answer makes after the first.
     CASES = {"placement": (b"11B\n" + LONG + b"\n", ANN[:25] + b"11B\r\n",
                            BOB[:25] + LONG + b"\r\n"),
@@ -138,10 +138,10 @@ class DiskFillsUp(Case):
                               preexec_fn=limited_file_size(limit), timeout=60)
         return done.stdout, done.returncode
 
-    # An answer longer than one write of the output buffer (64 KiB): the
+    # An answer longer than one write of the output buffer: the
     # file may take its first writes before the limit, and still keeps none
     # of that line.
-    LONG = b"x" * 200000
+    LONG = b"x" * (3 * OUTPUT_BUFFER + 3392)
 
     def test_placement_keeps_the_whole_lines_written_before(self):
         lines = students(6)

@@ -35,6 +35,10 @@ PAUSE_PROMPT = PAUSE[:-2] if PAUSE.endswith(b"\r\n") else PAUSE
 
 SANITIZED = os.environ.get("E2E_SANITIZED") == "1"
 
+# The bytes that the programs' output buffer holds (Text_output_buf's
+# default_capacity): a longer line goes out in several writes.
+OUTPUT_BUFFER = 64 * 1024
+
 
 class Result:
     def __init__(self, stdout, status, stderr=None):

@@ -7,6 +7,7 @@
 #include "fake_os_calls.h"
 #include "fault_check.h"
 #include "memory_run.h"
+#include "text_output.h"
 
 namespace {
 
@@ -50,8 +51,10 @@ TEST(OnAFullDisk, KeepsWholeLinesOnlyThroughTheFileLayer) {
        "-------------\r\nerror in librarydat"},
   };
   // (the second line's answer, the room beyond the first line)
+  // A long answer takes three writes of the output's buffer and more.
+  const std::size_t buffer = Text_output_buf::default_capacity;
   const std::pair<std::string, std::size_t> lines[] = {
-      {"m", 10}, {std::string(200000, 'x'), 100000}};
+      {"m", 10}, {std::string(3 * buffer + 3392, 'x'), buffer + 34464}};
   for (const Case& c : cases) {
     for (const auto& line : lines) {
       const std::string what = std::string(c.program.name) + ", " +
