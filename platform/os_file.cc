@@ -143,8 +143,10 @@ void Os_file::let_signals_go() {
   os_calls::release_ending_signals();
 }
 
+// A device or a pipe holds nothing to put on a disk.
 bool Os_file::sync() {
-  return !owned_ || fd_ < 0 || os_calls::sync_file(fd_, new_entry_);
+  return !owned_ || fd_ < 0 || !is_regular() ||
+         os_calls::sync_file(fd_, new_entry_);
 }
 
 bool Os_file::close() {

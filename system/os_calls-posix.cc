@@ -108,11 +108,6 @@ File_info info_of(const struct stat& status) {
   return info;
 }
 
-bool is_regular(int fd) {
-  struct stat info {};
-  return ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-}
-
 // What a read(2) or write(2) that returned `result` did.
 os_calls::Transfer transfer(ssize_t result) {
   if (result >= 0) {
@@ -244,11 +239,7 @@ Lock lock_file(int fd, Lock_mode mode) {
   return Lock::taken;
 }
 
-bool empty_file(int fd) {
-  struct stat info {};
-  if (::fstat(fd, &info) != 0) return false;
-  return !S_ISREG(info.st_mode) || ::ftruncate(fd, 0) == 0;
-}
+bool empty_file(int fd) { return ::ftruncate(fd, 0) == 0; }
 
 Transfer read_some(int fd, char* buffer, std::size_t size) {
   ssize_t got = ::read(fd, buffer, size);
@@ -288,7 +279,6 @@ void release_ending_signals() {
 }
 
 bool sync_file(int fd, const std::string& new_entry) {
-  if (!is_regular(fd)) return true;
   while (::fsync(fd) != 0) {
     if (errno != EINTR) return false;
   }

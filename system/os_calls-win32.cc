@@ -185,10 +185,7 @@ Lock lock_file(int fd, Lock_mode mode) {
                                                   : Lock::not_there;
 }
 
-bool empty_file(int fd) {
-  if (!is_disk_file(fd)) return true;
-  return ::_chsize_s(fd, 0) == 0;
-}
+bool empty_file(int fd) { return ::_chsize_s(fd, 0) == 0; }
 
 // The runtime's calls are never interrupted, and a Windows console or pipe
 // is never non-blocking.
@@ -228,7 +225,7 @@ void release_ending_signals() {
 
 // Flushing a file puts its data and its entry in the directory on disk.
 bool sync_file(int fd, const std::string& /*new_entry*/) {
-  return !is_disk_file(fd) || ::FlushFileBuffers(handle_of(fd));
+  return ::FlushFileBuffers(handle_of(fd)) != 0;
 }
 
 bool close_file(int fd) {

@@ -14,7 +14,8 @@
 //   of a line (Os_file::mark_whole()), so that the file keeps whole lines
 //   only, whatever the number of writes the line took.
 // - Only Lock::held keeps a run from a file; a lock that is not there lets
-//   it go on. Os_file locks regular files only.
+//   it go on. Os_file alone decides what a file is: it locks, empties,
+//   syncs and watches regular files only, never a device or a pipe.
 // - Nothing here empties a file but empty_file(), and that only after the
 //   comparisons of describe() and lock_file() let the run have it.
 // - sync_file() comes after the last write and before close_file(); a false
@@ -107,8 +108,8 @@ enum class Lock {
 enum class Lock_mode { shared, exclusive };
 Lock lock_file(int fd, Lock_mode mode);
 
-// Empties a regular file; a device such as a null or a full one is left as
-// it is. Returns false when a regular file could not be emptied.
+// Empties a regular file, which Os_file alone asks for. Returns false when
+// it could not be emptied.
 bool empty_file(int fd);
 
 // How a read or a write ended.
@@ -146,10 +147,9 @@ void truncate_to(int fd, long long size);
 void hold_ending_signals();
 void release_ending_signals();
 
-// Puts what was written to a regular file on stable storage; with
-// `new_entry` (not empty), also the directory entry of that path, which
-// this open created. Anything but a regular file needs nothing. False on
-// failure.
+// Puts what was written to a regular file (Os_file syncs no other kind) on
+// stable storage; with `new_entry` (not empty), also the directory entry of
+// that path, which this open created. False on failure.
 bool sync_file(int fd, const std::string& new_entry);
 
 bool close_file(int fd);
