@@ -1,6 +1,6 @@
 // The lock of a file this run writes, on the real Windows system: a second
 // writer fails at once, and the locked byte lies far beyond the data, so
-// that a reader is never held up.
+// that the data's bytes stay free: only another run's lock keeps a run out.
 #include <gtest/gtest.h>
 #include <io.h>
 #include <windows.h>
