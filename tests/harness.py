@@ -171,6 +171,32 @@ class Case(unittest.TestCase):
         self.assertEqual(result.status, status)
 
 
+def as_nobody_when_root():
+    """What to run a program as: nobody when the tests run as root, whom no
+    mode stops; else the user as is."""
+    if os.geteuid() != 0:
+        return None
+
+    def become_nobody():
+        os.setgid(65534)
+        os.setuid(65534)
+    return become_nobody
+
+
+def runnable_by_anyone(case, program):
+    """The command that runs `program`, or, as root, a copy of it that
+    nobody may run wherever the build lies."""
+    command = case.dir.command(program)
+    if os.geteuid() != 0:
+        return command
+    programs = case.new_dir()
+    os.chmod(programs.path, 0o755)
+    copy = programs.file(program)
+    shutil.copy(command[-1], copy)
+    os.chmod(copy, 0o755)
+    return command[:-1] + [copy]
+
+
 class Conversation:
     """A program started with pipes, answered one line at a time."""
 

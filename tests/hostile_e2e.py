@@ -6,20 +6,21 @@ status 0."""
 
 import os
 import resource
-import shutil
 import subprocess
 import unittest
 
 from harness import (ANN, BOB, CLASS_LIST, CONSOLE_ERROR, DATE, LIBRARY,
                      PAUSE, PAUSE_PROMPT, PLACED, POSITION, PROMPT, QUESTION,
                      RUNNER, RUNS, SANITIZED, SEPARATOR, UNDER_WINE, Case,
-                     Conversation, echo, record, students)
+                     Conversation, as_nobody_when_root, echo, record,
+                     runnable_by_anyone, students)
+
+# What an output holds from an earlier run, before a run that must keep it.
+EARLIER = b"earlier contents\r\n"
 
 
 
 class OneFileUnderTwoNames(Case):
-    EARLIER = b"earlier contents\r\n"
-
     def test_output_that_is_the_input_or_the_console_input_is_left_alone(self):
         # Standard output on a data file is the shell's and neighbours'
         # suite's.
@@ -36,7 +37,7 @@ class OneFileUnderTwoNames(Case):
                     elif how == "hard link":
                         os.link(self.dir.file(p["input"]), out)
                     else:
-                        self.dir.write(p["output"], self.EARLIER)
+                        self.dir.write(p["output"], EARLIER)
                         if UNDER_WINE:
                             command = self.dir.command_redirected(
                                 program, "< " + p["output"])
@@ -50,7 +51,7 @@ class OneFileUnderTwoNames(Case):
                     self.assertEqual(self.dir.read(p["input"]), p["data"])
                     if how == "standard input":
                         self.assertEqual(self.dir.read(p["output"]),
-                                         self.EARLIER)
+                                         EARLIER)
 
     def test_a_device_is_written_and_never_emptied(self):
         for program, p in RUNS.items():
@@ -91,27 +92,14 @@ class LeastAccess(Case):
         # Each file is opened for what the run does with it and no more. As
         # root, whom no mode stops, the program runs as nobody, from a copy
         # that nobody may run wherever the build lies.
-        as_root = os.geteuid() == 0
-
-        def as_nobody():
-            if as_root:
-                os.setgid(65534)
-                os.setuid(65534)
-
-        programs = self.new_dir()
-        os.chmod(programs.path, 0o755)
+        as_nobody = as_nobody_when_root()
         for program, p in RUNS.items():
             with self.subTest(program=program):
-                command = self.dir.command(program)
-                if as_root:
-                    copy = programs.file(program)
-                    shutil.copy(command[0], copy)
-                    os.chmod(copy, 0o755)
-                    command = [copy]
+                command = runnable_by_anyone(self, program)
                 self.dir = self.new_dir()
                 os.chmod(self.dir.path, 0o777)
                 self.dir.write(p["input"], p["data"])
-                self.dir.write(p["output"], b"earlier contents\r\n")
+                self.dir.write(p["output"], EARLIER)
                 os.chmod(self.dir.file(p["input"]), 0o444)
                 os.chmod(self.dir.file(p["output"]), 0o222)
                 result = self.dir.run(program, p["answers"] + b"x",
@@ -231,8 +219,6 @@ class WhatEditorsWrite(Case):
     output is emptied."""
 
     UTF8 = b"\xef\xbb\xbf"
-    EARLIER = b"earlier contents\r\n"
-
     def test_a_utf8_mark_is_no_data(self):
         for program, p in RUNS.items():
             for where in ("the list", "the answers", "both"):
@@ -261,12 +247,12 @@ class WhatEditorsWrite(Case):
                     wide = p["data"].decode("latin-1").encode(
                         "utf-16-le" if mark == b"\xff\xfe" else "utf-16-be")
                     self.dir.write(p["input"], mark + wide)
-                    self.dir.write(p["output"], self.EARLIER)
+                    self.dir.write(p["output"], EARLIER)
                     result = self.dir.run(program, p["answers"])
                     self.assertEqual((result.stdout, result.status),
                                      (p["input_error"], 1))
                     self.assertEqual(self.dir.read(p["output"]),
-                                     self.EARLIER)
+                                     EARLIER)
 
 
 def open_directory():
@@ -282,8 +268,6 @@ class ConsoleThatCannotBeRead(Case):
     file is opened: an existing output keeps every byte, a missing one is
     not made. Only the end of the input gives empty answers."""
 
-    EARLIER = b"earlier contents\r\n"
-
     def test_a_console_that_can_never_answer_changes_no_file(self):
         ways = {"closed": lambda: os.close(0),
                 "a directory": lambda: os.dup2(open_directory(), 0),
@@ -297,7 +281,7 @@ class ConsoleThatCannotBeRead(Case):
                         self.dir = self.new_dir()
                         self.dir.write(p["input"], p["data"])
                         if existing:
-                            self.dir.write(p["output"], self.EARLIER)
+                            self.dir.write(p["output"], EARLIER)
                         result = self.dir.run(program, subprocess.DEVNULL,
                                               preexec_fn=make_stdin)
                         self.assertEqual((result.stdout, result.status),
@@ -306,7 +290,7 @@ class ConsoleThatCannotBeRead(Case):
                                          p["data"])
                         if existing:
                             self.assertEqual(self.dir.read(p["output"]),
-                                             self.EARLIER)
+                                             EARLIER)
                         else:
                             self.assertFalse(self.dir.exists(p["output"]))
 

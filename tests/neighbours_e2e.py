@@ -15,7 +15,8 @@ import unittest
 
 from harness import (ANN, BOB, CLASS_LIST, CONSOLE_ERROR, PAUSE, PAUSE_PROMPT,
                      RUNNER, RUNS, SANITIZED, UNDER_WINE, Case, Conversation,
-                     echo, students)
+                     as_nobody_when_root, echo, runnable_by_anyone,
+                     students)
 
 EARLIER = b"earlier contents\r\n"
 
@@ -171,32 +172,6 @@ class ReaderThatLeaves(Case):
         self.assertEqual(process.wait(20), 1)
         self.assertEqual(self.dir.read("uclass.dat"),
                          b"".join(l[:25] + b"11B\r\n" for l in lines))
-
-
-def as_nobody_when_root():
-    """What to run a program as: nobody when the tests run as root, whom no
-    mode stops; else the user as is."""
-    if os.geteuid() != 0:
-        return None
-
-    def become_nobody():
-        os.setgid(65534)
-        os.setuid(65534)
-    return become_nobody
-
-
-def runnable_by_anyone(case, program):
-    """The command that runs `program`, or, as root, a copy of it that
-    nobody may run wherever the build lies."""
-    command = case.dir.command(program)
-    if os.geteuid() != 0:
-        return command
-    programs = case.new_dir()
-    os.chmod(programs.path, 0o755)
-    copy = programs.file(program)
-    shutil.copy(command[-1], copy)
-    os.chmod(copy, 0o755)
-    return command[:-1] + [copy]
 
 
 @unittest.skipIf(UNDER_WINE, "the names are Linux's")

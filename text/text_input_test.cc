@@ -43,30 +43,33 @@ const Input_case input_cases[] = {
      {std::string("\0\x80\xfe\xff", 4)}},
 };
 
+// The lines that `in` gives, up to its end or a failure.
+Lines read_lines(std::istream& in) {
+  Lines lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// Reads the case's pieces through a buffer of `block_size` bytes: its lines
+// come out, and the input ends without a failure.
+void expect_lines(const Input_case& c, std::size_t block_size) {
+  Fake_source source(c.pieces);
+  Text_input_buf buffer(source, block_size);
+  std::istream in(&buffer);
+  EXPECT_EQ(read_lines(in), c.lines) << c.what;
+  EXPECT_TRUE(in.eof()) << c.what;
+  EXPECT_FALSE(in.bad()) << c.what;
+}
+
 class TextInputCases : public testing::TestWithParam<std::size_t> {};
 
 TEST_P(TextInputCases, ReadsTheLinesWhateverTheBlockSize) {
-  for (const Input_case& c : input_cases) {
-    Fake_source source(c.pieces);
-    Text_input_buf buffer(source, GetParam());
-    std::istream in(&buffer);
-    Lines lines;
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    EXPECT_EQ(lines, c.lines) << c.what;
-    EXPECT_TRUE(in.eof()) << c.what;
-    EXPECT_FALSE(in.bad()) << c.what;
-  }
+  for (const Input_case& c : input_cases) expect_lines(c, GetParam());
 }
 
 // What an editor puts at the start: a byte order mark, whole or in pieces,
 // at the start only.
-struct Mark_case {
-  const char* what;
-  std::vector<std::string> pieces;
-  Lines lines;
-};
-
-const Mark_case utf8_mark_cases[] = {
+const Input_case utf8_mark_cases[] = {
     {"a UTF-8 mark is dropped", {"\xef\xbb\xbfS042\n"}, {"S042"}},
     {"in pieces", {"\xef", "\xbb", "\xbf", "S042\n"}, {"S042"}},
     {"a mark alone", {"\xef\xbb\xbf"}, {}},
@@ -77,15 +80,7 @@ const Mark_case utf8_mark_cases[] = {
 };
 
 TEST_P(TextInputCases, DropsAUtf8MarkAtTheStartOnly) {
-  for (const Mark_case& c : utf8_mark_cases) {
-    Fake_source source(c.pieces);
-    Text_input_buf buffer(source, GetParam());
-    std::istream in(&buffer);
-    Lines lines;
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    EXPECT_EQ(lines, c.lines) << c.what;
-    EXPECT_FALSE(in.bad()) << c.what;
-  }
+  for (const Input_case& c : utf8_mark_cases) expect_lines(c, GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(BlockSizes, TextInputCases,
@@ -112,9 +107,7 @@ TEST(TextInput, FixedWidthLinesRefuseAUtf16MarkBeforeAnyLine) {
        "a\n\xff\xfe\n"});
   Text_input_buf buffer(source, 64, Text_input_buf::Content::fixed_width_lines);
   std::istream in(&buffer);
-  Lines lines;
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  EXPECT_EQ(lines, (Lines{"a", "\xff\xfe"}));
+  EXPECT_EQ(read_lines(in), (Lines{"a", "\xff\xfe"}));
 }
 
 // A source that can tell, at its end, that it changed while it was read.
@@ -136,9 +129,7 @@ TEST(TextInput, AnInputThatChangedWhileReadFailsAtItsEnd) {
     Changing_source source({data});
     Text_input_buf buffer(source);
     std::istream in(&buffer);
-    Lines lines;
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    EXPECT_EQ(lines, (Lines{"a", "b"})) << data;
+    EXPECT_EQ(read_lines(in), (Lines{"a", "b"})) << data;
     EXPECT_TRUE(in.bad()) << data;
     EXPECT_EQ(source.asked, 1) << data;
   }
