@@ -28,8 +28,7 @@ std::string repeated(const std::string& piece, long n) {
 }
 
 // Times `run` over a list of state.range(0) students, answered by `answers`.
-void time_run(benchmark::State& state, Memory_run::Run run,
-              const std::string& answers) {
+void time_run(benchmark::State& state, Run run, const std::string& answers) {
   const long n = state.range(0);
   const std::string list = class_list(n);
   for (auto _ : state) {

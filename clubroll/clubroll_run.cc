@@ -17,8 +17,27 @@ bool enrols(std::istream& console_in) {
 
 }  // namespace
 
-int run_clubroll(std::istream& uclass_file, std::ostream& library_file,
-                 std::istream& console_in, std::ostream& console_out) {
+const Program clubroll_program = {
+    "clubroll",
+    "Reads the class list uclass.dat of the current directory, shows each\n"
+    "student and asks whether the student belongs to the library club (y or\n"
+    "Y enrols; anything else, an empty answer too, does not); for each\n"
+    "member it asks the position and the date of joining, and writes one\n"
+    "line per member to library.dat, which it overwrites. At the end it\n"
+    "shows how many lines it wrote.\n",
+    {"uclass.dat", "error in uclass.dat",
+     "uclass.dat cannot be opened or read, is\n"
+     "UTF-16 text, a placement is writing it,\n"
+     "or it changed while it was read\n"},
+    {"library.dat", "error in librarydat",
+     "library.dat cannot be created or written,\n"
+     "is uclass.dat or the console under another\n"
+     "name, or another run is writing it\n"},
+    run_clubroll,
+};
+
+Run_end run_clubroll(std::istream& uclass_file, std::ostream& library_file,
+                     std::istream& console_in, std::ostream& console_out) {
   Lib_member member;
   std::int64_t count = 0;
   std::string line;
@@ -41,13 +60,9 @@ int run_clubroll(std::istream& uclass_file, std::ostream& library_file,
     if (library_file.bad()) break;
     ++count;
   }
-  if (int status = report_first_failure(console_out,
-                                        {{console_in, console_read_error},
-                                         {library_file, library_file_error},
-                                         {uclass_file, uclass_read_error}})) {
-    return status;
-  }
+  const Run_end end = end_shown_by(console_in, library_file, uclass_file);
+  if (end != Run_end::normal) return end;
   console_out << "\n     " << count << " created in library.dat \n"
               << std::endl;
-  return 0;
+  return Run_end::normal;
 }

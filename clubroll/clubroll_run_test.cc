@@ -15,7 +15,7 @@ const std::string bob = "S043Bob Jones           M11C";
 TEST(ClubrollRun, ReadErrorEndsTheRunAndKeepsTheLinesWritten) {
   Memory_run run({ann + "\r\n"}, "y\nmember\n01-01-01\n",
                  /*input_fails=*/true);
-  EXPECT_EQ(run(run_clubroll), 1);
+  EXPECT_EQ(run(clubroll_program), Run_end::input_failed);
   EXPECT_EQ(run.output(), ann + "MEMBER    01-01-01\r\n");
   EXPECT_TRUE(ends_with(run.console(), "-------------\r\nerror in uclass.dat"));
 }
@@ -24,7 +24,7 @@ TEST(ClubrollRun, WriteErrorEndsTheRunAtOnceAndKeepsTheLinesBefore) {
   Memory_run run({ann + "\n" + bob + "\n" + ann + "\n"},
                  "y\nmember\n01-01-01\ny\nchairman\n02\ny\n",
                  /*input_fails=*/false, /*failing_write=*/1);
-  EXPECT_EQ(run(run_clubroll), 1);
+  EXPECT_EQ(run(clubroll_program), Run_end::output_failed);
   EXPECT_EQ(run.output(), ann + "MEMBER    01-01-01\r\n");
   const std::string shown = run.console();
   EXPECT_EQ(shown.find("S042", shown.find("S043")), std::string::npos);
@@ -48,7 +48,7 @@ TEST(ClubrollRun, ReadErrorAtAnyAnswerWritesNoLine) {
     std::vector<std::string> pieces;
     if (*c.answered) pieces.push_back(c.answered);
     run.console_source = Fake_source(pieces, /*fail_at_end=*/true);
-    EXPECT_EQ(run(run_clubroll), 1) << c.answered;
+    EXPECT_EQ(run(clubroll_program), Run_end::console_failed) << c.answered;
     EXPECT_EQ(run.output(), "") << c.answered;
     EXPECT_TRUE(ends_with(
         run.console(), std::string(c.last_prompt) + "error in standard input"))

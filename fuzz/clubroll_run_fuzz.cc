@@ -9,18 +9,19 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes,
                                       std::size_t size) {
   FuzzedDataProvider fuzz(bytes, size);
-  const Run_outcome run = drive_run(fuzz, run_clubroll);
+  const Run_outcome run = drive_run(fuzz, clubroll_program);
 
   FUZZ_CHECK(whole_crlf_lines(run.output_file));
   const std::size_t members = count_lines(run.output_file);
   if (run.output_failed) {
-    FUZZ_CHECK(run.status == 1);
-    FUZZ_CHECK(ends_with(run.console, "-------------\r\nerror in librarydat"));
+    FUZZ_CHECK(run.end == Run_end::output_failed);
+    FUZZ_CHECK(ends_with(run.console, std::string("-------------\r\n") +
+                                          clubroll_program.output.message));
   } else if (run.input_failed) {
-    FUZZ_CHECK(run.status == 1);
-    FUZZ_CHECK(ends_with(run.console, "error in uclass.dat"));
+    FUZZ_CHECK(run.end == Run_end::input_failed);
+    FUZZ_CHECK(ends_with(run.console, clubroll_program.input.message));
   } else {
-    FUZZ_CHECK(run.status == 0);
+    FUZZ_CHECK(run.end == Run_end::normal);
     FUZZ_CHECK(ends_with(run.console, "\r\n     " + std::to_string(members) +
                                           " created in library.dat \r\n\r\n"));
   }

@@ -52,7 +52,7 @@ class Fault_input {
 };
 
 inline int fuzz_faults(const std::uint8_t* bytes, std::size_t size,
-                       const Program_under_test& program) {
+                       const Program& program) {
   Fault_input input(bytes, size);
   Fault_scenario s;
   s.program = &program;
@@ -84,7 +84,7 @@ inline int fuzz_faults(const std::uint8_t* bytes, std::size_t size,
   if (s.input_data.rfind("\xff\xfe", 0) == 0 ||
       s.input_data.rfind("\xfe\xff", 0) == 0) {
     if (clean.status != 1 || clean.paused ||
-        clean.console != program.input.error ||
+        clean.console != program.input.message ||
         clean.output != (s.output_exists ? s.earlier_output : "")) {
       std::fprintf(stderr, "a UTF-16 list was not refused: %s\n",
                    clean.console.c_str());

@@ -12,7 +12,7 @@
 #include "memory_run.h"
 
 struct Run_outcome {
-  int status;
+  Run_end end;
   std::string output_file;     // the bytes written to the output file
   std::string console;         // what the console showed
   std::size_t console_writes;  // one for each flush that showed something
@@ -20,7 +20,7 @@ struct Run_outcome {
   bool output_failed;          // a write to the output file failed
 };
 
-inline Run_outcome drive_run(FuzzedDataProvider& fuzz, Memory_run::Run run) {
+inline Run_outcome drive_run(FuzzedDataProvider& fuzz, const Program& program) {
   const auto file_block = fuzz.ConsumeIntegralInRange<std::size_t>(1, 64);
   const auto console_block = fuzz.ConsumeIntegralInRange<std::size_t>(1, 64);
   const bool file_fails = fuzz.ConsumeBool();
@@ -32,8 +32,8 @@ inline Run_outcome drive_run(FuzzedDataProvider& fuzz, Memory_run::Run run) {
 
   Memory_run memory({records}, answers, file_fails, failing_write, file_block,
                     console_block);
-  const int status = memory(run);
-  return {status,
+  const Run_end end = memory(program);
+  return {end,
           memory.output(),
           memory.console(),
           memory.screen.writes.size(),

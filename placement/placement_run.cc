@@ -7,8 +7,24 @@
 #include "answer.h"
 #include "student.h"
 
-int run_placement(std::istream& class_file, std::ostream& uclass_file,
-                  std::istream& console_in, std::ostream& console_out) {
+const Program placement_program = {
+    "placement",
+    "Reads the class list class.dat of the current directory, shows each\n"
+    "student, asks the class given to the student (3 characters; an empty\n"
+    "answer gives an empty class code) and writes the list with the new\n"
+    "classes to uclass.dat, which it overwrites.\n",
+    {"class.dat", "error in class.dat",
+     "class.dat cannot be opened or read, is\n"
+     "UTF-16 text, or changed while it was read\n"},
+    {"uclass.dat", "error in uclass.dat",
+     "uclass.dat cannot be created or written,\n"
+     "is class.dat or the console under another\n"
+     "name, or another run reads or writes it\n"},
+    run_placement,
+};
+
+Run_end run_placement(std::istream& class_file, std::ostream& uclass_file,
+                      std::istream& console_in, std::ostream& console_out) {
   Student student;
   std::string line;
   std::int64_t count = 0;
@@ -25,7 +41,5 @@ int run_placement(std::istream& class_file, std::ostream& uclass_file,
     uclass_file << std::endl;
     if (uclass_file.bad()) break;
   }
-  return report_first_failure(console_out, {{console_in, console_read_error},
-                                            {uclass_file, uclass_write_error},
-                                            {class_file, class_file_error}});
+  return end_shown_by(console_in, uclass_file, class_file);
 }

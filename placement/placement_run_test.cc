@@ -14,7 +14,7 @@ const std::string bob = "S043Bob Jones           M10B";
 TEST(PlacementRun, ReadErrorEndsTheRunAndKeepsTheLinesWritten) {
   Memory_run run({ann + "\r\n", bob.substr(0, 10)}, "11B\n12C\n",
                  /*input_fails=*/true);
-  EXPECT_EQ(run(run_placement), 1);
+  EXPECT_EQ(run(placement_program), Run_end::input_failed);
   EXPECT_EQ(run.output(), ann.substr(0, 25) + "11B\r\n");
   EXPECT_TRUE(ends_with(run.console(), "(3char) error in class.dat"));
   EXPECT_EQ(run.console().find("student 2"), std::string::npos);
@@ -23,7 +23,7 @@ TEST(PlacementRun, ReadErrorEndsTheRunAndKeepsTheLinesWritten) {
 TEST(PlacementRun, WriteErrorEndsTheRunAtOnceAndKeepsTheLinesBefore) {
   Memory_run run({ann + "\n" + bob + "\n" + ann + "\n"}, "11B\n12C\n13D\n",
                  /*input_fails=*/false, /*failing_write=*/1);
-  EXPECT_EQ(run(run_placement), 1);
+  EXPECT_EQ(run(placement_program), Run_end::output_failed);
   EXPECT_EQ(run.output(), ann.substr(0, 25) + "11B\r\n");
   EXPECT_NE(run.console().find("student 2"), std::string::npos);
   EXPECT_EQ(run.console().find("student 3"), std::string::npos);

@@ -1,11 +1,14 @@
 #include "command_line.h"
 
 #include <cstring>
+#include <initializer_list>
+#include <iomanip>
 #include <new>
 #include <ostream>
 #include <sstream>
 #include <string>
 
+#include "exit_status.h"
 #include "os_calls.h"
 #include "os_file.h"
 #include "version.h"
@@ -36,8 +39,8 @@ bool write_to(Os_file::Standard where, Write write) {
   }
 }
 
-void show_usage_line(std::ostream& out, const Program_about& about) {
-  out << "usage: " << about.name << " [--help | --version]\n";
+void show_usage_line(std::ostream& out, const Program& program) {
+  out << "usage: " << program.name << " [--help | --version]\n";
 }
 
 // The parts of --help that every program shares.
@@ -48,17 +51,31 @@ constexpr char console_help[] =
     "normal end the program waits for a key.\n";
 constexpr char messages_heading[] =
     "Messages (shown without a line end), each with exit status 1:\n";
-constexpr char console_messages[] =
-    "  error in standard input   the answers cannot be read\n";
 constexpr char status_help[] =
     "Exit status: 0 after a normal end; 1 after a message above, or when\n"
     "the console could not be written; 2 for a wrong argument.\n";
 
-void show_help(std::ostream& out, const Program_about& about) {
-  show_usage_line(out, about);
-  out << '\n' << about.description << '\n' << console_help << '\n';
-  out << messages_heading << about.messages << console_messages << '\n';
-  out << status_help;
+// One message of the list, its causes in a column of their own.
+void show_message(std::ostream& out, const Data_file& file) {
+  constexpr int message_width = 26;
+  out << "  " << std::left << std::setw(message_width) << file.message;
+  std::istringstream causes(file.causes);
+  std::string line;
+  for (bool first = true; std::getline(causes, line); first = false) {
+    if (!first) out << std::string(2 + message_width, ' ');
+    out << line << '\n';
+  }
+}
+
+void show_help(std::ostream& out, const Program& program) {
+  show_usage_line(out, program);
+  out << '\n' << program.description << '\n' << console_help << '\n';
+  out << messages_heading;
+  for (const Data_file* file :
+       {&program.input, &program.output, &console_answers}) {
+    show_message(out, *file);
+  }
+  out << '\n' << status_help;
 }
 
 bool is_option(const char* argument, const char* option) {
@@ -68,19 +85,19 @@ bool is_option(const char* argument, const char* option) {
 }  // namespace
 
 int answer_arguments(int argc, const char* const* argv,
-                     const Program_about& about) {
+                     const Program& program) {
   if (argc == 2 && is_option(argv[1], "--help")) {
     bool shown = write_to(Os_file::Standard::output,
-                          [&](std::ostream& out) { show_help(out, about); });
-    return shown ? 0 : 1;
+                          [&](std::ostream& out) { show_help(out, program); });
+    return shown ? exit_success : exit_failure;
   }
   if (argc == 2 && is_option(argv[1], "--version")) {
     bool shown = write_to(Os_file::Standard::output, [&](std::ostream& out) {
-      out << about.name << ' ' << school_records_version << '\n';
+      out << program.name << ' ' << school_records_version << '\n';
     });
-    return shown ? 0 : 1;
+    return shown ? exit_success : exit_failure;
   }
   write_to(Os_file::Standard::error,
-           [&](std::ostream& out) { show_usage_line(out, about); });
-  return 2;
+           [&](std::ostream& out) { show_usage_line(out, program); });
+  return exit_usage;
 }

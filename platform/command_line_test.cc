@@ -9,8 +9,12 @@
 
 namespace {
 
-constexpr Program_about about = {"placement", "What it does.\n",
-                                 "  error in class.dat   a message\n"};
+constexpr Program about = {
+    "placement",
+    "What it does.\n",
+    {"class.dat", "error in class.dat", "one cause,\nand another\n"},
+    {"uclass.dat", "error in uclass.dat", "a third\n"},
+    nullptr};
 
 int answer(const char* argument) {
   const char* argv[] = {"placement", argument};
@@ -31,8 +35,13 @@ TEST(AnswerArguments, VersionHelpAndAWrongArgument) {
   const std::string help = fake_system().console_output;
   EXPECT_EQ(help.rfind("usage: placement [--help | --version]\n", 0), 0u);
   EXPECT_NE(help.find("What it does.\n"), std::string::npos);
-  EXPECT_NE(help.find("  error in class.dat   a message\n"), std::string::npos);
-  EXPECT_NE(help.find("  error in standard input"), std::string::npos);
+  // Each message of the description, its causes in a column of their own.
+  EXPECT_NE(help.find("\n  error in class.dat        one cause,\n"
+                      "                            and another\n"
+                      "  error in uclass.dat       a third\n"
+                      "  error in standard input   the answers cannot be "
+                      "read\n\n"),
+            std::string::npos);
 
   reset_fake_system();
   EXPECT_EQ(answer("--bogus"), 2);

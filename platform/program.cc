@@ -3,22 +3,20 @@
 #include <initializer_list>
 #include <new>
 
-#include "answer.h"
+#include "command_line.h"
 #include "console.h"
+#include "exit_status.h"
 #include "os_calls.h"
 #include "text_file.h"
 
 namespace {
 
-// The console's input, which gives the answers.
-constexpr Data_file answers = {"standard input", console_read_error};
-
-// Shows the message of `file` on the console, and keeps it there when the
-// console's window would close with the program.
+// Shows the message of `file` on the console, without a line end, and keeps
+// it there when the console's window would close with the program.
 int report(Console& console, const Data_file& file) {
-  report_failure(console.out(), file.error);
+  console.out() << file.message << std::flush;
   console.hold_failure_on_screen();
-  return 1;
+  return exit_failure;
 }
 
 // Which data file of the run a standard stream is open on, if any, and the
@@ -65,56 +63,62 @@ bool take_output(Text_output_file& output, const Text_input_file& input,
          output.file().take_for_writing();
 }
 
-int run_on(Console& console, Data_file input, Data_file output, File_run run) {
+int run_on(Console& console, const Program& program) {
+  const Data_file& input = program.input;
+  const Data_file& output = program.output;
   // The console written into a data file would corrupt it: nothing goes
   // there, no file is opened, and the message goes to standard error unless
   // that is a data file too.
   Overlap shown = overlap_of(console.output_file(), input, output);
   if (shown.file) {
     Overlap aside = overlap_of(console.error_file(), input, output);
-    if (!aside.file && !aside.untold) console.report_aside(shown.file->error);
-    return 1;
+    if (!aside.file && !aside.untold) console.report_aside(shown.file->message);
+    return exit_failure;
   }
   if (shown.untold) return report(console, *shown.untold);
-  if (!console.can_answer()) return report(console, answers);
+  if (!console.can_answer()) return report(console, console_answers);
   Text_input_file input_file(input.name);
   if (!input_file.take()) return report(console, input);
   Text_output_file output_file(output.name);
   if (!take_output(output_file, input_file, console)) {
     return report(console, output);
   }
-  int status = run(input_file.stream(), output_file.stream(), console.in(),
-                   console.out());
+  const Run_end end = program.run(input_file.stream(), output_file.stream(),
+                                  console.in(), console.out());
   bool closed = output_file.close();
   input_file.close();
-  if (status != 0) {
-    console.hold_failure_on_screen();  // the run has shown its message
-    return status;
+  if (const Data_file* at_fault = file_at_fault(program, end)) {
+    return report(console, *at_fault);
   }
   if (!closed) return report(console, output);
   console.pause();
   // The files are right, but the operator did not see it all.
-  return console.output_failed() ? 1 : 0;
+  return console.output_failed() ? exit_failure : exit_success;
 }
 
 // Memory that runs out where the run cannot tell what it was doing (setting
 // up its files and records) leaves the output unmade.
-int run_with_console(Data_file input, Data_file output, File_run run) {
+int run_with_console(const Program& program) {
   Console console;
   try {
-    return run_on(console, input, output, run);
+    return run_on(console, program);
   } catch (const std::bad_alloc&) {
-    return report(console, output);
+    return report(console, program.output);
   }
 }
 
 }  // namespace
 
-int run_console_program(Data_file input, Data_file output, File_run run) {
+int run_console_program(const Program& program) {
   os_calls::prepare_process();
   try {
-    return run_with_console(input, output, run);
+    return run_with_console(program);
   } catch (const std::bad_alloc&) {
-    return 1;  // no memory even for the console and the files
+    return exit_failure;  // no memory even for the console and the files
   }
+}
+
+int program_main(int argc, const char* const* argv, const Program& program) {
+  if (argc > 1) return answer_arguments(argc, argv, program);
+  return run_console_program(program);
 }

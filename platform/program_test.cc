@@ -10,16 +10,19 @@
 namespace {
 
 // A run that copies its input file to its output file.
-int copy_run(std::istream& input_file, std::ostream& output_file, std::istream&,
-             std::ostream&) {
+Run_end copy_run(std::istream& input_file, std::ostream& output_file,
+                 std::istream&, std::ostream&) {
   output_file << input_file.rdbuf() << std::flush;
-  return 0;
+  return Run_end::normal;
 }
 
-int run_copy() {
-  return run_console_program({"in.dat", "error in in.dat"},
-                             {"out.dat", "error in out.dat"}, copy_run);
-}
+constexpr Program copier = {"copier",
+                            "Copies in.dat to out.dat.\n",
+                            {"in.dat", "error in in.dat", "in.dat fails\n"},
+                            {"out.dat", "error in out.dat", "out.dat fails\n"},
+                            copy_run};
+
+int run_copy() { return run_console_program(copier); }
 
 struct Close_case {
   const char* what;

@@ -1,21 +1,8 @@
 #include "fault_check.h"
 
-#include "answer.h"
-#include "clubroll_run.h"
 #include "failing_allocator.h"
 #include "memory_run.h"
-#include "placement_run.h"
-
-const Program_under_test placement_under_test = {
-    "placement",
-    {"class.dat", class_file_error},
-    {"uclass.dat", uclass_write_error},
-    run_placement};
-const Program_under_test clubroll_under_test = {
-    "clubroll",
-    {"uclass.dat", uclass_read_error},
-    {"library.dat", library_file_error},
-    run_clubroll};
+#include "program.h"
 
 namespace {
 
@@ -33,10 +20,10 @@ bool untouched(const Fault_scenario& scenario, const std::string& output) {
 std::string message_of(const Fault_scenario& scenario,
                        const std::string& target) {
   if (target == scenario.program->input.name)
-    return scenario.program->input.error;
+    return scenario.program->input.message;
   if (target == scenario.program->output.name)
-    return scenario.program->output.error;
-  return console_read_error;
+    return scenario.program->output.message;
+  return console_answers.message;
 }
 
 // Where the nth call of a kind on a target stands in the log; npos when the
@@ -132,8 +119,7 @@ Fault_outcome run_with_faults(const Fault_scenario& scenario,
   system.most_per_read = scenario.most_per_read;
   failing_allocator::start(failing_allocation);
   Fault_outcome outcome;
-  outcome.status = run_console_program(
-      scenario.program->input, scenario.program->output, scenario.program->run);
+  outcome.status = run_console_program(*scenario.program);
   outcome.allocations = failing_allocator::stop();
   outcome.calls_before_allocation = failing_allocator::calls_before_each();
   outcome.input = system.files[scenario.program->input.name];
@@ -217,10 +203,11 @@ std::string check_failed_allocation(const Fault_scenario& scenario,
     }
   }
   const std::size_t calls_before = clean.calls_before_allocation[failing - 1];
-  const bool input = ends_with(outcome.console, scenario.program->input.error);
-  const bool console = ends_with(outcome.console, console_read_error);
+  const bool input =
+      ends_with(outcome.console, scenario.program->input.message);
+  const bool console = ends_with(outcome.console, console_answers.message);
   const bool output =
-      ends_with(outcome.console, scenario.program->output.error);
+      ends_with(outcome.console, scenario.program->output.message);
   if (calls_before > dialogue_begins ? (input || console)
       : calls_before > 0             ? (input || output)
                                      : (outcome.console.empty() || output)) {

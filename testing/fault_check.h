@@ -11,22 +11,11 @@
 #include <vector>
 
 #include "fake_os_calls.h"
-#include "program.h"
-
-// A program as its main runs it.
-struct Program_under_test {
-  const char* name;
-  Data_file input;
-  Data_file output;
-  File_run run;
-};
-
-extern const Program_under_test placement_under_test;
-extern const Program_under_test clubroll_under_test;
+#include "run.h"
 
 // What a run starts from.
 struct Fault_scenario {
-  const Program_under_test* program;
+  const Program* program;
   std::string input_data;
   std::string answers;
   bool output_exists = false;

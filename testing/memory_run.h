@@ -13,16 +13,12 @@
 #include <vector>
 
 #include "fake_channel.h"
+#include "run.h"
 #include "text_input.h"
 #include "text_output.h"
 
 struct Memory_run {
   static constexpr std::size_t never = std::numeric_limits<std::size_t>::max();
-
-  // A run over its four streams, as the program frame calls it; returns the
-  // exit status.
-  using Run = int (*)(std::istream& input_file, std::ostream& output_file,
-                      std::istream& console_in, std::ostream& console_out);
 
   // `input` is handed out piece by piece and then ends, or fails when
   // `input_fails`; writes to the output file fail from `failing_write` on.
@@ -44,12 +40,18 @@ struct Memory_run {
     console_in.tie(&console_out);
   }
 
-  // Runs `run` over the four streams; returns its exit status.
-  int operator()(Run run) {
-    int status = run(input_file, output_file, console_in, console_out);
+  // Runs the program's run over the four streams and, as the program frame
+  // does, shows the message of the file at fault after a failure; returns
+  // how the run ended.
+  Run_end operator()(const Program& program) {
+    const Run_end end =
+        program.run(input_file, output_file, console_in, console_out);
     output_file.flush();
+    if (const Data_file* at_fault = file_at_fault(program, end)) {
+      console_out << at_fault->message;
+    }
     console_out.flush();
-    return status;
+    return end;
   }
 
   std::string output() const { return output_sink.all(); }

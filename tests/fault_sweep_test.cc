@@ -11,7 +11,9 @@
 #include <utility>
 #include <vector>
 
+#include "clubroll_run.h"
 #include "fault_check.h"
+#include "placement_run.h"
 #include "text_output.h"
 
 namespace {
@@ -29,8 +31,7 @@ struct Named_scenario {
   Fault_scenario scenario;
 };
 
-Fault_scenario scenario_of(const Program_under_test& program,
-                           std::string answers) {
+Fault_scenario scenario_of(const Program& program, std::string answers) {
   Fault_scenario s;
   s.program = &program;
   s.input_data = two;
@@ -39,11 +40,11 @@ Fault_scenario scenario_of(const Program_under_test& program,
 }
 
 Fault_scenario placing(std::string answers) {
-  return scenario_of(placement_under_test, std::move(answers));
+  return scenario_of(placement_program, std::move(answers));
 }
 
 Fault_scenario enrolling(std::string answers) {
-  return scenario_of(clubroll_under_test, std::move(answers));
+  return scenario_of(clubroll_program, std::move(answers));
 }
 
 Fault_scenario over(Fault_scenario s, std::string earlier) {

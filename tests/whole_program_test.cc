@@ -4,9 +4,12 @@
 
 #include <string>
 
+#include "clubroll_run.h"
 #include "fake_os_calls.h"
 #include "fault_check.h"
 #include "memory_run.h"
+#include "placement_run.h"
+#include "program.h"
 #include "text_output.h"
 
 namespace {
@@ -18,15 +21,14 @@ const std::string placed_bob = "S043Bob Jones           M11C";
 
 // Runs `program` on `input` with `answers` over a disk with room for the
 // input and `room` bytes more.
-int run_on_a_small_disk(const Program_under_test& program,
-                        const std::string& input, const std::string& answers,
-                        std::size_t room) {
+int run_on_a_small_disk(const Program& program, const std::string& input,
+                        const std::string& answers, std::size_t room) {
   reset_fake_system();
   Fake_system& system = fake_system();
   system.files[program.input.name] = input;
   system.console_input = answers;
   system.capacity = input.size() + room;
-  return run_console_program(program.input, program.output, program.run);
+  return run_console_program(program);
 }
 
 // A disk that fills up while the second line is written: the file keeps the
@@ -34,7 +36,7 @@ int run_on_a_small_disk(const Program_under_test& program,
 // line took.
 TEST(OnAFullDisk, KeepsWholeLinesOnlyThroughTheFileLayer) {
   struct Case {
-    const Program_under_test& program;
+    const Program& program;
     std::string input;
     std::string answers_before;  // the second line's long answer
     std::string answers_after;
@@ -42,10 +44,9 @@ TEST(OnAFullDisk, KeepsWholeLinesOnlyThroughTheFileLayer) {
     std::string console_end;
   };
   const Case cases[] = {
-      {placement_under_test, ann + "\r\n" + bob + "\r\n" + ann + "\r\n",
-       "11B\n", "\n13D\n", ann.substr(0, 25) + "11B\r\n",
-       "(3char) error in uclass.dat"},
-      {clubroll_under_test,
+      {placement_program, ann + "\r\n" + bob + "\r\n" + ann + "\r\n", "11B\n",
+       "\n13D\n", ann.substr(0, 25) + "11B\r\n", "(3char) error in uclass.dat"},
+      {clubroll_program,
        placed_ann + "\r\n" + placed_bob + "\r\n" + placed_ann + "\r\n",
        "y\nm\n1\ny\n", "\n2\ny\nm\n3\n", placed_ann + "M         1       \r\n",
        "-------------\r\nerror in librarydat"},
@@ -76,7 +77,7 @@ TEST(OnAFullDisk, KeepsWholeLinesOnlyThroughTheFileLayer) {
 // A disk with room for one byte of the first line: the file is left empty,
 // not one byte long.
 TEST(OnAFullDisk, AFirstLineThatFailsLeavesTheFileEmpty) {
-  EXPECT_EQ(run_on_a_small_disk(placement_under_test, ann + "\r\n", "11B\n", 1),
+  EXPECT_EQ(run_on_a_small_disk(placement_program, ann + "\r\n", "11B\n", 1),
             1);
   Fake_system& system = fake_system();
   EXPECT_EQ(system.files["uclass.dat"], "");

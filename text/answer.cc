@@ -15,16 +15,3 @@ std::string read_answer_start(std::istream& in, std::size_t keep) {
   if (!read_line_start(in, start, keep)) start.clear();
   return start;
 }
-
-int report_failure(std::ostream& console_out, const char* message) {
-  console_out << message << std::flush;
-  return 1;
-}
-
-int report_first_failure(std::ostream& console_out,
-                         std::initializer_list<Stream_failure> checks) {
-  for (const Stream_failure& check : checks) {
-    if (check.stream.bad()) return report_failure(console_out, check.message);
-  }
-  return 0;
-}

@@ -1,0 +1,120 @@
+// The manual pages and the guides against the programs' own descriptions:
+// each lists exactly the messages that the programs show, and no text of
+// theirs names a message that no program shows.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "clubroll_run.h"
+#include "placement_run.h"
+#include "run.h"
+
+namespace {
+
+using Messages = std::set<std::string>;
+
+std::string read_document(const std::string& path) {
+  std::ifstream file(std::string(SOURCE_ROOT) + "/" + path, std::ios::binary);
+  EXPECT_TRUE(file) << path;
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+Messages messages_of(const Program& program) {
+  return {program.input.message, program.output.message,
+          console_answers.message};
+}
+
+Messages messages_of_both() {
+  Messages all = messages_of(placement_program);
+  all.merge(messages_of(clubroll_program));
+  return all;
+}
+
+bool starts_with(const std::string& text, const std::string& start) {
+  return text.compare(0, start.size(), start) == 0;
+}
+
+// A manual page lists each message as a tagged paragraph: ".B message".
+Messages listed_in_manual(const std::string& page) {
+  Messages listed;
+  for (const std::string& line : lines_of(page)) {
+    if (starts_with(line, ".B error in ")) listed.insert(line.substr(3));
+  }
+  return listed;
+}
+
+// A guide lists each message at the start of an indented line, alone or
+// followed by its meaning after two spaces or more.
+Messages listed_in_guide(const std::string& guide) {
+  Messages listed;
+  for (const std::string& line : lines_of(guide)) {
+    if (!starts_with(line, "  error in ")) continue;
+    const std::size_t end = line.find("  ", 2);
+    listed.insert(line.substr(2, end == std::string::npos ? end : end - 2));
+  }
+  return listed;
+}
+
+// The README lists each message in the first cell of a table row.
+Messages listed_in_readme(const std::string& readme) {
+  Messages listed;
+  for (const std::string& line : lines_of(readme)) {
+    if (!starts_with(line, "| `error in ")) continue;
+    listed.insert(line.substr(3, line.find('`', 3) - 3));
+  }
+  return listed;
+}
+
+// Every "error in" of a text, in a list or in its prose, is one of the
+// messages, word for word.
+void expect_only_known_messages(const std::string& text,
+                                const std::string& path) {
+  const Messages known = messages_of_both();
+  for (std::size_t at = text.find("error in "); at != std::string::npos;
+       at = text.find("error in ", at + 1)) {
+    bool found = false;
+    for (const std::string& message : known) {
+      const std::size_t end = at + message.size();
+      found = found || (text.compare(at, message.size(), message) == 0 &&
+                        (end == text.size() ||
+                         !std::isalnum(static_cast<unsigned char>(text[end]))));
+    }
+    EXPECT_TRUE(found) << path << ": " << text.substr(at, 30);
+  }
+}
+
+TEST(Wording, EachManualPageListsItsProgramsMessages) {
+  for (const Program* program : {&placement_program, &clubroll_program}) {
+    const std::string path = std::string("man/") + program->name + ".1";
+    const std::string page = read_document(path);
+    EXPECT_EQ(listed_in_manual(page), messages_of(*program)) << path;
+    expect_only_known_messages(page, path);
+  }
+}
+
+TEST(Wording, TheGuidesAndTheReadmeListEveryMessage) {
+  for (const char* path : {"release/README.user", "release/README.txt"}) {
+    const std::string guide = read_document(path);
+    EXPECT_EQ(listed_in_guide(guide), messages_of_both()) << path;
+    expect_only_known_messages(guide, path);
+  }
+  const std::string readme = read_document("README.md");
+  EXPECT_EQ(listed_in_readme(readme), messages_of_both());
+  expect_only_known_messages(readme, "README.md");
+}
+
+}  // namespace

@@ -1,0 +1,52 @@
+// What a run over a data file and the console is, to everything that drives
+// one (the program frame, the runs in memory, fuzzing): how it ends, and the
+// description of a program, its files and the messages that name them.
+#ifndef TEXT_RUN_H_
+#define TEXT_RUN_H_
+
+#include <ios>
+#include <istream>
+#include <ostream>
+
+// How a run ended: normally, or at the first stream that failed.
+enum class Run_end { normal, console_failed, output_failed, input_failed };
+
+// The end that the run's streams show: the first one that failed (a read
+// or write error, not the end of an input), in the order the operator is
+// told of them: the console's input, then the output file, then the input
+// file.
+Run_end end_shown_by(const std::ios& console_in, const std::ios& output_file,
+                     const std::ios& input_file);
+
+// A run over its four open streams.
+using Run = Run_end (*)(std::istream& input_file, std::ostream& output_file,
+                        std::istream& console_in, std::ostream& console_out);
+
+// A file that a program reads or writes, with the message, written without
+// a line end, that tells the operator it could not be opened, read or
+// written (the program then ends with status 1), and, for --help, what
+// gives that message, in lines that end in LF.
+struct Data_file {
+  const char* name;
+  const char* message;
+  const char* causes;
+};
+
+// The console's input, which gives the answers to every program.
+inline constexpr Data_file console_answers = {"standard input",
+                                              "error in standard input",
+                                              "the answers cannot be read\n"};
+
+// A program, once for all that runs it, tells of it or checks it.
+struct Program {
+  const char* name;         // as the operator types it
+  const char* description;  // for --help: what it reads, asks and writes
+  Data_file input;          // in the current directory
+  Data_file output;         // in the current directory, overwritten
+  Run run;
+};
+
+// The file whose message tells of a run's end; nullptr for a normal end.
+const Data_file* file_at_fault(const Program& program, Run_end end);
+
+#endif  // TEXT_RUN_H_
