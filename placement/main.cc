@@ -4,5 +4,5 @@
 #include "program.h"
 
 int main(int argc, char* argv[]) {
-  return program_main(argc, argv, placement_program);
+  return program_main(os_calls::this_system(), argc, argv, placement_program);
 }

@@ -20,19 +20,19 @@ namespace {
 // end in CR LF everywhere); returns false when the stream could not be
 // written.
 template <typename Write>
-bool write_to(Os_file::Standard where, Write write) {
+bool write_to(os_calls::System& system, os_calls::Stream where, Write write) {
   try {
     std::ostringstream text;
     write(text);
     std::string bytes;
     for (char c : text.str()) {
       if (c == '\n') {
-        bytes += os_calls::line_end();
+        bytes += system.line_end();
       } else {
         bytes += c;
       }
     }
-    Os_file file(where);
+    Os_file file(system, where);
     return file.write_all(bytes.data(), bytes.size());
   } catch (const std::bad_alloc&) {
     return false;  // no memory even for the text
@@ -84,20 +84,21 @@ bool is_option(const char* argument, const char* option) {
 
 }  // namespace
 
-int answer_arguments(int argc, const char* const* argv,
-                     const Program& program) {
+int answer_arguments(os_calls::System& system, int argc,
+                     const char* const* argv, const Program& program) {
   if (argc == 2 && is_option(argv[1], "--help")) {
-    bool shown = write_to(Os_file::Standard::output,
+    bool shown = write_to(system, os_calls::Stream::output,
                           [&](std::ostream& out) { show_help(out, program); });
     return shown ? exit_success : exit_failure;
   }
   if (argc == 2 && is_option(argv[1], "--version")) {
-    bool shown = write_to(Os_file::Standard::output, [&](std::ostream& out) {
-      out << program.name << ' ' << school_records_version << '\n';
-    });
+    bool shown =
+        write_to(system, os_calls::Stream::output, [&](std::ostream& out) {
+          out << program.name << ' ' << school_records_version << '\n';
+        });
     return shown ? exit_success : exit_failure;
   }
-  write_to(Os_file::Standard::error,
+  write_to(system, os_calls::Stream::error,
            [&](std::ostream& out) { show_usage_line(out, program); });
   return exit_usage;
 }

@@ -16,23 +16,22 @@ constexpr Program about = {
     {"uclass.dat", "error in uclass.dat", "a third\n"},
     nullptr};
 
-int answer(const char* argument) {
+int answer(Fake_system& system, const char* argument) {
   const char* argv[] = {"placement", argument};
-  return answer_arguments(2, argv, about);
+  return answer_arguments(system, 2, argv, about);
 }
 
 // The answers go out through the system's own line ends, which the system
 // in memory makes LF; they touch no file.
 TEST(AnswerArguments, VersionHelpAndAWrongArgument) {
-  reset_fake_system();
-  Fake_system& system = fake_system();
-  EXPECT_EQ(answer("--version"), 0);
-  EXPECT_EQ(system.console_output,
+  Fake_system versioned;
+  EXPECT_EQ(answer(versioned, "--version"), 0);
+  EXPECT_EQ(versioned.console_output,
             std::string("placement ") + school_records_version + "\n");
 
-  reset_fake_system();
-  EXPECT_EQ(answer("--help"), 0);
-  const std::string help = fake_system().console_output;
+  Fake_system helped;
+  EXPECT_EQ(answer(helped, "--help"), 0);
+  const std::string help = helped.console_output;
   EXPECT_EQ(help.rfind("usage: placement [--help | --version]\n", 0), 0u);
   EXPECT_NE(help.find("What it does.\n"), std::string::npos);
   // Each message of the description, its causes in a column of their own.
@@ -43,20 +42,18 @@ TEST(AnswerArguments, VersionHelpAndAWrongArgument) {
                       "read\n\n"),
             std::string::npos);
 
-  reset_fake_system();
-  EXPECT_EQ(answer("--bogus"), 2);
-  EXPECT_EQ(fake_system().console_output, "");
-  EXPECT_EQ(fake_system().error_output,
-            "usage: placement [--help | --version]\n");
-  EXPECT_TRUE(fake_system().files.empty());
+  Fake_system refused;
+  EXPECT_EQ(answer(refused, "--bogus"), 2);
+  EXPECT_EQ(refused.console_output, "");
+  EXPECT_EQ(refused.error_output, "usage: placement [--help | --version]\n");
+  EXPECT_TRUE(refused.files.empty());
 }
 
 // A standard output that cannot be written gives status 1.
 TEST(AnswerArguments, AnOutputThatCannotBeWrittenGivesStatus1) {
-  reset_fake_system();
-  fake_system().faults = {
-      {Fake_call::write, fake_console, 1, Fake_fault::io_error}};
-  EXPECT_EQ(answer("--version"), 1);
+  Fake_system system;
+  system.faults = {{Fake_call::write, fake_console, 1, Fake_fault::io_error}};
+  EXPECT_EQ(answer(system, "--version"), 1);
 }
 
 }  // namespace

@@ -2,12 +2,11 @@
 
 #include <cstring>
 
-#include "pause.h"
-
-Console::Console()
-    : input_file_(Os_file::Standard::input),
-      output_file_(Os_file::Standard::output),
-      error_file_(Os_file::Standard::error),
+Console::Console(os_calls::System& system)
+    : system_(system),
+      input_file_(system, os_calls::Stream::input),
+      output_file_(system, os_calls::Stream::output),
+      error_file_(system, os_calls::Stream::error),
       input_buffer_(input_file_),
       output_buffer_(output_file_),
       in_(&input_buffer_),
@@ -16,11 +15,11 @@ Console::Console()
 }
 
 void Console::pause() {
-  pause_console(input_file_.descriptor(), input_file_, in_, out_);
+  system_.pause_console(input_file_.descriptor(), input_file_, in_, out_);
 }
 
 void Console::hold_failure_on_screen() {
-  if (console_closes_at_the_end(input_file_.descriptor())) pause();
+  if (system_.console_closes_at_the_end(input_file_.descriptor())) pause();
 }
 
 // The message has no line end, so it goes out as it stands.

@@ -13,7 +13,7 @@
 
 class Console {
  public:
-  Console();
+  explicit Console(os_calls::System& system);
 
   Console(const Console&) = delete;
   Console& operator=(const Console&) = delete;
@@ -46,6 +46,7 @@ class Console {
   void hold_failure_on_screen();
 
  private:
+  os_calls::System& system_;
   Os_file input_file_;
   Os_file output_file_;
   Os_file error_file_;

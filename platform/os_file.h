@@ -12,19 +12,20 @@
 // Whether two files are one, as far as the system can tell.
 enum class Sameness { different, same, unknown };
 
+// Each call that can fail answers with the system's Status; the byte
+// endpoints' reads and writes answer as the text streams over them expect.
 class Os_file : public Byte_source, public Byte_sink {
  public:
-  // read: an existing file, for reading only; write: for writing only,
-  // created if missing, and emptied only by take_for_writing().
-  using Mode = os_calls::Access;
-  using Standard = os_calls::Stream;
+  using Status = os_calls::Status;
   using Info = os_calls::File_info;
 
-  // Opens the file `name` in the current directory; see is_open().
-  Os_file(const char* name, Mode mode);
+  // Opens the file `name` of the current directory on `system`: for
+  // reading, an existing file; for writing, created if missing, and emptied
+  // only by take_for_writing(). See is_open().
+  Os_file(os_calls::System& system, const char* name, os_calls::Access access);
   // Takes over a standard stream, switched to binary where the system would
   // translate. It is never closed by this object.
-  explicit Os_file(Standard which);
+  Os_file(os_calls::System& system, os_calls::Stream which);
   ~Os_file() override;
 
   Os_file(const Os_file&) = delete;
@@ -37,12 +38,13 @@ class Os_file : public Byte_source, public Byte_sink {
   // open for writing only, or a directory.
   bool can_read() const;
 
-  // What this file is, learnt from the system once; false when it could not
+  // What this file is, learnt from the system once; fails when it could not
   // tell. A file that is not open is Kind::none.
-  bool describe(Info& info) const;
-  // What the file that `name` leads to is now, without opening it; false
+  Status describe(Info& info) const;
+  // What the file that `name` leads to is now, without opening it; fails
   // when the name could not be looked up.
-  static bool describe_named(const char* name, Info& info);
+  static Status describe_named(os_calls::System& system, const char* name,
+                               Info& info);
   // A device is never one of the data files, whatever names lead to it,
   // and no file is no data file.
   static bool never_a_data_file(const Info& info);
@@ -55,15 +57,15 @@ class Os_file : public Byte_source, public Byte_sink {
   // Makes a file opened for reading this run's own: locks it against
   // writers (never against other readers) until it is closed, and keeps
   // what it is now, to tell at its end whether it changed under the run.
-  // Returns false when a writer holds it or the system could not tell what
-  // it is.
-  bool take_for_reading();
+  // Fails (held) when a writer holds it, or when the system could not tell
+  // what it is.
+  Status take_for_reading();
 
   // Makes a file opened for writing this run's own: locks it against
-  // readers and writers until it is closed, then empties it. Returns false,
-  // with the file unchanged, when another run reads or writes it, or when
-  // it could not be emptied.
-  bool take_for_writing();
+  // readers and writers until it is closed, then empties it. Fails, with
+  // the file unchanged, when another run reads or writes it (held), or
+  // when it could not be emptied.
+  Status take_for_writing();
 
   std::ptrdiff_t read_some(char* buffer, std::size_t size) override;
   // False when a file taken for reading is no longer what it was when it
@@ -79,26 +81,26 @@ class Os_file : public Byte_source, public Byte_sink {
   void mark_whole() override;
 
   // Puts what was written on stable storage, and the new file's name too
-  // when this open created it. Returns false when the system reports a
-  // failure; a device or a standard stream needs nothing.
-  bool sync();
+  // when this open created it; a device or a standard stream needs nothing.
+  Status sync();
 
-  // Closes a file opened by name; returns false when the system reports a
-  // failure. Closing twice, or closing a standard stream, does nothing.
-  bool close();
+  // Closes a file opened by name. Closing twice, or closing a standard
+  // stream, does nothing.
+  Status close();
 
   int descriptor() const { return fd_; }
 
  private:
   template <typename Call>
-  std::ptrdiff_t until_done(bool for_writing, Call call);
+  Status until_done(bool for_writing, Call call);
   bool is_regular() const;
   void let_signals_go();
 
+  os_calls::System& system_;
   std::string new_entry_;  // made by this open; set while fd_ is opened
   int fd_ = -1;
-  bool owned_ = false;
-  mutable Info info_;  // what describe() learnt
+  bool opened_by_name_ = false;  // and so this object's to close
+  mutable Info info_;            // what describe() learnt
   mutable bool described_ = false;
   bool watched_ = false;   // compared with info_ at its end
   bool holding_ = false;   // the signals that end the program

@@ -12,16 +12,15 @@ namespace {
 
 class OsFileTest : public ::testing::Test {
  protected:
-  void SetUp() override { reset_fake_system(); }
-  Fake_system& system = fake_system();
+  Fake_system system;
 };
 
 // A system that takes one byte a write: each write goes on from where the
 // one before stopped, loses nothing, and one byte is not a failure.
 TEST_F(OsFileTest, ShortWritesGoOnFromWhereTheyStopped) {
   system.most_per_write = 1;
-  Os_file file("out.dat", Os_file::Mode::write);
-  ASSERT_TRUE(file.take_for_writing());
+  Os_file file(system, "out.dat", os_calls::Access::write);
+  ASSERT_TRUE(file.take_for_writing().ok());
   const std::string first = "S042Ann Smith           F11B\r\n";
   const std::string second = "S043Bob";
   EXPECT_TRUE(file.write_all(first.data(), first.size()));
@@ -32,8 +31,8 @@ TEST_F(OsFileTest, ShortWritesGoOnFromWhereTheyStopped) {
 
 TEST_F(OsFileTest, TextLinesThroughOneByteWritesArriveWhole) {
   system.most_per_write = 1;
-  Os_file file("out.dat", Os_file::Mode::write);
-  ASSERT_TRUE(file.take_for_writing());
+  Os_file file(system, "out.dat", os_calls::Access::write);
+  ASSERT_TRUE(file.take_for_writing().ok());
   Text_output_buf buffer(file, 4);  // lines longer than the buffer, too
   std::ostream out(&buffer);
   out << "first line\nsecond\n" << std::flush;
@@ -45,8 +44,8 @@ TEST_F(OsFileTest, TextLinesThroughOneByteWritesArriveWhole) {
 // that does not fit the buffer until that line is whole; a line that fits
 // goes out in one write, with nothing held.
 TEST_F(OsFileTest, ALongLineHoldsTheEndingSignalsUntilItIsWhole) {
-  Os_file file("out.dat", Os_file::Mode::write);
-  ASSERT_TRUE(file.take_for_writing());
+  Os_file file(system, "out.dat", os_calls::Access::write);
+  ASSERT_TRUE(file.take_for_writing().ok());
   Text_output_buf buffer(file, 4);
   std::ostream out(&buffer);
   out << "first line\n" << std::flush;
@@ -67,8 +66,8 @@ TEST_F(OsFileTest, AReaderIsKeptOutOnlyByALockThatAWriterHolds) {
   for (Fake_fault fault : {Fake_fault::lock_held, Fake_fault::no_locks}) {
     system.faults = {{Fake_call::lock, "in.dat", 1, fault}};
     system.calls.clear();
-    Os_file file("in.dat", Os_file::Mode::read);
-    EXPECT_EQ(file.take_for_reading(), fault == Fake_fault::no_locks);
+    Os_file file(system, "in.dat", os_calls::Access::read);
+    EXPECT_EQ(file.take_for_reading().ok(), fault == Fake_fault::no_locks);
   }
 }
 
@@ -77,11 +76,11 @@ TEST_F(OsFileTest, AReaderIsKeptOutOnlyByALockThatAWriterHolds) {
 TEST_F(OsFileTest, AnInputWrittenWhileItIsReadDoesNotEndWhole) {
   const std::string list = "S042Ann Smith           F10A\r\n";
   system.files["in.dat"] = list;
-  Os_file file("in.dat", Os_file::Mode::read);
-  ASSERT_TRUE(file.take_for_reading());
+  Os_file file(system, "in.dat", os_calls::Access::read);
+  ASSERT_TRUE(file.take_for_reading().ok());
   EXPECT_TRUE(file.ended_whole());
   {
-    Os_file other("in.dat", Os_file::Mode::write);
+    Os_file other(system, "in.dat", os_calls::Access::write);
     ASSERT_TRUE(other.write_all(list.data(), list.size()));
   }
   EXPECT_EQ(system.files["in.dat"], list);

@@ -30,18 +30,18 @@ struct Overlap {
 // When the stream's own identity cannot be told, it might be either file:
 // the output's message; when a data file's name cannot be looked up, that
 // file's own.
-Overlap overlap_of(const Os_file& stream, const Data_file& input,
-                   const Data_file& output) {
+Overlap overlap_of(os_calls::System& system, const Os_file& stream,
+                   const Data_file& input, const Data_file& output) {
   Overlap overlap;
   Os_file::Info own;
-  if (!stream.describe(own)) {
+  if (!stream.describe(own).ok()) {
     overlap.untold = &output;
     return overlap;
   }
   if (Os_file::never_a_data_file(own)) return overlap;
   for (const Data_file* data : {&output, &input}) {
     Os_file::Info named;
-    if (!Os_file::describe_named(data->name, named)) {
+    if (!Os_file::describe_named(system, data->name, named).ok()) {
       if (!overlap.untold) overlap.untold = data;
     } else if (Os_file::same_file(own, named)) {
       overlap.file = data;
@@ -60,32 +60,32 @@ bool take_output(Text_output_file& output, const Text_input_file& input,
   return output.is_open() &&
          told_apart(output.file().same_file_as(input.file())) &&
          told_apart(console.input_file().same_file_as(output.file())) &&
-         output.file().take_for_writing();
+         output.file().take_for_writing().ok();
 }
 
-int run_on(Console& console, const Program& program) {
+int run_on(os_calls::System& system, Console& console, const Program& program) {
   const Data_file& input = program.input;
   const Data_file& output = program.output;
   // The console written into a data file would corrupt it: nothing goes
   // there, no file is opened, and the message goes to standard error unless
   // that is a data file too.
-  Overlap shown = overlap_of(console.output_file(), input, output);
+  Overlap shown = overlap_of(system, console.output_file(), input, output);
   if (shown.file) {
-    Overlap aside = overlap_of(console.error_file(), input, output);
+    Overlap aside = overlap_of(system, console.error_file(), input, output);
     if (!aside.file && !aside.untold) console.report_aside(shown.file->message);
     return exit_failure;
   }
   if (shown.untold) return report(console, *shown.untold);
   if (!console.can_answer()) return report(console, console_answers);
-  Text_input_file input_file(input.name);
-  if (!input_file.take()) return report(console, input);
-  Text_output_file output_file(output.name);
+  Text_input_file input_file(system, input.name);
+  if (!input_file.take().ok()) return report(console, input);
+  Text_output_file output_file(system, output.name);
   if (!take_output(output_file, input_file, console)) {
     return report(console, output);
   }
   const Run_end end = program.run(input_file.stream(), output_file.stream(),
                                   console.in(), console.out());
-  bool closed = output_file.close();
+  const bool closed = output_file.close().ok();
   input_file.close();
   if (const Data_file* at_fault = file_at_fault(program, end)) {
     return report(console, *at_fault);
@@ -98,10 +98,10 @@ int run_on(Console& console, const Program& program) {
 
 // Memory that runs out where the run cannot tell what it was doing (setting
 // up its files and records) leaves the output unmade.
-int run_with_console(const Program& program) {
-  Console console;
+int run_with_console(os_calls::System& system, const Program& program) {
+  Console console(system);
   try {
-    return run_on(console, program);
+    return run_on(system, console, program);
   } catch (const std::bad_alloc&) {
     return report(console, program.output);
   }
@@ -109,16 +109,17 @@ int run_with_console(const Program& program) {
 
 }  // namespace
 
-int run_console_program(const Program& program) {
-  os_calls::prepare_process();
+int run_console_program(os_calls::System& system, const Program& program) {
+  system.prepare_process();
   try {
-    return run_with_console(program);
+    return run_with_console(system, program);
   } catch (const std::bad_alloc&) {
     return exit_failure;  // no memory even for the console and the files
   }
 }
 
-int program_main(int argc, const char* const* argv, const Program& program) {
-  if (argc > 1) return answer_arguments(argc, argv, program);
-  return run_console_program(program);
+int program_main(os_calls::System& system, int argc, const char* const* argv,
+                 const Program& program) {
+  if (argc > 1) return answer_arguments(system, argc, argv, program);
+  return run_console_program(system, program);
 }

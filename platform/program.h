@@ -3,10 +3,11 @@
 #ifndef PLATFORM_PROGRAM_H_
 #define PLATFORM_PROGRAM_H_
 
+#include "os_calls.h"
 #include "run.h"
 
-// Opens both files of `program`, runs it over them and the console, puts
-// the output on stable storage, closes the files and, after a normal end,
+// Opens both files of `program` on `system`, runs it over them and the console,
+// puts the output on stable storage, closes the files and, after a normal end,
 // pauses. A file that cannot be opened is reported before anything else is
 // touched, and ends the program with status 1; so is an output file that is
 // also the input file or the console input, that another run is writing,
@@ -16,10 +17,11 @@
 // that is a data file too. A console that could not be written gives
 // status 1 at the end; so does memory that ran out, reported as what the
 // run was doing. Returns the exit status.
-int run_console_program(const Program& program);
+int run_console_program(os_calls::System& system, const Program& program);
 
 // The whole program: the command line's answer when arguments are given
 // (see answer_arguments()), else the run. Returns the exit status.
-int program_main(int argc, const char* const* argv, const Program& program);
+int program_main(os_calls::System& system, int argc, const char* const* argv,
+                 const Program& program);
 
 #endif  // PLATFORM_PROGRAM_H_

@@ -22,7 +22,9 @@ constexpr Program copier = {"copier",
                             {"out.dat", "error in out.dat", "out.dat fails\n"},
                             copy_run};
 
-int run_copy() { return run_console_program(copier); }
+int run_copy(Fake_system& system) {
+  return run_console_program(system, copier);
+}
 
 struct Close_case {
   const char* what;
@@ -53,11 +55,10 @@ TEST(RunConsoleProgram, AFailingSyncOrCloseOfTheOutputIsReportedWithoutPause) {
        false},
   };
   for (const Close_case& c : cases) {
-    reset_fake_system();
-    Fake_system& system = fake_system();
+    Fake_system system;
     system.files["in.dat"] = "a line\n";
     system.faults = c.faults;
-    EXPECT_EQ(run_copy(), c.status) << c.what;
+    EXPECT_EQ(run_copy(system), c.status) << c.what;
     EXPECT_EQ(system.console_output, c.console) << c.what;
     EXPECT_EQ(system.paused, c.paused) << c.what;
     EXPECT_EQ(system.files["out.dat"], "a line\r\n") << c.what;
@@ -67,12 +68,11 @@ TEST(RunConsoleProgram, AFailingSyncOrCloseOfTheOutputIsReportedWithoutPause) {
 }
 
 TEST(RunConsoleProgram, FilesThatCannotBeToldApartAreNotTouched) {
-  reset_fake_system();
-  Fake_system& system = fake_system();
+  Fake_system system;
   system.files["in.dat"] = "a line\n";
   system.files["out.dat"] = "earlier\n";
   system.identity_unknown = true;
-  EXPECT_EQ(run_copy(), 1);
+  EXPECT_EQ(run_copy(system), 1);
   EXPECT_EQ(system.console_output, "error in out.dat");
   EXPECT_EQ(system.files["out.dat"], "earlier\n");
   EXPECT_FALSE(system.paused);
@@ -80,11 +80,10 @@ TEST(RunConsoleProgram, FilesThatCannotBeToldApartAreNotTouched) {
 
 // Standard input that can never answer is known before any file is opened.
 TEST(RunConsoleProgram, AConsoleThatCanNeverAnswerOpensNoFile) {
-  reset_fake_system();
-  Fake_system& system = fake_system();
+  Fake_system system;
   system.files["in.dat"] = "a line\n";
   system.console_cannot_answer = true;
-  EXPECT_EQ(run_copy(), 1);
+  EXPECT_EQ(run_copy(system), 1);
   EXPECT_EQ(system.console_output, "error in standard input");
   EXPECT_EQ(system.files.count("out.dat"), 0u);
   EXPECT_EQ(system.calls.count({Fake_call::open, "in.dat"}), 0u);
@@ -106,11 +105,10 @@ TEST(RunConsoleProgram, TheInputsStartIsLookedAtBeforeTheOutputIsEmptied) {
       {"\xef\xbb\xbf", 0, "(pause)", "a line\r\n"},
   };
   for (const auto& c : cases) {
-    reset_fake_system();
-    Fake_system& system = fake_system();
+    Fake_system system;
     system.files["in.dat"] = std::string(c.start) + "a line\n";
     system.files["out.dat"] = "earlier\n";
-    EXPECT_EQ(run_copy(), c.status) << c.console;
+    EXPECT_EQ(run_copy(system), c.status) << c.console;
     EXPECT_EQ(system.console_output, c.console);
     EXPECT_EQ(system.files["out.dat"], c.output);
   }

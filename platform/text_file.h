@@ -12,13 +12,13 @@
 // A text file opened for reading.
 class Text_input_file {
  public:
-  explicit Text_input_file(const char* name);
+  Text_input_file(os_calls::System& system, const char* name);
 
   bool is_open() const { return file_.is_open(); }
   // Makes the open file this run's own (see Os_file::take_for_reading()) and
   // reads its first block, before any file is emptied: false when a writer
   // holds it, or it cannot be read, or is no list of lines (UTF-16 text).
-  bool take();
+  os_calls::Status take();
   std::istream& stream() { return stream_; }
   const Os_file& file() const { return file_; }
   void close() { file_.close(); }
@@ -32,14 +32,14 @@ class Text_input_file {
 // A text file opened for writing: created if missing, emptied if present.
 class Text_output_file {
  public:
-  explicit Text_output_file(const char* name);
+  Text_output_file(os_calls::System& system, const char* name);
 
   bool is_open() const { return file_.is_open(); }
   std::ostream& stream() { return stream_; }
   Os_file& file() { return file_; }
   // Flushes what is held, puts it on stable storage and closes the file;
-  // false if any of these failed.
-  bool close();
+  // fails if any of these failed.
+  os_calls::Status close();
 
  private:
   Os_file file_;

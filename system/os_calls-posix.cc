@@ -1,5 +1,5 @@
-// The system calls of Os_file on POSIX systems: plain descriptors, which
-// never translate bytes.
+// The system calls of Os_file and the console on POSIX systems: plain
+// descriptors, which never translate bytes.
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
@@ -14,13 +14,18 @@
 #include <string>
 
 #include "os_calls.h"
+#include "pause.h"
 
 static_assert(sizeof(off_t) >= 8, "files over 2 GiB need 64-bit offsets");
 
 namespace {
 
+using os_calls::done;
+using os_calls::done_if;
+using os_calls::failed;
 using os_calls::File_info;
 using os_calls::Kind;
+using os_calls::Status;
 
 // Moves a descriptor that took the place of a closed standard stream above
 // them, so that console input and output never reach a data file.
@@ -109,15 +114,11 @@ File_info info_of(const struct stat& status) {
 }
 
 // What a read(2) or write(2) that returned `result` did.
-os_calls::Transfer transfer(ssize_t result) {
-  if (result >= 0) {
-    return {static_cast<std::size_t>(result), os_calls::Trouble::moved};
-  }
-  if (errno == EINTR) return {0, os_calls::Trouble::interrupted};
-  if (errno == EAGAIN || errno == EWOULDBLOCK) {
-    return {0, os_calls::Trouble::not_ready};
-  }
-  return {0, os_calls::Trouble::failed};
+Status transfer(ssize_t result) {
+  if (result >= 0) return done(static_cast<std::size_t>(result));
+  if (errno == EINTR) return {Status::Code::interrupted};
+  if (errno == EAGAIN || errno == EWOULDBLOCK) return {Status::Code::not_ready};
+  return failed();
 }
 
 // A terminal out of canonical mode (a caller left it so) gives nothing,
@@ -164,127 +165,149 @@ constexpr int ending_signals[] = {
 
 sigset_t mask_before_hold;
 
-}  // namespace
+class Posix_system final : public os_calls::System {
+ public:
+  void prepare_process() override;
+  Status open_file(const char* name, os_calls::Access access, int& fd,
+                   std::string& new_entry) override;
+  const char* line_end() const override { return "\n"; }
+  int standard_stream(os_calls::Stream which) override;
+  bool is_terminal(int fd) override { return ::isatty(fd) == 1; }
+  bool can_read(int fd) override;
+  Status describe(int fd, File_info& info) override;
+  Status describe_named(const char* name, File_info& info) override;
+  Status lock_file(int fd, os_calls::Lock_mode mode) override;
+  Status empty_file(int fd) override {
+    return done_if(::ftruncate(fd, 0) == 0);
+  }
+  Status read_some(int fd, char* buffer, std::size_t size) override;
+  Status write_some(int fd, const char* data, std::size_t size) override {
+    return transfer(::write(fd, data, size));
+  }
+  Status wait_until_ready(int fd, bool for_writing) override;
+  Status truncate_to(int fd, long long size) override {
+    return done_if(::ftruncate(fd, static_cast<off_t>(size)) == 0);
+  }
+  void hold_ending_signals() override;
+  void release_ending_signals() override;
+  Status sync_file(int fd, const std::string& new_entry) override;
+  Status close_file(int fd) override { return done_if(::close(fd) == 0); }
+  void pause_console(int input, Byte_source& keys, std::istream& in,
+                     std::ostream& out) override {
+    ::pause_console(input, keys, in, out);
+  }
+  bool console_closes_at_the_end(int input) override {
+    return ::console_closes_at_the_end(input);
+  }
+};
 
-namespace os_calls {
-
-void prepare_process() {
+void Posix_system::prepare_process() {
   ::signal(SIGXFSZ, SIG_IGN);
   ::signal(SIGPIPE, SIG_IGN);
 }
 
-int open_file(const char* name, Access access, std::string& new_entry) {
+Status Posix_system::open_file(const char* name, os_calls::Access access,
+                               int& fd, std::string& new_entry) {
   new_entry.clear();
-  if (access == Access::write) {
-    return above_standard_streams(open_for_writing(name, new_entry));
+  if (access == os_calls::Access::write) {
+    fd = above_standard_streams(open_for_writing(name, new_entry));
+    return done_if(fd >= 0);
   }
-  int fd = above_standard_streams(::open(name, O_RDONLY | O_CLOEXEC));
+  fd = above_standard_streams(::open(name, O_RDONLY | O_CLOEXEC));
   struct stat info {};
   if (fd >= 0 && (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode))) {
     ::close(fd);
-    return -1;
+    fd = -1;
   }
-  return fd;
+  return done_if(fd >= 0);
 }
 
-const char* line_end() { return "\n"; }
-
-int standard_stream(Stream which) {
+int Posix_system::standard_stream(os_calls::Stream which) {
   switch (which) {
-    case Stream::input:
+    case os_calls::Stream::input:
       return STDIN_FILENO;
-    case Stream::output:
+    case os_calls::Stream::output:
       return STDOUT_FILENO;
-    case Stream::error:
+    case os_calls::Stream::error:
       break;
   }
   return STDERR_FILENO;
 }
 
-bool is_terminal(int fd) { return ::isatty(fd) == 1; }
-
-bool can_read(int fd) {
+bool Posix_system::can_read(int fd) {
   int flags = ::fcntl(fd, F_GETFL);
   if (flags < 0 || (flags & O_ACCMODE) == O_WRONLY) return false;
   struct stat info {};
   return ::fstat(fd, &info) != 0 || !S_ISDIR(info.st_mode);
 }
 
-bool describe(int fd, File_info& info) {
+Status Posix_system::describe(int fd, File_info& info) {
   struct stat status {};
   if (::fstat(fd, &status) != 0) {
     info = File_info{};
-    return errno == EBADF;  // a closed descriptor is no file
+    return done_if(errno == EBADF);  // a closed descriptor is no file
   }
   info = info_of(status);
-  return true;
+  return done();
 }
 
-bool describe_named(const char* name, File_info& info) {
+Status Posix_system::describe_named(const char* name, File_info& info) {
   struct stat status {};
   if (::stat(name, &status) != 0) {
     info = File_info{};
-    return errno == ENOENT;  // a name that leads to no file
+    return done_if(errno == ENOENT);  // a name that leads to no file
   }
   info = info_of(status);
-  return true;
+  return done();
 }
 
-Lock lock_file(int fd, Lock_mode mode) {
-  const int how = (mode == Lock_mode::shared ? LOCK_SH : LOCK_EX) | LOCK_NB;
+Status Posix_system::lock_file(int fd, os_calls::Lock_mode mode) {
+  const int how =
+      (mode == os_calls::Lock_mode::shared ? LOCK_SH : LOCK_EX) | LOCK_NB;
   while (::flock(fd, how) != 0) {
-    if (errno == EWOULDBLOCK) return Lock::held;
-    if (errno != EINTR) return Lock::not_there;  // no locks to be had
+    if (errno == EWOULDBLOCK) return {Status::Code::held};
+    if (errno != EINTR) return {Status::Code::no_locks};
   }
-  return Lock::taken;
+  return done();
 }
 
-bool empty_file(int fd) { return ::ftruncate(fd, 0) == 0; }
-
-Transfer read_some(int fd, char* buffer, std::size_t size) {
+Status Posix_system::read_some(int fd, char* buffer, std::size_t size) {
   ssize_t got = ::read(fd, buffer, size);
   if (got == 0 && size > 0 && waits_for_a_key(fd)) {
-    return {0, Trouble::not_ready};
+    return {Status::Code::not_ready};
   }
   return transfer(got);
 }
 
-Transfer write_some(int fd, const char* data, std::size_t size) {
-  return transfer(::write(fd, data, size));
-}
-
-bool wait_until_ready(int fd, bool for_writing) {
+Status Posix_system::wait_until_ready(int fd, bool for_writing) {
   pollfd ready{fd, static_cast<short>(for_writing ? POLLOUT : POLLIN), 0};
   for (;;) {
-    if (::poll(&ready, 1, -1) >= 0) return true;
-    if (errno != EINTR) return false;
+    if (::poll(&ready, 1, -1) >= 0) return done();
+    if (errno != EINTR) return failed();
   }
 }
 
-void truncate_to(int fd, long long size) {
-  // Nothing more can be done when even this fails: the write that failed is
-  // reported all the same.
-  if (::ftruncate(fd, static_cast<off_t>(size)) != 0) return;
-}
-
-void hold_ending_signals() {
+void Posix_system::hold_ending_signals() {
   sigset_t ending;
   sigemptyset(&ending);
   for (int signal_number : ending_signals) sigaddset(&ending, signal_number);
   ::sigprocmask(SIG_BLOCK, &ending, &mask_before_hold);
 }
 
-void release_ending_signals() {
+void Posix_system::release_ending_signals() {
   ::sigprocmask(SIG_SETMASK, &mask_before_hold, nullptr);
 }
 
-bool sync_file(int fd, const std::string& new_entry) {
+Status Posix_system::sync_file(int fd, const std::string& new_entry) {
   while (::fsync(fd) != 0) {
-    if (errno != EINTR) return false;
+    if (errno != EINTR) return failed();
   }
-  return new_entry.empty() || sync_folder_of(fd, new_entry);
+  return done_if(new_entry.empty() || sync_folder_of(fd, new_entry));
 }
 
-bool close_file(int fd) { return ::close(fd) == 0; }
+}  // namespace
 
-}  // namespace os_calls
+os_calls::System& os_calls::this_system() {
+  static Posix_system system;
+  return system;
+}

@@ -11,6 +11,7 @@
 #include <cstdio>
 
 #include "os_calls.h"
+#include "pause.h"
 
 namespace {
 
@@ -35,8 +36,12 @@ OVERLAPPED lock_place() {
   return place;
 }
 
+using os_calls::done;
+using os_calls::done_if;
+using os_calls::failed;
 using os_calls::File_info;
 using os_calls::Kind;
+using os_calls::Status;
 
 // Moves a descriptor that took the place of a standard stream the program
 // was started without above them, so that console input and output never
@@ -92,51 +97,78 @@ BOOL WINAPI hold_interrupt(DWORD event) {
   return TRUE;
 }
 
-}  // namespace
-
-namespace os_calls {
+class Windows_system final : public os_calls::System {
+ public:
+  void prepare_process() override;
+  Status open_file(const char* name, os_calls::Access access, int& fd,
+                   std::string& new_entry) override;
+  const char* line_end() const override { return "\r\n"; }
+  int standard_stream(os_calls::Stream which) override;
+  bool is_terminal(int fd) override { return ::_isatty(fd) != 0; }
+  bool can_read(int fd) override;
+  Status describe(int fd, File_info& info) override;
+  Status describe_named(const char* name, File_info& info) override;
+  Status lock_file(int fd, os_calls::Lock_mode mode) override;
+  Status empty_file(int fd) override {
+    return done_if(::_chsize_s(fd, 0) == 0);
+  }
+  Status read_some(int fd, char* buffer, std::size_t size) override;
+  Status write_some(int fd, const char* data, std::size_t size) override;
+  // A Windows console or pipe is never non-blocking.
+  Status wait_until_ready(int, bool) override { return failed(); }
+  Status truncate_to(int fd, long long size) override;
+  void hold_ending_signals() override;
+  void release_ending_signals() override;
+  Status sync_file(int fd, const std::string& new_entry) override;
+  Status close_file(int fd) override;
+  void pause_console(int input, Byte_source& keys, std::istream& in,
+                     std::ostream& out) override {
+    ::pause_console(input, keys, in, out);
+  }
+  bool console_closes_at_the_end(int input) override {
+    return ::console_closes_at_the_end(input);
+  }
+};
 
 // Neither a file-size limit nor a pipe's reader ends a Windows program.
-void prepare_process() {}
+void Windows_system::prepare_process() {}
 
 // The system keeps a new file's name with its data (see sync_file()), so
 // `new_entry` stays empty here.
-int open_file(const char* name, Access access, std::string& new_entry) {
+Status Windows_system::open_file(const char* name, os_calls::Access access,
+                                 int& fd, std::string& new_entry) {
   new_entry.clear();
-  if (access == Access::write) {
-    return above_standard_streams(
+  if (access == os_calls::Access::write) {
+    fd = above_standard_streams(
         ::_open(name, _O_WRONLY | _O_CREAT | _O_BINARY | _O_NOINHERIT,
                 _S_IREAD | _S_IWRITE));
+    return done_if(fd >= 0);
   }
-  int fd = above_standard_streams(
+  fd = above_standard_streams(
       ::_open(name, _O_RDONLY | _O_BINARY | _O_NOINHERIT));
   struct _stat64 info {};
   if (fd >= 0 &&
       (::_fstat64(fd, &info) != 0 || (info.st_mode & _S_IFMT) == _S_IFDIR)) {
     ::_close(fd);
-    return -1;
+    fd = -1;
   }
-  return fd;
+  return done_if(fd >= 0);
 }
 
-const char* line_end() { return "\r\n"; }
-
-int standard_stream(Stream which) {
+int Windows_system::standard_stream(os_calls::Stream which) {
   int fd = 2;
-  if (which == Stream::input) fd = 0;
-  if (which == Stream::output) fd = 1;
+  if (which == os_calls::Stream::input) fd = 0;
+  if (which == os_calls::Stream::output) fd = 1;
   ::_setmode(fd, _O_BINARY);
   return fd;
 }
-
-bool is_terminal(int fd) { return ::_isatty(fd) != 0; }
 
 // A handle's access cannot be asked for, but a read of nothing tells on a
 // disk file, where it never waits: it fails on a folder, on a file open for
 // writing only, and on what wine hands on for a closed or unreadable Linux
 // stream. A console or a pipe, where even that read may wait, is taken as
 // one that can be read.
-bool can_read(int fd) {
+bool Windows_system::can_read(int fd) {
   HANDLE handle = handle_of(fd);
   if (!has_handle(handle)) return false;
   if (!is_disk_file(fd)) return true;
@@ -148,75 +180,73 @@ bool can_read(int fd) {
 // Only disk files are compared: any other handle is taken as a device, and
 // so is a standard stream that the system cannot identify (as one that wine
 // hands on from a Linux parent). A file opened here always can be.
-bool describe(int fd, File_info& info) {
+Status Windows_system::describe(int fd, File_info& info) {
   info = File_info{};
   HANDLE handle = handle_of(fd);
-  if (!has_handle(handle)) return true;
-  if (is_disk_file(fd) && describe_disk_file(handle, info)) return true;
+  if (!has_handle(handle)) return done();
+  if (is_disk_file(fd) && describe_disk_file(handle, info)) return done();
   info = File_info{};
   info.kind = Kind::device;
   constexpr int last_standard_stream = 2;
-  return !is_disk_file(fd) || fd <= last_standard_stream;
+  return done_if(!is_disk_file(fd) || fd <= last_standard_stream);
 }
 
 // The file is opened for no access at all, which no other open's sharing
 // refuses.
-bool describe_named(const char* name, File_info& info) {
+Status Windows_system::describe_named(const char* name, File_info& info) {
   info = File_info{};
   HANDLE named = ::CreateFileA(
       name, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (named == INVALID_HANDLE_VALUE) {
     DWORD error = ::GetLastError();
-    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+    return done_if(error == ERROR_FILE_NOT_FOUND ||
+                   error == ERROR_PATH_NOT_FOUND);
   }
   bool described = describe_disk_file(named, info);
   ::CloseHandle(named);
-  return described;
+  return done_if(described);
 }
 
-Lock lock_file(int fd, Lock_mode mode) {
+Status Windows_system::lock_file(int fd, os_calls::Lock_mode mode) {
   OVERLAPPED place = lock_place();
   DWORD flags = LOCKFILE_FAIL_IMMEDIATELY;
-  if (mode == Lock_mode::exclusive) flags |= LOCKFILE_EXCLUSIVE_LOCK;
-  if (::LockFileEx(handle_of(fd), flags, 0, 1, 0, &place)) return Lock::taken;
+  if (mode == os_calls::Lock_mode::exclusive) flags |= LOCKFILE_EXCLUSIVE_LOCK;
+  if (::LockFileEx(handle_of(fd), flags, 0, 1, 0, &place)) return done();
   // Only a lock held by another run stops this one.
-  return ::GetLastError() == ERROR_LOCK_VIOLATION ? Lock::held
-                                                  : Lock::not_there;
+  if (::GetLastError() == ERROR_LOCK_VIOLATION) return {Status::Code::held};
+  return {Status::Code::no_locks};
 }
-
-bool empty_file(int fd) { return ::_chsize_s(fd, 0) == 0; }
 
 // The runtime's calls are never interrupted, and a Windows console or pipe
 // is never non-blocking.
-Transfer read_some(int fd, char* buffer, std::size_t size) {
+Status Windows_system::read_some(int fd, char* buffer, std::size_t size) {
   int got = ::_read(fd, buffer, chunk(size));
-  if (got < 0) return {0, Trouble::failed};
-  return {static_cast<std::size_t>(got), Trouble::moved};
+  if (got < 0) return failed();
+  return done(static_cast<std::size_t>(got));
 }
 
-Transfer write_some(int fd, const char* data, std::size_t size) {
+Status Windows_system::write_some(int fd, const char* data, std::size_t size) {
   int put = ::_write(fd, data, chunk(size));
-  if (put < 0) return {0, Trouble::failed};
-  return {static_cast<std::size_t>(put), Trouble::moved};
+  if (put < 0) return failed();
+  return done(static_cast<std::size_t>(put));
 }
 
-bool wait_until_ready(int /*fd*/, bool /*for_writing*/) { return false; }
-
-void truncate_to(int fd, long long size) {
-  if (::_chsize_s(fd, size) == 0) ::_lseeki64(fd, size, SEEK_SET);
+Status Windows_system::truncate_to(int fd, long long size) {
+  return done_if(::_chsize_s(fd, size) == 0 &&
+                 ::_lseeki64(fd, size, SEEK_SET) == size);
 }
 
 // Ctrl+C and Ctrl+Break are noted while held and end the program at the
 // release, as their default handler would have. A close of the console's
 // window cannot be held: the system ends the program whatever a handler
 // does.
-void hold_ending_signals() {
+void Windows_system::hold_ending_signals() {
   ::InterlockedExchange(&interrupt_held, 0);
   ::SetConsoleCtrlHandler(hold_interrupt, TRUE);
 }
 
-void release_ending_signals() {
+void Windows_system::release_ending_signals() {
   ::SetConsoleCtrlHandler(hold_interrupt, FALSE);
   if (::InterlockedExchange(&interrupt_held, 0) != 0) {
     ::ExitProcess(STATUS_CONTROL_C_EXIT);
@@ -224,16 +254,21 @@ void release_ending_signals() {
 }
 
 // Flushing a file puts its data and its entry in the directory on disk.
-bool sync_file(int fd, const std::string& /*new_entry*/) {
-  return ::FlushFileBuffers(handle_of(fd)) != 0;
+Status Windows_system::sync_file(int fd, const std::string& /*new_entry*/) {
+  return done_if(::FlushFileBuffers(handle_of(fd)) != 0);
 }
 
-bool close_file(int fd) {
+Status Windows_system::close_file(int fd) {
   // The lock is let go first, so that a run started right after this one
   // never finds it still held.
   OVERLAPPED place = lock_place();
   ::UnlockFileEx(handle_of(fd), 0, 1, 0, &place);
-  return ::_close(fd) == 0;
+  return done_if(::_close(fd) == 0);
 }
 
-}  // namespace os_calls
+}  // namespace
+
+os_calls::System& os_calls::this_system() {
+  static Windows_system system;
+  return system;
+}

@@ -1,5 +1,8 @@
-// The few system calls under Os_file, one implementation per system. Each
-// works on a runtime descriptor and translates no byte.
+// The few system calls under Os_file and the console, as one object that
+// the frame is handed: the real system's (this_system(), one implementation
+// per system) or one in memory that a test makes. Each call works on a
+// runtime descriptor and translates no byte, and each one that can fail
+// answers with a Status; questions (is this a terminal?) answer yes or no.
 //
 // What Os_file builds on them, and what each implementation must keep:
 // - A descriptor opened here never takes the place of a standard stream, and
@@ -13,20 +16,49 @@
 //   failure calls truncate_to() with the size the file had at the last end
 //   of a line (Os_file::mark_whole()), so that the file keeps whole lines
 //   only, whatever the number of writes the line took.
-// - Only Lock::held keeps a run from a file; a lock that is not there lets
+// - Only Status::Code::held keeps a run from a file; a lock that is not there
+// lets
 //   it go on. Os_file alone decides what a file is: it locks, empties,
 //   syncs and watches regular files only, never a device or a pipe.
 // - Nothing here empties a file but empty_file(), and that only after the
 //   comparisons of describe() and lock_file() let the run have it.
-// - sync_file() comes after the last write and before close_file(); a false
-//   from either is the file's write error.
+// - sync_file() comes after the last write and before close_file(); a
+//   failure of either is the file's write error.
 #ifndef SYSTEM_OS_CALLS_H_
 #define SYSTEM_OS_CALLS_H_
 
 #include <cstddef>
+#include <istream>
+#include <ostream>
 #include <string>
 
+#include "byte_channel.h"
+
 namespace os_calls {
+
+// How a call of the system ended: the one shape of every answer that can
+// fail, from the system call up to Os_file.
+struct Status {
+  enum class Code {
+    done,         // as asked; a read or a write moved `moved` bytes, and a
+                  // read of none is the end of the input
+    interrupted,  // by a signal, before anything moved: make it again
+    not_ready,    // someone made the descriptor non-blocking: wait, then again
+    held,         // a lock that another process holds against this one
+    no_locks,     // no lock is to be had (a file system that gives none)
+    failed,       // an error of the file, the device or the system
+  };
+  Code code = Code::done;
+  std::size_t moved = 0;
+
+  bool ok() const { return code == Code::done; }
+};
+
+inline Status done(std::size_t moved = 0) {
+  return {Status::Code::done, moved};
+}
+inline Status failed() { return {Status::Code::failed, 0}; }
+inline Status done_if(bool succeeded) { return succeeded ? done() : failed(); }
 
 enum class Access {
   read,   // an existing file, for reading only; a directory is refused
@@ -34,33 +66,6 @@ enum class Access {
 };
 
 enum class Stream { input, output, error };
-
-// Sets up the process for a run, once, before any file is opened: a write
-// beyond a file-size limit, or to a reader that has gone, then fails as a
-// full disk does instead of ending the program.
-void prepare_process();
-
-// Opens a file by name in binary; -1 on failure. A directory is refused
-// for reading, as not every system can read one as a file. A file opened
-// for writing is created if missing but not emptied (see empty_file()):
-// when the name is a link to a file not there yet, in the folder that the
-// link leads to. `new_entry` is then the path of the entry that this open
-// created, where the system needs it synced (see sync_file()), else empty.
-int open_file(const char* name, Access access, std::string& new_entry);
-
-// How the system's own text files end a line: LF on POSIX, CR LF on
-// Windows. The console dialogue and the data files keep CR LF everywhere.
-const char* line_end();
-
-// The descriptor of standard input, output or error, switched to binary.
-int standard_stream(Stream which);
-
-bool is_terminal(int fd);
-
-// Whether `fd` can give the answers: false for a closed descriptor, one
-// open for writing only, or a directory. A file at its end can still be
-// read (it gives the end).
-bool can_read(int fd);
 
 // What kind of file a descriptor or a name leads to.
 enum class Kind {
@@ -84,75 +89,106 @@ struct File_info {
   long long modified = 0;
 };
 
-// Describes the file that `fd` is open on; false when the system could not
-// tell. A closed descriptor is Kind::none.
-bool describe(int fd, File_info& info);
-
-// The same for the file that `name` leads to now, without opening it for
-// reading or writing (so that it works where that is refused); a name that
-// leads to no file is Kind::none. False when the name could not be looked
-// up (a link loop, a folder that may not be searched, a name too long).
-bool describe_named(const char* name, File_info& info);
-
-// What lock_file() found.
-enum class Lock {
-  taken,      // this descriptor holds it until it is closed
-  held,       // another process holds it against this one
-  not_there,  // no lock is to be had (a file system that gives none)
-};
-
-// Takes an advisory lock on a regular file, which lasts until the
-// descriptor is closed: a shared one for a reader, which keeps out writers
-// only, or an exclusive one for a writer, which keeps out readers and
-// writers. Only other runs of the programs ask for it.
+// A lock for a reader, which keeps out writers only, or for a writer, which
+// keeps out readers and writers.
 enum class Lock_mode { shared, exclusive };
-Lock lock_file(int fd, Lock_mode mode);
 
-// Empties a regular file, which Os_file alone asks for. Returns false when
-// it could not be emptied.
-bool empty_file(int fd);
+class System {
+ public:
+  virtual ~System() = default;
 
-// How a read or a write ended.
-enum class Trouble {
-  moved,        // it moved `bytes`; a read of none is the end of the input
-  interrupted,  // by a signal, before anything moved: make it again
-  not_ready,    // someone made the descriptor non-blocking: wait, then again
-  failed,       // an error of the file or the device (a full disk, say)
+  // Sets up the process for a run, once, before any file is opened: a write
+  // beyond a file-size limit, or to a reader that has gone, then fails as a
+  // full disk does instead of ending the program.
+  virtual void prepare_process() = 0;
+
+  // Opens a file by name in binary into `fd`. A directory is refused for
+  // reading, as not every system can read one as a file. A file opened for
+  // writing is created if missing but not emptied (see empty_file()): when
+  // the name is a link to a file not there yet, in the folder that the link
+  // leads to. `new_entry` is then the path of the entry that this open
+  // created, where the system needs it synced (see sync_file()), else empty.
+  virtual Status open_file(const char* name, Access access, int& fd,
+                           std::string& new_entry) = 0;
+
+  // How the system's own text files end a line: LF on POSIX, CR LF on
+  // Windows. The console dialogue and the data files keep CR LF everywhere.
+  virtual const char* line_end() const = 0;
+
+  // The descriptor of standard input, output or error, switched to binary.
+  virtual int standard_stream(Stream which) = 0;
+
+  virtual bool is_terminal(int fd) = 0;
+
+  // Whether `fd` can give the answers: false for a closed descriptor, one
+  // open for writing only, or a directory. A file at its end can still be
+  // read (it gives the end).
+  virtual bool can_read(int fd) = 0;
+
+  // Describes the file that `fd` is open on; fails when the system could
+  // not tell. A closed descriptor is Kind::none.
+  virtual Status describe(int fd, File_info& info) = 0;
+
+  // The same for the file that `name` leads to now, without opening it for
+  // reading or writing (so that it works where that is refused); a name
+  // that leads to no file is Kind::none. Fails when the name could not be
+  // looked up (a link loop, a folder that may not be searched, a name too
+  // long).
+  virtual Status describe_named(const char* name, File_info& info) = 0;
+
+  // Takes an advisory lock on a regular file, which lasts until the
+  // descriptor is closed; only other runs of the programs ask for it. Done,
+  // held by another process, or no_locks.
+  virtual Status lock_file(int fd, Lock_mode mode) = 0;
+
+  // Empties a regular file, which Os_file alone asks for.
+  virtual Status empty_file(int fd) = 0;
+
+  // One read(2) or write(2); done, it tells the bytes moved. A write may
+  // move fewer bytes than asked. A read of nothing from a terminal out of
+  // line mode (left with no minimum by a caller) is no end but a key not
+  // come yet: not_ready, unless the terminal hung up.
+  virtual Status read_some(int fd, char* buffer, std::size_t size) = 0;
+  virtual Status write_some(int fd, const char* data, std::size_t size) = 0;
+
+  // Waits until a non-blocking descriptor can be read (or written).
+  virtual Status wait_until_ready(int fd, bool for_writing) = 0;
+
+  // Cuts a file back to `size` bytes.
+  virtual Status truncate_to(int fd, long long size) = 0;
+
+  // Holds back the catchable signals that end a program (an interrupt, a
+  // hang-up, a termination; on Windows Ctrl+C and Ctrl+Break) until
+  // release_ending_signals(), while a line that takes several writes goes
+  // out: one that comes meanwhile takes effect then, with the line whole.
+  // The two always come in pairs.
+  virtual void hold_ending_signals() = 0;
+  virtual void release_ending_signals() = 0;
+
+  // Puts what was written to a regular file (Os_file syncs no other kind)
+  // on stable storage; with `new_entry` (not empty), also the directory
+  // entry of that path, which this open created.
+  virtual Status sync_file(int fd, const std::string& new_entry) = 0;
+
+  virtual Status close_file(int fd) = 0;
+
+  // Waits for one key press on the console whose standard input is the
+  // descriptor `input`, read as the text stream `in`, and whose output is
+  // `out`. A key read past `in` is read from `keys`, the same input's bytes
+  // with its signals and waits already handled. Returns at once when that
+  // input has already ended.
+  virtual void pause_console(int input, Byte_source& keys, std::istream& in,
+                             std::ostream& out) = 0;
+
+  // True when the program is alone on a console of its own that is also
+  // its input (a Windows program started from Explorer): its window closes
+  // when the program ends, so a failure message must wait for a key to be
+  // read. Never on a terminal of POSIX, which stays open after the program.
+  virtual bool console_closes_at_the_end(int input) = 0;
 };
 
-struct Transfer {
-  std::size_t bytes;
-  Trouble trouble;
-};
-
-// One read(2) or write(2). A write may move fewer bytes than asked. A read
-// of nothing from a terminal out of line mode (left with no minimum by a
-// caller) is no end but a key not come yet: not_ready, unless the terminal
-// hung up.
-Transfer read_some(int fd, char* buffer, std::size_t size);
-Transfer write_some(int fd, const char* data, std::size_t size);
-
-// Waits until a non-blocking descriptor can be read (or written); false when
-// even the wait fails.
-bool wait_until_ready(int fd, bool for_writing);
-
-// Cuts a file back to `size` bytes; does nothing where it cannot.
-void truncate_to(int fd, long long size);
-
-// Holds back the catchable signals that end a program (an interrupt, a
-// hang-up, a termination; on Windows Ctrl+C and Ctrl+Break) until
-// release_ending_signals(), while a line that takes several writes goes out:
-// one that comes meanwhile takes effect then, with the line whole. The two
-// always come in pairs.
-void hold_ending_signals();
-void release_ending_signals();
-
-// Puts what was written to a regular file (Os_file syncs no other kind) on
-// stable storage; with `new_entry` (not empty), also the directory entry of
-// that path, which this open created. False on failure.
-bool sync_file(int fd, const std::string& new_entry);
-
-bool close_file(int fd);
+// The system that this program runs on; what main hands the frame.
+System& this_system();
 
 }  // namespace os_calls
 

@@ -14,7 +14,6 @@
 #include <cerrno>
 #include <csignal>
 
-#include "os_calls.h"
 #include "pause.h"
 
 namespace {
@@ -171,7 +170,7 @@ bool read_raw_key(int fd, Byte_source& keys) {
 void wait_for_key(int fd, Byte_source& keys, std::istream& in) {
   std::streamsize buffered = in.rdbuf()->in_avail();
   if (!in.good() || buffered < 0) return;  // the input has ended
-  if (!os_calls::is_terminal(fd)) {
+  if (::isatty(fd) != 1) {
     in.get();  // one byte of a file or pipe
   } else if (buffered > 0) {
     in.get();  // a key typed ahead; the rest of the line goes with it

@@ -1,10 +1,10 @@
 // The pause on Windows: the command interpreter's own "pause", run only when
 // the system reports an interpreter; its prompt and its key are its own.
+#include <io.h>
 #include <windows.h>
 
 #include <cstdlib>
 
-#include "os_calls.h"
 #include "pause.h"
 
 void pause_console(int /*input*/, Byte_source& /*keys*/, std::istream& /*in*/,
@@ -18,6 +18,5 @@ void pause_console(int /*input*/, Byte_source& /*keys*/, std::istream& /*in*/,
 // shares that console with its parent.
 bool console_closes_at_the_end(int input) {
   DWORD processes[2];
-  return os_calls::is_terminal(input) &&
-         ::GetConsoleProcessList(processes, 2) == 1;
+  return ::_isatty(input) != 0 && ::GetConsoleProcessList(processes, 2) == 1;
 }

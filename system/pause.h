@@ -1,4 +1,5 @@
-// The pause at the normal end of a run, one implementation per system.
+// The pause at the normal end of a run, one implementation per system; this
+// system's os_calls::System serves it.
 #ifndef SYSTEM_PAUSE_H_
 #define SYSTEM_PAUSE_H_
 

@@ -3,20 +3,19 @@
 #include <cstdlib>
 #include <new>
 
-#include "fake_os_calls.h"
-
 namespace {
 
 bool counting = false;
 std::size_t counted = 0;
 std::size_t failing = 0;
-std::vector<std::size_t>* calls_before = nullptr;
+std::vector<std::size_t>* progress = nullptr;
+const failing_allocator::Watcher* watching = nullptr;
 
 void* allocate(std::size_t size) {
-  if (counting && !inside_system_in_memory()) {
+  if (counting && watching->counts()) {
     ++counted;
     counting = false;  // the record of it is not the program's
-    calls_before->push_back(fake_system().log.size());
+    progress->push_back(watching->progress());
     counting = true;
     if (counted == failing) throw std::bad_alloc();
   }
@@ -28,9 +27,10 @@ void* allocate(std::size_t size) {
 
 namespace failing_allocator {
 
-void start(std::size_t fail_at) {
+void start(std::size_t fail_at, const Watcher& watcher) {
   static std::vector<std::size_t> record;
-  calls_before = &record;
+  progress = &record;
+  watching = &watcher;
   record.clear();
   record.reserve(4096);
   counted = 0;
@@ -43,7 +43,7 @@ std::size_t stop() {
   return counted;
 }
 
-const std::vector<std::size_t>& calls_before_each() { return *calls_before; }
+const std::vector<std::size_t>& progress_at_each() { return *progress; }
 
 }  // namespace failing_allocator
 

@@ -1,58 +1,65 @@
-// The system calls of Os_file, and the pause, over Fake_system.
+// The system calls of Os_file, and the pause, over files in memory.
 #include "fake_os_calls.h"
 
 #include <algorithm>
-#include <vector>
 
-#include "os_calls.h"
-#include "pause.h"
+using os_calls::done;
+using os_calls::done_if;
+using os_calls::failed;
+using os_calls::File_info;
+using os_calls::Kind;
+using Status = os_calls::Status;
 
 namespace {
 
-using os_calls::Transfer;
-using os_calls::Trouble;
-
 constexpr int first_file_fd = 3;
 
-struct Open_file {
-  std::string name;  // empty once closed
-  std::size_t offset = 0;
-};
+// What a read or a write does when its planned fault lets nothing move;
+// false when it lets bytes move.
+bool moves_nothing(const Planned_fault* fault, Status& result) {
+  if (!fault || fault->fault == Fake_fault::short_write) return false;
+  result.moved = 0;
+  result.code =
+      fault->fault == Fake_fault::interrupted ? Status::Code::interrupted
+      : fault->fault == Fake_fault::not_ready ? Status::Code::not_ready
+                                              : Status::Code::failed;
+  return true;
+}
 
-Fake_system the_system;
-std::size_t console_read = 0;
-std::vector<Open_file> open_files;
-// Each file's number, given when it is first met, and how often it was
-// changed: its time of the last write.
-std::map<std::string, unsigned long long> file_numbers;
-std::map<std::string, long long> file_changes;
-int calls_running = 0;
+}  // namespace
 
 // Marks a call of the system in memory for as long as it runs.
-struct Inside {
-  Inside() { ++calls_running; }
-  ~Inside() { --calls_running; }
+class Fake_system::Inside {
+ public:
+  explicit Inside(Fake_system& system) : system_(system) {
+    ++system_.calls_running_;
+  }
+  ~Inside() { --system_.calls_running_; }
   Inside(const Inside&) = delete;
   Inside& operator=(const Inside&) = delete;
+
+ private:
+  Fake_system& system_;
 };
 
-Open_file* file_of(int fd) {
+Fake_system::Open_file* Fake_system::file_of(int fd) {
   std::size_t index = static_cast<std::size_t>(fd - first_file_fd);
-  if (fd < first_file_fd || index >= open_files.size()) return nullptr;
-  Open_file& file = open_files[index];
+  if (fd < first_file_fd || index >= open_files_.size()) return nullptr;
+  Open_file& file = open_files_[index];
   return file.name.empty() ? nullptr : &file;
 }
 
-std::string target_of(int fd) {
+std::string Fake_system::target_of(int fd) {
   if (Open_file* file = file_of(fd)) return file->name;
   return fake_console;
 }
 
 // Counts the call, and gives the fault planned for it, if any.
-const Planned_fault* fault_for(Fake_call call, const std::string& target) {
-  std::size_t nth = ++the_system.calls[{call, target}];
-  the_system.log.emplace_back(call, target);
-  for (const Planned_fault& fault : the_system.faults) {
+const Planned_fault* Fake_system::fault_for(Fake_call call,
+                                            const std::string& target) {
+  std::size_t nth = ++calls[{call, target}];
+  log.emplace_back(call, target);
+  for (const Planned_fault& fault : faults) {
     if (fault.call == call && fault.target == target && fault.nth == nth) {
       return &fault;
     }
@@ -60,232 +67,183 @@ const Planned_fault* fault_for(Fake_call call, const std::string& target) {
   return nullptr;
 }
 
-const Planned_fault* fault_for(Fake_call call, int fd) {
+const Planned_fault* Fake_system::fault_for(Fake_call call, int fd) {
   return fault_for(call, target_of(fd));
 }
 
-// What a read or a write does when its planned fault lets nothing move.
-bool moves_nothing(const Planned_fault* fault, Transfer& result) {
-  if (!fault || fault->fault == Fake_fault::short_write) return false;
-  result.bytes = 0;
-  result.trouble = fault->fault == Fake_fault::interrupted
-                       ? Trouble::interrupted
-                   : fault->fault == Fake_fault::not_ready ? Trouble::not_ready
-                                                           : Trouble::failed;
-  return true;
-}
-
-std::size_t moved(std::size_t size, const Planned_fault* fault) {
-  std::size_t most = the_system.most_per_write;
+std::size_t Fake_system::moved(std::size_t size,
+                               const Planned_fault* fault) const {
+  std::size_t most = most_per_write;
   if (fault && fault->fault == Fake_fault::short_write) {
     most = std::min(most, fault->bytes);
   }
   return std::min(size, most);
 }
 
-std::size_t bytes_stored() {
-  std::size_t stored = 0;
-  for (const auto& file : the_system.files) stored += file.second.size();
-  return stored;
-}
-
 // How many bytes a write at `offset` of `contents` may put before the disk
 // is full: what it overwrites, and the room that is left.
-std::size_t room_at(const std::string& contents, std::size_t offset) {
-  std::size_t stored = bytes_stored();
-  std::size_t left =
-      the_system.capacity > stored ? the_system.capacity - stored : 0;
+std::size_t Fake_system::room_at(const std::string& contents,
+                                 std::size_t offset) const {
+  std::size_t stored = 0;
+  for (const auto& file : files) stored += file.second.size();
+  std::size_t left = capacity > stored ? capacity - stored : 0;
   std::size_t end = contents.size() + left;
   return end > offset ? end - offset : 0;
 }
 
-}  // namespace
-
-Fake_system& fake_system() { return the_system; }
-
-void reset_fake_system() {
-  Inside inside;
-  the_system = Fake_system{};
-  console_read = 0;
-  open_files.clear();
-  file_numbers.clear();
-  file_changes.clear();
-}
-
-namespace {
-
-os_calls::File_info info_of(const std::string& name) {
-  os_calls::File_info info;
-  info.kind = os_calls::Kind::regular;
+File_info Fake_system::info_of(const std::string& name) {
+  File_info info;
+  info.kind = Kind::regular;
   info.volume = 1;
-  auto number = file_numbers.emplace(name, file_numbers.size() + 1).first;
+  auto number = file_numbers_.emplace(name, file_numbers_.size() + 1).first;
   info.number = number->second;
-  info.size = static_cast<long long>(the_system.files[name].size());
-  info.modified = file_changes[name];
+  info.size = static_cast<long long>(files[name].size());
+  info.modified = file_changes_[name];
   return info;
 }
 
-}  // namespace
-
-bool inside_system_in_memory() { return calls_running > 0; }
-
-namespace os_calls {
-
-void prepare_process() {}
-
-int open_file(const char* name, Access access, std::string& new_entry) {
-  Inside inside;
-  bool exists = the_system.files.count(name) != 0;
+Status Fake_system::open_file(const char* name, os_calls::Access access,
+                              int& fd, std::string& new_entry) {
+  Inside inside(*this);
+  bool exists = files.count(name) != 0;
   new_entry.clear();
-  if (fault_for(Fake_call::open, name)) return -1;
-  if (!exists && access == Access::write) new_entry = name;
-  if (access == Access::read && !exists) return -1;
-  if (!exists) the_system.files[name];
-  open_files.push_back({name, 0});
-  return first_file_fd + static_cast<int>(open_files.size()) - 1;
+  fd = -1;
+  if (fault_for(Fake_call::open, name)) return failed();
+  if (!exists && access == os_calls::Access::write) new_entry = name;
+  if (access == os_calls::Access::read && !exists) return failed();
+  if (!exists) files[name];
+  open_files_.push_back({name, 0});
+  fd = first_file_fd + static_cast<int>(open_files_.size()) - 1;
+  return done();
 }
 
-const char* line_end() { return "\n"; }
-
-int standard_stream(Stream which) {
+int Fake_system::standard_stream(os_calls::Stream which) {
   switch (which) {
-    case Stream::input:
+    case os_calls::Stream::input:
       return 0;
-    case Stream::output:
+    case os_calls::Stream::output:
       return 1;
-    case Stream::error:
+    case os_calls::Stream::error:
       break;
   }
   return 2;
 }
 
-bool is_terminal(int) { return false; }
-
-bool can_read(int fd) { return fd != 0 || !the_system.console_cannot_answer; }
+bool Fake_system::can_read(int fd) { return fd != 0 || !console_cannot_answer; }
 
 // The console is a device here, never a file.
-bool describe(int fd, File_info& info) {
-  Inside inside;
+Status Fake_system::describe(int fd, File_info& info) {
+  Inside inside(*this);
   info = File_info{};
-  if (the_system.identity_unknown) return false;
+  if (identity_unknown) return failed();
   Open_file* file = file_of(fd);
   if (!file) {
     info.kind = Kind::device;
-    return true;
+    return done();
   }
-  if (fault_for(Fake_call::stat, fd)) return false;
+  if (fault_for(Fake_call::stat, fd)) return failed();
   info = info_of(file->name);
-  return true;
+  return done();
 }
 
-bool describe_named(const char* name, File_info& info) {
-  Inside inside;
+Status Fake_system::describe_named(const char* name, File_info& info) {
+  Inside inside(*this);
   info = File_info{};
-  if (the_system.identity_unknown) return false;
-  if (the_system.files.count(name) != 0) info = info_of(name);
-  return true;
+  if (identity_unknown) return failed();
+  if (files.count(name) != 0) info = info_of(name);
+  return done();
 }
 
-Lock lock_file(int fd, Lock_mode) {
-  Inside inside;
+Status Fake_system::lock_file(int fd, os_calls::Lock_mode) {
+  Inside inside(*this);
   const Planned_fault* fault = fault_for(Fake_call::lock, fd);
-  if (!fault) return Lock::taken;
-  return fault->fault == Fake_fault::lock_held ? Lock::held : Lock::not_there;
+  if (!fault) return done();
+  if (fault->fault == Fake_fault::lock_held) return {Status::Code::held};
+  return {Status::Code::no_locks};
 }
 
-bool empty_file(int fd) {
-  Inside inside;
-  if (fault_for(Fake_call::truncate, fd)) return false;
-  the_system.files[file_of(fd)->name].clear();
-  ++file_changes[file_of(fd)->name];
-  return true;
+Status Fake_system::empty_file(int fd) {
+  Inside inside(*this);
+  if (fault_for(Fake_call::truncate, fd)) return failed();
+  files[file_of(fd)->name].clear();
+  ++file_changes_[file_of(fd)->name];
+  return done();
 }
 
-Transfer read_some(int fd, char* buffer, std::size_t size) {
-  Inside inside;
-  Transfer result{0, Trouble::moved};
-  const std::string* data = &the_system.console_input;
-  std::size_t* offset = &console_read;
+Status Fake_system::read_some(int fd, char* buffer, std::size_t size) {
+  Inside inside(*this);
+  Status result = done();
+  const std::string* data = &console_input;
+  std::size_t* offset = &console_read_;
   if (Open_file* file = file_of(fd)) {
-    data = &the_system.files[file->name];
+    data = &files[file->name];
     offset = &file->offset;
   } else if (fd != 0) {
-    return {0, Trouble::failed};
+    return failed();
   }
   if (moves_nothing(fault_for(Fake_call::read, fd), result)) return result;
-  result.bytes = data->copy(buffer, std::min(size, the_system.most_per_read),
+  result.moved = data->copy(buffer, std::min(size, most_per_read),
                             std::min(*offset, data->size()));
-  *offset += result.bytes;
+  *offset += result.moved;
   return result;
 }
 
-Transfer write_some(int fd, const char* data, std::size_t size) {
-  Inside inside;
-  Transfer result{0, Trouble::moved};
+Status Fake_system::write_some(int fd, const char* data, std::size_t size) {
+  Inside inside(*this);
+  Status result = done();
   const Planned_fault* fault = fault_for(Fake_call::write, fd);
   if (moves_nothing(fault, result)) return result;
   std::size_t put = moved(size, fault);
   if (fd == 1) {
-    the_system.console_output.append(data, put);
+    console_output.append(data, put);
   } else if (fd == 2) {
-    the_system.error_output.append(data, put);
+    error_output.append(data, put);
   } else if (Open_file* file = file_of(fd)) {
-    std::string& contents = the_system.files[file->name];
+    std::string& contents = files[file->name];
     put = std::min(put, room_at(contents, file->offset));
-    if (put == 0 && size > 0) return {0, Trouble::failed};  // no space left
+    if (put == 0 && size > 0) return failed();  // no space left
     contents.resize(std::max(contents.size(), file->offset));
     contents.replace(file->offset, put, data, put);
     file->offset += put;
-    ++file_changes[file->name];
-    the_system.file_writes_held += the_system.signals_held ? 'h' : '-';
+    ++file_changes_[file->name];
+    file_writes_held += signals_held ? 'h' : '-';
   } else {
-    return {0, Trouble::failed};
+    return failed();
   }
-  result.bytes = put;
+  result.moved = put;
   return result;
 }
 
-bool wait_until_ready(int, bool) { return true; }
-
-void truncate_to(int fd, long long size) {
-  Inside inside;
-  if (fault_for(Fake_call::truncate, fd)) return;
-  if (Open_file* file = file_of(fd)) {
-    // As on a real system, the offset stays where it was.
-    the_system.files[file->name].resize(static_cast<std::size_t>(size));
-    ++file_changes[file->name];
-  }
+Status Fake_system::truncate_to(int fd, long long size) {
+  Inside inside(*this);
+  if (fault_for(Fake_call::truncate, fd)) return failed();
+  Open_file* file = file_of(fd);
+  if (!file) return failed();
+  // As on a real system, the offset stays where it was.
+  files[file->name].resize(static_cast<std::size_t>(size));
+  ++file_changes_[file->name];
+  return done();
 }
 
-void hold_ending_signals() { the_system.signals_held = true; }
-
-void release_ending_signals() { the_system.signals_held = false; }
-
-bool sync_file(int fd, const std::string&) {
-  Inside inside;
+Status Fake_system::sync_file(int fd, const std::string&) {
+  Inside inside(*this);
   Open_file* file = file_of(fd);
-  if (!file) return false;
-  the_system.synced += file->name + ";";
-  return !fault_for(Fake_call::sync, fd);
+  if (!file) return failed();
+  synced += file->name + ";";
+  return done_if(!fault_for(Fake_call::sync, fd));
 }
 
-bool close_file(int fd) {
-  Inside inside;
+Status Fake_system::close_file(int fd) {
+  Inside inside(*this);
   Open_file* file = file_of(fd);
-  if (!file) return false;
+  if (!file) return failed();
   bool fails = fault_for(Fake_call::close, fd) != nullptr;
   file->name.clear();
-  return !fails;
+  return done_if(!fails);
 }
 
-}  // namespace os_calls
-
-bool console_closes_at_the_end(int) { return the_system.console_of_its_own; }
-
-void pause_console(int, Byte_source&, std::istream&, std::ostream& out) {
-  {
-    Inside inside;
-    the_system.paused = true;
-  }
+void Fake_system::pause_console(int, Byte_source&, std::istream&,
+                                std::ostream& out) {
+  paused = true;
   out << "(pause)" << std::flush;
 }

@@ -1,7 +1,7 @@
-// A system in memory for tests, standing under the real Os_file and all
-// that is built on it: files by name, a console, the pause, and faults that
-// a test plans: the n-th call of a kind, on a file or on the console, fails
-// in a chosen way.
+// A system in memory that a test makes and hands to the real Os_file and
+// all that is built on it: files by name, a console, the pause, and faults
+// that a test plans: the n-th call of a kind, on a file or on the console,
+// fails in a chosen way. Each test makes its own; nothing is shared.
 #ifndef TESTING_FAKE_OS_CALLS_H_
 #define TESTING_FAKE_OS_CALLS_H_
 
@@ -11,6 +11,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "os_calls.h"
 
 // The kinds of call that a fault plan counts; stat is a file's description
 // (what it is, its size and its last write), made of a file opened by name.
@@ -40,7 +42,11 @@ struct Planned_fault {
   std::size_t bytes = 0;  // for a short write
 };
 
-struct Fake_system {
+class Fake_system final : public os_calls::System {
+ public:
+  using Status = os_calls::Status;
+
+  // What a test sets before the run and reads after it.
   std::map<std::string, std::string> files;
   std::string console_input;
   std::string console_output;
@@ -69,14 +75,56 @@ struct Fake_system {
   // The calls made, by kind and target, and all of them in order.
   std::map<std::pair<Fake_call, std::string>, std::size_t> calls;
   std::vector<std::pair<Fake_call, std::string>> log;
+
+  // True while one of its calls runs: what it allocates then is its own,
+  // not the program's.
+  bool inside_a_call() const { return calls_running_ > 0; }
+
+  void prepare_process() override {}
+  Status open_file(const char* name, os_calls::Access access, int& fd,
+                   std::string& new_entry) override;
+  const char* line_end() const override { return "\n"; }
+  int standard_stream(os_calls::Stream which) override;
+  bool is_terminal(int) override { return false; }
+  bool can_read(int fd) override;
+  Status describe(int fd, os_calls::File_info& info) override;
+  Status describe_named(const char* name, os_calls::File_info& info) override;
+  Status lock_file(int fd, os_calls::Lock_mode mode) override;
+  Status empty_file(int fd) override;
+  Status read_some(int fd, char* buffer, std::size_t size) override;
+  Status write_some(int fd, const char* data, std::size_t size) override;
+  Status wait_until_ready(int, bool) override { return os_calls::done(); }
+  Status truncate_to(int fd, long long size) override;
+  void hold_ending_signals() override { signals_held = true; }
+  void release_ending_signals() override { signals_held = false; }
+  Status sync_file(int fd, const std::string& new_entry) override;
+  Status close_file(int fd) override;
+  void pause_console(int input, Byte_source& keys, std::istream& in,
+                     std::ostream& out) override;
+  bool console_closes_at_the_end(int) override { return console_of_its_own; }
+
+ private:
+  struct Open_file {
+    std::string name;  // empty once closed
+    std::size_t offset = 0;
+  };
+  class Inside;
+
+  Open_file* file_of(int fd);
+  std::string target_of(int fd);
+  const Planned_fault* fault_for(Fake_call call, const std::string& target);
+  const Planned_fault* fault_for(Fake_call call, int fd);
+  std::size_t moved(std::size_t size, const Planned_fault* fault) const;
+  std::size_t room_at(const std::string& contents, std::size_t offset) const;
+  os_calls::File_info info_of(const std::string& name);
+
+  std::size_t console_read_ = 0;
+  std::vector<Open_file> open_files_;
+  // Each file's number, given when it is first met, and how often it was
+  // changed: its time of the last write.
+  std::map<std::string, unsigned long long> file_numbers_;
+  std::map<std::string, long long> file_changes_;
+  int calls_running_ = 0;
 };
-
-// The one system the fake calls work on; a test starts it afresh.
-Fake_system& fake_system();
-void reset_fake_system();
-
-// True while a call of the system in memory runs: what it allocates is its
-// own, not the program's.
-bool inside_system_in_memory();
 
 #endif  // TESTING_FAKE_OS_CALLS_H_

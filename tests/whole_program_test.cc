@@ -21,14 +21,13 @@ const std::string placed_bob = "S043Bob Jones           M11C";
 
 // Runs `program` on `input` with `answers` over a disk with room for the
 // input and `room` bytes more.
-int run_on_a_small_disk(const Program& program, const std::string& input,
-                        const std::string& answers, std::size_t room) {
-  reset_fake_system();
-  Fake_system& system = fake_system();
+int run_on_a_small_disk(Fake_system& system, const Program& program,
+                        const std::string& input, const std::string& answers,
+                        std::size_t room) {
   system.files[program.input.name] = input;
   system.console_input = answers;
   system.capacity = input.size() + room;
-  return run_console_program(program);
+  return run_console_program(system, program);
 }
 
 // A disk that fills up while the second line is written: the file keeps the
@@ -60,13 +59,13 @@ TEST(OnAFullDisk, KeepsWholeLinesOnlyThroughTheFileLayer) {
     for (const auto& line : lines) {
       const std::string what = std::string(c.program.name) + ", " +
                                std::to_string(line.first.size()) + " bytes";
+      Fake_system system;
       EXPECT_EQ(
-          run_on_a_small_disk(c.program, c.input,
+          run_on_a_small_disk(system, c.program, c.input,
                               c.answers_before + line.first + c.answers_after,
                               c.first_line.size() + line.second),
           1)
           << what;
-      Fake_system& system = fake_system();
       EXPECT_EQ(system.files[c.program.output.name], c.first_line) << what;
       EXPECT_TRUE(ends_with(system.console_output, c.console_end)) << what;
       EXPECT_FALSE(system.paused) << what;
@@ -77,9 +76,10 @@ TEST(OnAFullDisk, KeepsWholeLinesOnlyThroughTheFileLayer) {
 // A disk with room for one byte of the first line: the file is left empty,
 // not one byte long.
 TEST(OnAFullDisk, AFirstLineThatFailsLeavesTheFileEmpty) {
-  EXPECT_EQ(run_on_a_small_disk(placement_program, ann + "\r\n", "11B\n", 1),
-            1);
-  Fake_system& system = fake_system();
+  Fake_system system;
+  EXPECT_EQ(
+      run_on_a_small_disk(system, placement_program, ann + "\r\n", "11B\n", 1),
+      1);
   EXPECT_EQ(system.files["uclass.dat"], "");
   EXPECT_TRUE(ends_with(system.console_output, "(3char) error in uclass.dat"));
 }

@@ -6,6 +6,18 @@
 
 namespace {
 
+// What the system in memory allocates is its own, not the program's; each
+// allocation of the program is noted with the calls made before it.
+class Program_allocations final : public failing_allocator::Watcher {
+ public:
+  explicit Program_allocations(const Fake_system& system) : system_(system) {}
+  bool counts() const override { return !system_.inside_a_call(); }
+  std::size_t progress() const override { return system_.log.size(); }
+
+ private:
+  const Fake_system& system_;
+};
+
 // True when `output` is the first whole lines of `full`.
 bool first_whole_lines_of(const std::string& output, const std::string& full) {
   return full.compare(0, output.size(), output) == 0 &&
@@ -109,19 +121,19 @@ const std::vector<Failure_mode>& failure_modes_of(Fake_call call) {
 Fault_outcome run_with_faults(const Fault_scenario& scenario,
                               const std::vector<Planned_fault>& faults,
                               std::size_t failing_allocation) {
-  reset_fake_system();
-  Fake_system& system = fake_system();
+  Fake_system system;
   system.files[scenario.program->input.name] = scenario.input_data;
   if (scenario.output_exists)
     system.files[scenario.program->output.name] = scenario.earlier_output;
   system.console_input = scenario.answers;
   system.faults = faults;
   system.most_per_read = scenario.most_per_read;
-  failing_allocator::start(failing_allocation);
+  const Program_allocations watcher(system);
+  failing_allocator::start(failing_allocation, watcher);
   Fault_outcome outcome;
-  outcome.status = run_console_program(*scenario.program);
+  outcome.status = run_console_program(system, *scenario.program);
   outcome.allocations = failing_allocator::stop();
-  outcome.calls_before_allocation = failing_allocator::calls_before_each();
+  outcome.calls_before_allocation = failing_allocator::progress_at_each();
   outcome.input = system.files[scenario.program->input.name];
   auto output = system.files.find(scenario.program->output.name);
   if (output != system.files.end()) outcome.output = output->second;
