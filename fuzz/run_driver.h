@@ -37,8 +37,8 @@ inline Run_outcome drive_run(FuzzedDataProvider& fuzz, const Program& program) {
           memory.output(),
           memory.console(),
           memory.screen.writes.size(),
-          memory.input_buffer.failed(),
-          memory.output_buffer.failed()};
+          memory.input_file.buffer().failed(),
+          memory.output_file.buffer().failed()};
 }
 
 #endif  // FUZZ_RUN_DRIVER_H_

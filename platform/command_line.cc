@@ -11,29 +11,24 @@
 #include "exit_status.h"
 #include "os_calls.h"
 #include "os_file.h"
+#include "text_output.h"
 #include "version.h"
 
 namespace {
 
 // Writes what `write` makes, its lines ended as the system's own text files
 // end them (these answers are no part of the console dialogue, whose lines
-// end in CR LF everywhere); returns false when the stream could not be
-// written.
+// end in CR LF everywhere), in one write; returns false when the stream
+// could not be written.
 template <typename Write>
 bool write_to(os_calls::System& system, os_calls::Stream where, Write write) {
+  constexpr std::size_t room_for_the_help = 4096;
   try {
-    std::ostringstream text;
-    write(text);
-    std::string bytes;
-    for (char c : text.str()) {
-      if (c == '\n') {
-        bytes += system.line_end();
-      } else {
-        bytes += c;
-      }
-    }
     Os_file file(system, where);
-    return file.write_all(bytes.data(), bytes.size());
+    Text_writer text(file, room_for_the_help, system.line_end());
+    write(text.stream());
+    text.stream().flush();
+    return !text.failed();
   } catch (const std::bad_alloc&) {
     return false;  // no memory even for the text
   }

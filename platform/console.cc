@@ -7,15 +7,13 @@ Console::Console(os_calls::System& system)
       input_file_(system, os_calls::Stream::input),
       output_file_(system, os_calls::Stream::output),
       error_file_(system, os_calls::Stream::error),
-      input_buffer_(input_file_),
-      output_buffer_(output_file_),
-      in_(&input_buffer_),
-      out_(&output_buffer_) {
-  in_.tie(&out_);
+      in_(input_file_),
+      out_(output_file_) {
+  in().tie(&out());
 }
 
 void Console::pause() {
-  system_.pause_console(input_file_.descriptor(), input_file_, in_, out_);
+  system_.pause_console(input_file_.descriptor(), input_file_, in(), out());
 }
 
 void Console::hold_failure_on_screen() {

@@ -18,8 +18,8 @@ class Console {
   Console(const Console&) = delete;
   Console& operator=(const Console&) = delete;
 
-  std::istream& in() { return in_; }
-  std::ostream& out() { return out_; }
+  std::istream& in() { return in_.stream(); }
+  std::ostream& out() { return out_.stream(); }
 
   // The standard streams under the console, to tell them from data files.
   const Os_file& input_file() const { return input_file_; }
@@ -31,7 +31,7 @@ class Console {
   bool can_answer() const { return input_file_.can_read(); }
 
   // True once a write to standard output failed.
-  bool output_failed() const { return output_buffer_.failed() || out_.bad(); }
+  bool output_failed() const { return out_.failed(); }
 
   // Shows `message`, without a line end, on standard error: for a failure
   // that must not be written where standard output goes.
@@ -50,10 +50,8 @@ class Console {
   Os_file input_file_;
   Os_file output_file_;
   Os_file error_file_;
-  Text_input_buf input_buffer_;
-  Text_output_buf output_buffer_;
-  std::istream in_;
-  std::ostream out_;
+  Text_reader in_;
+  Text_writer out_;
 };
 
 #endif  // PLATFORM_CONSOLE_H_

@@ -11,7 +11,9 @@ Os_file::Os_file(os_calls::System& system, const char* name,
 }
 
 Os_file::Os_file(os_calls::System& system, os_calls::Stream which)
-    : system_(system), fd_(system.standard_stream(which)) {}
+    : system_(system), fd_(os_calls::descriptor_of(which)) {
+  system_.use_binary(fd_);
+}
 
 Os_file::~Os_file() { close(); }
 
@@ -93,7 +95,8 @@ Os_file::Status Os_file::until_done(bool for_writing, Call call) {
       case Status::Code::interrupted:
         continue;
       case Status::Code::not_ready:
-        if (Status ready = system_.wait_until_ready(fd_, for_writing);
+        if (Status ready = system_.wait_until_ready(fd_, for_writing,
+                                                    os_calls::System::forever);
             !ready.ok()) {
           return ready;
         }

@@ -19,14 +19,13 @@ class Text_input_file {
   // reads its first block, before any file is emptied: false when a writer
   // holds it, or it cannot be read, or is no list of lines (UTF-16 text).
   os_calls::Status take();
-  std::istream& stream() { return stream_; }
+  std::istream& stream() { return reader_.stream(); }
   const Os_file& file() const { return file_; }
   void close() { file_.close(); }
 
  private:
   Os_file file_;
-  Text_input_buf buffer_;
-  std::istream stream_;
+  Text_reader reader_;
 };
 
 // A text file opened for writing: created if missing, emptied if present.
@@ -35,7 +34,7 @@ class Text_output_file {
   Text_output_file(os_calls::System& system, const char* name);
 
   bool is_open() const { return file_.is_open(); }
-  std::ostream& stream() { return stream_; }
+  std::ostream& stream() { return writer_.stream(); }
   Os_file& file() { return file_; }
   // Flushes what is held, puts it on stable storage and closes the file;
   // fails if any of these failed.
@@ -43,8 +42,7 @@ class Text_output_file {
 
  private:
   Os_file file_;
-  Text_output_buf buffer_;
-  std::ostream stream_;
+  Text_writer writer_;
 };
 
 #endif  // PLATFORM_TEXT_FILE_H_

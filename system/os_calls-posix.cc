@@ -171,7 +171,7 @@ class Posix_system final : public os_calls::System {
   Status open_file(const char* name, os_calls::Access access, int& fd,
                    std::string& new_entry) override;
   const char* line_end() const override { return "\n"; }
-  int standard_stream(os_calls::Stream which) override;
+  void use_binary(int) override {}  // nothing here translates
   bool is_terminal(int fd) override { return ::isatty(fd) == 1; }
   bool can_read(int fd) override;
   Status describe(int fd, File_info& info) override;
@@ -184,7 +184,7 @@ class Posix_system final : public os_calls::System {
   Status write_some(int fd, const char* data, std::size_t size) override {
     return transfer(::write(fd, data, size));
   }
-  Status wait_until_ready(int fd, bool for_writing) override;
+  Status wait_until_ready(int fd, bool for_writing, int milliseconds) override;
   Status truncate_to(int fd, long long size) override {
     return done_if(::ftruncate(fd, static_cast<off_t>(size)) == 0);
   }
@@ -194,7 +194,7 @@ class Posix_system final : public os_calls::System {
   Status close_file(int fd) override { return done_if(::close(fd) == 0); }
   void pause_console(int input, Byte_source& keys, std::istream& in,
                      std::ostream& out) override {
-    ::pause_console(input, keys, in, out);
+    ::pause_console(*this, input, keys, in, out);
   }
   bool console_closes_at_the_end(int input) override {
     return ::console_closes_at_the_end(input);
@@ -220,18 +220,6 @@ Status Posix_system::open_file(const char* name, os_calls::Access access,
     fd = -1;
   }
   return done_if(fd >= 0);
-}
-
-int Posix_system::standard_stream(os_calls::Stream which) {
-  switch (which) {
-    case os_calls::Stream::input:
-      return STDIN_FILENO;
-    case os_calls::Stream::output:
-      return STDOUT_FILENO;
-    case os_calls::Stream::error:
-      break;
-  }
-  return STDERR_FILENO;
 }
 
 bool Posix_system::can_read(int fd) {
@@ -279,10 +267,13 @@ Status Posix_system::read_some(int fd, char* buffer, std::size_t size) {
   return transfer(got);
 }
 
-Status Posix_system::wait_until_ready(int fd, bool for_writing) {
+Status Posix_system::wait_until_ready(int fd, bool for_writing,
+                                      int milliseconds) {
   pollfd ready{fd, static_cast<short>(for_writing ? POLLOUT : POLLIN), 0};
   for (;;) {
-    if (::poll(&ready, 1, -1) >= 0) return done();
+    int got = ::poll(&ready, 1, milliseconds);
+    if (got > 0) return done();
+    if (got == 0) return {Status::Code::not_ready};  // the time ran out
     if (errno != EINTR) return failed();
   }
 }

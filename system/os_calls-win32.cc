@@ -103,7 +103,7 @@ class Windows_system final : public os_calls::System {
   Status open_file(const char* name, os_calls::Access access, int& fd,
                    std::string& new_entry) override;
   const char* line_end() const override { return "\r\n"; }
-  int standard_stream(os_calls::Stream which) override;
+  void use_binary(int fd) override { ::_setmode(fd, _O_BINARY); }
   bool is_terminal(int fd) override { return ::_isatty(fd) != 0; }
   bool can_read(int fd) override;
   Status describe(int fd, File_info& info) override;
@@ -115,7 +115,7 @@ class Windows_system final : public os_calls::System {
   Status read_some(int fd, char* buffer, std::size_t size) override;
   Status write_some(int fd, const char* data, std::size_t size) override;
   // A Windows console or pipe is never non-blocking.
-  Status wait_until_ready(int, bool) override { return failed(); }
+  Status wait_until_ready(int, bool, int) override { return failed(); }
   Status truncate_to(int fd, long long size) override;
   void hold_ending_signals() override;
   void release_ending_signals() override;
@@ -123,7 +123,7 @@ class Windows_system final : public os_calls::System {
   Status close_file(int fd) override;
   void pause_console(int input, Byte_source& keys, std::istream& in,
                      std::ostream& out) override {
-    ::pause_console(input, keys, in, out);
+    ::pause_console(*this, input, keys, in, out);
   }
   bool console_closes_at_the_end(int input) override {
     return ::console_closes_at_the_end(input);
@@ -153,14 +153,6 @@ Status Windows_system::open_file(const char* name, os_calls::Access access,
     fd = -1;
   }
   return done_if(fd >= 0);
-}
-
-int Windows_system::standard_stream(os_calls::Stream which) {
-  int fd = 2;
-  if (which == os_calls::Stream::input) fd = 0;
-  if (which == os_calls::Stream::output) fd = 1;
-  ::_setmode(fd, _O_BINARY);
-  return fd;
 }
 
 // A handle's access cannot be asked for, but a read of nothing tells on a

@@ -67,6 +67,11 @@ enum class Access {
 
 enum class Stream { input, output, error };
 
+// The runtime's descriptor of a standard stream: the same on every system.
+constexpr int descriptor_of(Stream which) {
+  return which == Stream::input ? 0 : which == Stream::output ? 1 : 2;
+}
+
 // What kind of file a descriptor or a name leads to.
 enum class Kind {
   none,     // a closed descriptor, or a name that leads to no file
@@ -115,8 +120,9 @@ class System {
   // Windows. The console dialogue and the data files keep CR LF everywhere.
   virtual const char* line_end() const = 0;
 
-  // The descriptor of standard input, output or error, switched to binary.
-  virtual int standard_stream(Stream which) = 0;
+  // Switches a standard stream's descriptor to binary, where the system
+  // would translate its bytes.
+  virtual void use_binary(int fd) = 0;
 
   virtual bool is_terminal(int fd) = 0;
 
@@ -151,8 +157,11 @@ class System {
   virtual Status read_some(int fd, char* buffer, std::size_t size) = 0;
   virtual Status write_some(int fd, const char* data, std::size_t size) = 0;
 
-  // Waits until a non-blocking descriptor can be read (or written).
-  virtual Status wait_until_ready(int fd, bool for_writing) = 0;
+  // Waits until a non-blocking descriptor can be read (or written), for
+  // ever or up to `milliseconds`: not_ready when that time ran out first.
+  static constexpr int forever = -1;
+  virtual Status wait_until_ready(int fd, bool for_writing,
+                                  int milliseconds) = 0;
 
   // Cuts a file back to `size` bytes.
   virtual Status truncate_to(int fd, long long size) = 0;

@@ -7,7 +7,6 @@
 // While the terminal is in single-key mode, a signal that ends the program
 // puts the terminal back first, and a stop (Ctrl+Z) puts it back until the
 // program is continued.
-#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -116,20 +115,9 @@ class Signals_restore_terminal {
 
 bool not_ready_yet() { return errno == EAGAIN || errno == EWOULDBLOCK; }
 
-// Waits up to `milliseconds` until `fd`, which someone made non-blocking,
-// has something to read; false when nothing came.
-bool wait_for_input(int fd, int milliseconds) {
-  pollfd ready{fd, POLLIN, 0};
-  for (;;) {
-    int got = ::poll(&ready, 1, milliseconds);
-    if (got >= 0) return got > 0;
-    if (errno != EINTR) return false;
-  }
-}
-
 // Throws away the rest of the key's sequence, which may come in pieces, and
 // whatever else was typed ahead or pasted.
-void discard_typed_ahead(int fd) {
+void discard_typed_ahead(os_calls::System& system, int fd) {
   termios gap = key_modes;
   gap.c_cc[VMIN] = 0;
   gap.c_cc[VTIME] = sequence_gap_tenths;
@@ -140,7 +128,10 @@ void discard_typed_ahead(int fd) {
     if (got > 0) continue;
     // A non-blocking terminal does not wait the gap itself.
     if (got < 0 && not_ready_yet() &&
-        wait_for_input(fd, sequence_gap_tenths * tenth_milliseconds)) {
+        system
+            .wait_until_ready(fd, false,
+                              sequence_gap_tenths * tenth_milliseconds)
+            .ok()) {
       continue;
     }
     break;
@@ -150,7 +141,7 @@ void discard_typed_ahead(int fd) {
 
 // Reads one key from a terminal in non-canonical mode without echo. Returns
 // false when the terminal could not be switched.
-bool read_raw_key(int fd, Byte_source& keys) {
+bool read_raw_key(os_calls::System& system, int fd, Byte_source& keys) {
   if (::tcgetattr(fd, &line_modes) != 0) return false;
   terminal_fd = fd;
   key_modes = line_modes;
@@ -162,30 +153,31 @@ bool read_raw_key(int fd, Byte_source& keys) {
   // The input's own read is made again after a signal (a stop, say), and
   // waits for a terminal that someone made non-blocking.
   char key;
-  if (keys.read_some(&key, 1) == 1) discard_typed_ahead(fd);
+  if (keys.read_some(&key, 1) == 1) discard_typed_ahead(system, fd);
   set_modes(line_modes);
   return true;
 }
 
-void wait_for_key(int fd, Byte_source& keys, std::istream& in) {
+void wait_for_key(os_calls::System& system, int fd, Byte_source& keys,
+                  std::istream& in) {
   std::streamsize buffered = in.rdbuf()->in_avail();
   if (!in.good() || buffered < 0) return;  // the input has ended
-  if (::isatty(fd) != 1) {
+  if (!system.is_terminal(fd)) {
     in.get();  // one byte of a file or pipe
   } else if (buffered > 0) {
     in.get();  // a key typed ahead; the rest of the line goes with it
     ::tcflush(fd, TCIFLUSH);
-  } else if (!read_raw_key(fd, keys)) {
+  } else if (!read_raw_key(system, fd, keys)) {
     in.get();
   }
 }
 
 }  // namespace
 
-void pause_console(int input, Byte_source& keys, std::istream& in,
-                   std::ostream& out) {
+void pause_console(os_calls::System& system, int input, Byte_source& keys,
+                   std::istream& in, std::ostream& out) {
   out << "Press any key to continue . . . " << std::flush;
-  wait_for_key(input, keys, in);
+  wait_for_key(system, input, keys, in);
   out << std::endl;
 }
 

@@ -7,7 +7,8 @@
 
 #include "pause.h"
 
-void pause_console(int /*input*/, Byte_source& /*keys*/, std::istream& /*in*/,
+void pause_console(os_calls::System& /*system*/, int /*input*/,
+                   Byte_source& /*keys*/, std::istream& /*in*/,
                    std::ostream& out) {
   out.flush();
   if (std::system(nullptr) != 0) std::system("pause");

@@ -7,14 +7,16 @@
 #include <ostream>
 
 #include "byte_channel.h"
+#include "os_calls.h"
 
 // Waits for one key press on the console whose standard input is the
 // descriptor `input`, read as the text stream `in`, and whose output is
 // `out`. A key read past `in` is read from `keys`, the same input's bytes
 // with its signals and waits already handled. Returns at once when that
 // input has already ended.
-void pause_console(int input, Byte_source& keys, std::istream& in,
-                   std::ostream& out);
+// `system` is the one whose calls it may make.
+void pause_console(os_calls::System& system, int input, Byte_source& keys,
+                   std::istream& in, std::ostream& out);
 
 // True when the program is alone on a console of its own that is also its
 // input (a Windows program started from Explorer): its window closes when

@@ -117,18 +117,6 @@ Status Fake_system::open_file(const char* name, os_calls::Access access,
   return done();
 }
 
-int Fake_system::standard_stream(os_calls::Stream which) {
-  switch (which) {
-    case os_calls::Stream::input:
-      return 0;
-    case os_calls::Stream::output:
-      return 1;
-    case os_calls::Stream::error:
-      break;
-  }
-  return 2;
-}
-
 bool Fake_system::can_read(int fd) { return fd != 0 || !console_cannot_answer; }
 
 // The console is a device here, never a file.

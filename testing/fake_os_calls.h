@@ -84,7 +84,7 @@ class Fake_system final : public os_calls::System {
   Status open_file(const char* name, os_calls::Access access, int& fd,
                    std::string& new_entry) override;
   const char* line_end() const override { return "\n"; }
-  int standard_stream(os_calls::Stream which) override;
+  void use_binary(int) override {}
   bool is_terminal(int) override { return false; }
   bool can_read(int fd) override;
   Status describe(int fd, os_calls::File_info& info) override;
@@ -93,7 +93,7 @@ class Fake_system final : public os_calls::System {
   Status empty_file(int fd) override;
   Status read_some(int fd, char* buffer, std::size_t size) override;
   Status write_some(int fd, const char* data, std::size_t size) override;
-  Status wait_until_ready(int, bool) override { return os_calls::done(); }
+  Status wait_until_ready(int, bool, int) override { return os_calls::done(); }
   Status truncate_to(int fd, long long size) override;
   void hold_ending_signals() override { signals_held = true; }
   void release_ending_signals() override { signals_held = false; }

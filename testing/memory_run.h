@@ -27,30 +27,27 @@ struct Memory_run {
              std::size_t input_block = Text_input_buf::default_block_size,
              std::size_t console_block = Text_input_buf::default_block_size)
       : input_source(std::move(input), input_fails),
-        input_buffer(input_source, input_block),
-        input_file(&input_buffer),
+        input_file(input_source, input_block),
         output_sink(failing_write),
-        output_buffer(output_sink),
-        output_file(&output_buffer),
+        output_file(output_sink),
         console_source({answers}),
-        console_in_buffer(console_source, console_block),
-        console_in(&console_in_buffer),
-        console_out_buffer(screen),
-        console_out(&console_out_buffer) {
-    console_in.tie(&console_out);
+        console_in(console_source, console_block),
+        console_out(screen) {
+    console_in.stream().tie(&console_out.stream());
   }
 
   // Runs the program's run over the four streams and, as the program frame
   // does, shows the message of the file at fault after a failure; returns
   // how the run ended.
   Run_end operator()(const Program& program) {
-    const Run_end end =
-        program.run(input_file, output_file, console_in, console_out);
-    output_file.flush();
+    std::ostream& shown = console_out.stream();
+    const Run_end end = program.run(input_file.stream(), output_file.stream(),
+                                    console_in.stream(), shown);
+    output_file.stream().flush();
     if (const Data_file* at_fault = file_at_fault(program, end)) {
-      console_out << at_fault->message;
+      shown << at_fault->message;
     }
-    console_out.flush();
+    shown.flush();
     return end;
   }
 
@@ -58,17 +55,13 @@ struct Memory_run {
   std::string console() const { return screen.all(); }
 
   Fake_source input_source;
-  Text_input_buf input_buffer;
-  std::istream input_file;
+  Text_reader input_file;
   Fake_sink output_sink;
-  Text_output_buf output_buffer;
-  std::ostream output_file;
+  Text_writer output_file;
   Fake_source console_source;
-  Text_input_buf console_in_buffer;
-  std::istream console_in;
+  Text_reader console_in;
   Fake_sink screen;
-  Text_output_buf console_out_buffer;
-  std::ostream console_out;
+  Text_writer console_out;
 };
 
 inline bool ends_with(const std::string& text, const std::string& tail) {

@@ -60,6 +60,27 @@ class Text_input_buf : public std::streambuf {
   State state_ = State::open;
 };
 
+// A text stream read from a source: the buffer and the istream over it,
+// made and kept together.
+class Text_reader {
+ public:
+  explicit Text_reader(
+      Byte_source& source,
+      std::size_t block_size = Text_input_buf::default_block_size,
+      Text_input_buf::Content content = Text_input_buf::Content::any_text)
+      : buffer_(source, block_size, content), stream_(&buffer_) {}
+
+  Text_reader(const Text_reader&) = delete;
+  Text_reader& operator=(const Text_reader&) = delete;
+
+  std::istream& stream() { return stream_; }
+  const Text_input_buf& buffer() const { return buffer_; }
+
+ private:
+  Text_input_buf buffer_;
+  std::istream stream_;
+};
+
 // Reads one line like std::getline, but keeps only its first `keep`
 // characters in `start` and passes over the rest, so that a line of any
 // length costs no more memory than that. Returns false when no line could be

@@ -2,12 +2,15 @@
 
 #include <algorithm>
 
-Text_output_buf::Text_output_buf(Byte_sink& sink, std::size_t capacity)
-    : sink_(sink), held_(std::max<std::size_t>(capacity, 1)) {
+Text_output_buf::Text_output_buf(Byte_sink& sink, std::size_t capacity,
+                                 const char* line_end)
+    : sink_(sink),
+      line_end_(line_end),
+      held_(std::max<std::size_t>(capacity, 1)) {
   setp(held_.data(), held_.data() + held_.size());
   // Room for every held byte as a line end, so that no write ever needs
   // memory that may have run out.
-  wire_.reserve(2 * held_.size());
+  wire_.reserve(std::max<std::size_t>(line_end_.size(), 1) * held_.size());
 }
 
 // Whatever the owner did not flush still goes out, as a file's would.
@@ -40,7 +43,7 @@ bool Text_output_buf::drain() {
   wire_.clear();
   for (const char* next; (next = std::find(begin, end, '\n')) != end;
        begin = next + 1) {
-    wire_.append(begin, next).append("\r\n");
+    wire_.append(begin, next).append(line_end_);
   }
   wire_.append(begin, end);
   failed_ = !sink_.write_all(wire_.data(), wire_.size());

@@ -1,12 +1,13 @@
 // The output side of a text stream, the same on every system: each LF is
-// written as CR LF. Bytes are held until a flush (or a full buffer) and then
-// go out in a single write, so one flushed line costs one system call. A
-// failed write makes this and every later flush fail, which the ostream
-// reports as badbit.
+// written as CR LF (or as the line end that the owner names). Bytes are held
+// until a flush (or a full buffer) and then go out in a single write, so one
+// flushed line costs one system call. A failed write makes this and every later
+// flush fail, which the ostream reports as badbit.
 #ifndef TEXT_TEXT_OUTPUT_H_
 #define TEXT_TEXT_OUTPUT_H_
 
 #include <cstddef>
+#include <ostream>
 #include <streambuf>
 #include <string>
 #include <vector>
@@ -18,7 +19,8 @@ class Text_output_buf : public std::streambuf {
   static constexpr std::size_t default_capacity = 64 * 1024;
 
   explicit Text_output_buf(Byte_sink& sink,
-                           std::size_t capacity = default_capacity);
+                           std::size_t capacity = default_capacity,
+                           const char* line_end = "\r\n");
   ~Text_output_buf() override;
 
   bool failed() const { return failed_; }
@@ -32,9 +34,32 @@ class Text_output_buf : public std::streambuf {
   bool drain();
 
   Byte_sink& sink_;
+  const std::string line_end_;
   std::vector<char> held_;
   std::string wire_;  // the held bytes as they go out, made once, reused
   bool failed_ = false;
+};
+
+// A text stream written to a sink: the buffer and the ostream over it, made
+// and kept together.
+class Text_writer {
+ public:
+  explicit Text_writer(Byte_sink& sink,
+                       std::size_t capacity = Text_output_buf::default_capacity,
+                       const char* line_end = "\r\n")
+      : buffer_(sink, capacity, line_end), stream_(&buffer_) {}
+
+  Text_writer(const Text_writer&) = delete;
+  Text_writer& operator=(const Text_writer&) = delete;
+
+  std::ostream& stream() { return stream_; }
+  const Text_output_buf& buffer() const { return buffer_; }
+  // True once a write failed, or the stream itself did.
+  bool failed() const { return buffer_.failed() || stream_.bad(); }
+
+ private:
+  Text_output_buf buffer_;
+  std::ostream stream_;
 };
 
 #endif  // TEXT_TEXT_OUTPUT_H_
