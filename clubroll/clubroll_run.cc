@@ -5,6 +5,7 @@
 
 #include "answer.h"
 #include "lib_member.h"
+#include "updated_list.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ const Program clubroll_program = {
     "member it asks the position and the date of joining, and writes one\n"
     "line per member to library.dat, which it overwrites. At the end it\n"
     "shows how many lines it wrote.\n",
-    {"uclass.dat", "error in uclass.dat",
+    {updated_list_name, updated_list_message,
      "uclass.dat cannot be opened or read, is\n"
      "UTF-16 text, a placement is writing it,\n"
      "or it changed while it was read\n"},

@@ -6,6 +6,7 @@
 
 #include "answer.h"
 #include "student.h"
+#include "updated_list.h"
 
 const Program placement_program = {
     "placement",
@@ -16,7 +17,7 @@ const Program placement_program = {
     {"class.dat", "error in class.dat",
      "class.dat cannot be opened or read, is\n"
      "UTF-16 text, or changed while it was read\n"},
-    {"uclass.dat", "error in uclass.dat",
+    {updated_list_name, updated_list_message,
      "uclass.dat cannot be created or written,\n"
      "is class.dat or the console under another\n"
      "name, or another run reads or writes it\n"},

@@ -23,11 +23,12 @@ bool Os_file::is_terminal() const {
 
 bool Os_file::can_read() const { return fd_ >= 0 && system_.can_read(fd_); }
 
-Os_file::Status Os_file::describe(Info& info) const {
+os_calls::Status Os_file::describe(os_calls::File_info& info) const {
   if (!described_) {
     if (fd_ < 0) {
-      info_ = Info{};
-    } else if (Status told = system_.describe(fd_, info_); !told.ok()) {
+      info_ = os_calls::File_info{};
+    } else if (os_calls::Status told = system_.describe(fd_, info_);
+               !told.ok()) {
       return told;
     }
     described_ = true;
@@ -36,23 +37,25 @@ Os_file::Status Os_file::describe(Info& info) const {
   return done();
 }
 
-Os_file::Status Os_file::describe_named(os_calls::System& system,
-                                        const char* name, Info& info) {
+os_calls::Status Os_file::describe_named(os_calls::System& system,
+                                         const char* name,
+                                         os_calls::File_info& info) {
   return system.describe_named(name, info);
 }
 
-bool Os_file::never_a_data_file(const Info& info) {
+bool Os_file::never_a_data_file(const os_calls::File_info& info) {
   return info.kind == Kind::none || info.kind == Kind::device;
 }
 
-bool Os_file::same_file(const Info& one, const Info& other) {
+bool Os_file::same_file(const os_calls::File_info& one,
+                        const os_calls::File_info& other) {
   return !never_a_data_file(one) && !never_a_data_file(other) &&
          one.volume == other.volume && one.number == other.number;
 }
 
 Sameness Os_file::same_file_as(const Os_file& other) const {
-  Info one;
-  Info two;
+  os_calls::File_info one;
+  os_calls::File_info two;
   if (!describe(one).ok() || !other.describe(two).ok()) {
     return Sameness::unknown;
   }
@@ -65,38 +68,38 @@ bool Os_file::is_regular() const {
 
 // Only a lock that another run holds keeps this run from a file: a file
 // system that gives no locks lets it go on.
-Os_file::Status Os_file::take_for_reading() {
-  Info info;
+os_calls::Status Os_file::take_for_reading() {
+  os_calls::File_info info;
   if (fd_ < 0) return os_calls::failed();
-  if (Status told = describe(info); !told.ok()) return told;
+  if (os_calls::Status told = describe(info); !told.ok()) return told;
   watched_ = is_regular();
   if (!watched_) return done();
-  Status locked = system_.lock_file(fd_, Lock_mode::shared);
-  return locked.code == Status::Code::held ? locked : done();
+  os_calls::Status locked = system_.lock_file(fd_, Lock_mode::shared);
+  return locked.code == os_calls::Status::Code::held ? locked : done();
 }
 
-Os_file::Status Os_file::take_for_writing() {
-  Info info;
+os_calls::Status Os_file::take_for_writing() {
+  os_calls::File_info info;
   if (fd_ < 0) return os_calls::failed();
-  if (Status told = describe(info); !told.ok()) return told;
+  if (os_calls::Status told = describe(info); !told.ok()) return told;
   if (!is_regular()) return done();  // a device or a pipe: nothing to empty
-  Status locked = system_.lock_file(fd_, Lock_mode::exclusive);
-  if (locked.code == Status::Code::held) return locked;
+  os_calls::Status locked = system_.lock_file(fd_, Lock_mode::exclusive);
+  if (locked.code == os_calls::Status::Code::held) return locked;
   return system_.empty_file(fd_);
 }
 
 // Makes `call` again while a signal interrupts it or the descriptor is not
 // ready yet; returns what it moved, or why it could not.
 template <typename Call>
-Os_file::Status Os_file::until_done(bool for_writing, Call call) {
+os_calls::Status Os_file::until_done(bool for_writing, Call call) {
   for (;;) {
-    Status moved = call();
+    os_calls::Status moved = call();
     switch (moved.code) {
-      case Status::Code::interrupted:
+      case os_calls::Status::Code::interrupted:
         continue;
-      case Status::Code::not_ready:
-        if (Status ready = system_.wait_until_ready(fd_, for_writing,
-                                                    os_calls::System::forever);
+      case os_calls::Status::Code::not_ready:
+        if (os_calls::Status ready = system_.wait_until_ready(
+                fd_, for_writing, os_calls::System::forever);
             !ready.ok()) {
           return ready;
         }
@@ -108,7 +111,7 @@ Os_file::Status Os_file::until_done(bool for_writing, Call call) {
 }
 
 std::ptrdiff_t Os_file::read_some(char* buffer, std::size_t size) {
-  Status got =
+  os_calls::Status got =
       until_done(false, [&] { return system_.read_some(fd_, buffer, size); });
   return got.ok() ? static_cast<std::ptrdiff_t>(got.moved) : -1;
 }
@@ -117,7 +120,7 @@ std::ptrdiff_t Os_file::read_some(char* buffer, std::size_t size) {
 // copy over it, a cut or an append changes one of them.
 bool Os_file::ended_whole() {
   if (!watched_) return true;
-  Info now;
+  os_calls::File_info now;
   return system_.describe(fd_, now).ok() && now.volume == info_.volume &&
          now.number == info_.number && now.size == info_.size &&
          now.modified == info_.modified;
@@ -125,7 +128,7 @@ bool Os_file::ended_whole() {
 
 bool Os_file::write_all(const char* data, std::size_t size) {
   for (std::size_t left = size; left > 0;) {
-    Status put =
+    os_calls::Status put =
         until_done(true, [&] { return system_.write_some(fd_, data, left); });
     if (!put.ok() || put.moved == 0) {
       // Take back what was written of a line that could not be finished.
@@ -162,15 +165,15 @@ void Os_file::let_signals_go() {
 }
 
 // A device or a pipe holds nothing to put on a disk.
-Os_file::Status Os_file::sync() {
+os_calls::Status Os_file::sync() {
   if (!opened_by_name_ || fd_ < 0 || !is_regular()) return done();
   return system_.sync_file(fd_, new_entry_);
 }
 
-Os_file::Status Os_file::close() {
+os_calls::Status Os_file::close() {
   let_signals_go();
   if (!opened_by_name_ || fd_ < 0) return done();
-  Status closed = system_.close_file(fd_);
+  os_calls::Status closed = system_.close_file(fd_);
   fd_ = -1;
   return closed;
 }

@@ -12,13 +12,10 @@
 // Whether two files are one, as far as the system can tell.
 enum class Sameness { different, same, unknown };
 
-// Each call that can fail answers with the system's Status; the byte
+// Each call that can fail answers with the system's os_calls::Status; the byte
 // endpoints' reads and writes answer as the text streams over them expect.
 class Os_file : public Byte_source, public Byte_sink {
  public:
-  using Status = os_calls::Status;
-  using Info = os_calls::File_info;
-
   // Opens the file `name` of the current directory on `system`: for
   // reading, an existing file; for writing, created if missing, and emptied
   // only by take_for_writing(). See is_open().
@@ -40,16 +37,18 @@ class Os_file : public Byte_source, public Byte_sink {
 
   // What this file is, learnt from the system once; fails when it could not
   // tell. A file that is not open is Kind::none.
-  Status describe(Info& info) const;
+  os_calls::Status describe(os_calls::File_info& info) const;
   // What the file that `name` leads to is now, without opening it; fails
   // when the name could not be looked up.
-  static Status describe_named(os_calls::System& system, const char* name,
-                               Info& info);
+  static os_calls::Status describe_named(os_calls::System& system,
+                                         const char* name,
+                                         os_calls::File_info& info);
   // A device is never one of the data files, whatever names lead to it,
   // and no file is no data file.
-  static bool never_a_data_file(const Info& info);
+  static bool never_a_data_file(const os_calls::File_info& info);
   // Whether two descriptions are of one data file.
-  static bool same_file(const Info& one, const Info& other);
+  static bool same_file(const os_calls::File_info& one,
+                        const os_calls::File_info& other);
 
   // Whether both are open on one file, whatever names led to it.
   Sameness same_file_as(const Os_file& other) const;
@@ -59,13 +58,13 @@ class Os_file : public Byte_source, public Byte_sink {
   // what it is now, to tell at its end whether it changed under the run.
   // Fails (held) when a writer holds it, or when the system could not tell
   // what it is.
-  Status take_for_reading();
+  os_calls::Status take_for_reading();
 
   // Makes a file opened for writing this run's own: locks it against
   // readers and writers until it is closed, then empties it. Fails, with
   // the file unchanged, when another run reads or writes it (held), or
   // when it could not be emptied.
-  Status take_for_writing();
+  os_calls::Status take_for_writing();
 
   std::ptrdiff_t read_some(char* buffer, std::size_t size) override;
   // False when a file taken for reading is no longer what it was when it
@@ -82,25 +81,25 @@ class Os_file : public Byte_source, public Byte_sink {
 
   // Puts what was written on stable storage, and the new file's name too
   // when this open created it; a device or a standard stream needs nothing.
-  Status sync();
+  os_calls::Status sync();
 
   // Closes a file opened by name. Closing twice, or closing a standard
   // stream, does nothing.
-  Status close();
+  os_calls::Status close();
 
   int descriptor() const { return fd_; }
 
  private:
   template <typename Call>
-  Status until_done(bool for_writing, Call call);
+  os_calls::Status until_done(bool for_writing, Call call);
   bool is_regular() const;
   void let_signals_go();
 
   os_calls::System& system_;
   std::string new_entry_;  // made by this open; set while fd_ is opened
   int fd_ = -1;
-  bool opened_by_name_ = false;  // and so this object's to close
-  mutable Info info_;            // what describe() learnt
+  bool opened_by_name_ = false;       // and so this object's to close
+  mutable os_calls::File_info info_;  // what describe() learnt
   mutable bool described_ = false;
   bool watched_ = false;   // compared with info_ at its end
   bool holding_ = false;   // the signals that end the program

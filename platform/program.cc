@@ -33,14 +33,14 @@ struct Overlap {
 Overlap overlap_of(os_calls::System& system, const Os_file& stream,
                    const Data_file& input, const Data_file& output) {
   Overlap overlap;
-  Os_file::Info own;
+  os_calls::File_info own;
   if (!stream.describe(own).ok()) {
     overlap.untold = &output;
     return overlap;
   }
   if (Os_file::never_a_data_file(own)) return overlap;
   for (const Data_file* data : {&output, &input}) {
-    Os_file::Info named;
+    os_calls::File_info named;
     if (!Os_file::describe_named(system, data->name, named).ok()) {
       if (!overlap.untold) overlap.untold = data;
     } else if (Os_file::same_file(own, named)) {
