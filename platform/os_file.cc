@@ -7,7 +7,17 @@ using os_calls::Lock_mode;
 Os_file::Os_file(os_calls::System& system, const char* name,
                  os_calls::Access access)
     : system_(system), opened_by_name_(true) {
-  if (!system_.open_file(name, access, fd_, new_entry_).ok()) fd_ = -1;
+  if (!system_.open_file(name, access, fd_, new_entry_).ok()) {
+    fd_ = -1;
+    return;
+  }
+  // Not every system can read a folder as a file, so none is read; and a
+  // file that cannot be told from one is not either.
+  os_calls::File_info info;
+  if (access == os_calls::Access::read &&
+      (!describe(info).ok() || info.kind == Kind::directory)) {
+    close();
+  }
 }
 
 Os_file::Os_file(os_calls::System& system, os_calls::Stream which)
@@ -21,7 +31,11 @@ bool Os_file::is_terminal() const {
   return fd_ >= 0 && system_.is_terminal(fd_);
 }
 
-bool Os_file::can_read() const { return fd_ >= 0 && system_.can_read(fd_); }
+bool Os_file::can_read() const {
+  os_calls::File_info info;
+  return fd_ >= 0 && system_.can_read(fd_) &&
+         !(describe(info).ok() && info.kind == Kind::directory);
+}
 
 os_calls::Status Os_file::describe(os_calls::File_info& info) const {
   if (!described_) {

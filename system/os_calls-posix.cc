@@ -214,19 +214,12 @@ Status Posix_system::open_file(const char* name, os_calls::Access access,
     return done_if(fd >= 0);
   }
   fd = above_standard_streams(::open(name, O_RDONLY | O_CLOEXEC));
-  struct stat info {};
-  if (fd >= 0 && (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode))) {
-    ::close(fd);
-    fd = -1;
-  }
   return done_if(fd >= 0);
 }
 
 bool Posix_system::can_read(int fd) {
   int flags = ::fcntl(fd, F_GETFL);
-  if (flags < 0 || (flags & O_ACCMODE) == O_WRONLY) return false;
-  struct stat info {};
-  return ::fstat(fd, &info) != 0 || !S_ISDIR(info.st_mode);
+  return flags >= 0 && (flags & O_ACCMODE) != O_WRONLY;
 }
 
 Status Posix_system::describe(int fd, File_info& info) {

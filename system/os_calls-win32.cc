@@ -146,12 +146,6 @@ Status Windows_system::open_file(const char* name, os_calls::Access access,
   }
   fd = above_standard_streams(
       ::_open(name, _O_RDONLY | _O_BINARY | _O_NOINHERIT));
-  struct _stat64 info {};
-  if (fd >= 0 &&
-      (::_fstat64(fd, &info) != 0 || (info.st_mode & _S_IFMT) == _S_IFDIR)) {
-    ::_close(fd);
-    fd = -1;
-  }
   return done_if(fd >= 0);
 }
 

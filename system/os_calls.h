@@ -61,7 +61,7 @@ inline Status failed() { return {Status::Code::failed, 0}; }
 inline Status done_if(bool succeeded) { return succeeded ? done() : failed(); }
 
 enum class Access {
-  read,   // an existing file, for reading only; a directory is refused
+  read,   // an existing file, for reading only
   write,  // for writing only, created if missing, never emptied at open
 };
 
@@ -107,8 +107,8 @@ class System {
   // full disk does instead of ending the program.
   virtual void prepare_process() = 0;
 
-  // Opens a file by name in binary into `fd`. A directory is refused for
-  // reading, as not every system can read one as a file. A file opened for
+  // Opens a file by name in binary into `fd`; a directory may open (Os_file
+  // refuses it for reading). A file opened for
   // writing is created if missing but not emptied (see empty_file()): when
   // the name is a link to a file not there yet, in the folder that the link
   // leads to. `new_entry` is then the path of the entry that this open
@@ -126,9 +126,9 @@ class System {
 
   virtual bool is_terminal(int fd) = 0;
 
-  // Whether `fd` can give the answers: false for a closed descriptor, one
-  // open for writing only, or a directory. A file at its end can still be
-  // read (it gives the end).
+  // Whether `fd` can give the answers: false for a closed descriptor or
+  // one open for writing only (Os_file refuses a directory itself). A file
+  // at its end can still be read (it gives the end).
   virtual bool can_read(int fd) = 0;
 
   // Describes the file that `fd` is open on; fails when the system could

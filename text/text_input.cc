@@ -124,6 +124,9 @@ bool read_line_start(std::istream& in, std::string& start, std::size_t keep) {
     in.setstate(std::ios_base::badbit);  // no room even for the line's start
     return false;
   }
+  // A failed read of the buffer below reaches us as badbit: the stream
+  // catches what underflow() throws (see Text_input_buf) and rethrows it
+  // only when its exceptions() ask for it, which ours never do.
   in.getline(&start[0], static_cast<std::streamsize>(keep + 1));
   auto taken = static_cast<std::size_t>(in.gcount());
   if (in.bad()) return false;
