@@ -54,12 +54,12 @@ class Fault_input {
 inline int fuzz_faults(const std::uint8_t* bytes, std::size_t size,
                        const Program& program) {
   Fault_input input(bytes, size);
-  Fault_scenario s;
-  s.program = &program;
-  if (std::uint8_t most = input.next()) s.most_per_read = most;
+  Fault_scenario scenario;
+  scenario.program = &program;
+  if (std::uint8_t most = input.next()) scenario.most_per_read = most;
   const std::uint8_t flags = input.next();
-  s.output_exists = (flags & 1) != 0;
-  s.earlier_output = "earlier\r\n";
+  scenario.output_exists = (flags & 1) != 0;
+  scenario.earlier_output = "earlier\r\n";
   const bool allocation = (flags & 2) != 0;
   const std::size_t number = input.next();
   std::vector<Planned_fault> faults;
@@ -76,16 +76,17 @@ inline int fuzz_faults(const std::uint8_t* bytes, std::size_t size,
       faults.push_back({call, target, nth, fault, moved});
     }
   }
-  s.input_data = input.up_to_zero();
-  s.answers = input.rest();
+  scenario.input_data = input.up_to_zero();
+  scenario.answers = input.rest();
 
-  const Fault_outcome clean = run_with_faults(s, {});
+  const Fault_outcome clean = run_with_faults(scenario, {});
   // A list that starts as UTF-16 text is refused before any file changes.
-  if (s.input_data.rfind("\xff\xfe", 0) == 0 ||
-      s.input_data.rfind("\xfe\xff", 0) == 0) {
+  if (scenario.input_data.rfind("\xff\xfe", 0) == 0 ||
+      scenario.input_data.rfind("\xfe\xff", 0) == 0) {
     if (clean.status != 1 || clean.paused ||
         clean.console != program.input.message ||
-        clean.output != (s.output_exists ? s.earlier_output : "")) {
+        clean.output !=
+            (scenario.output_exists ? scenario.earlier_output : "")) {
       std::fprintf(stderr, "a UTF-16 list was not refused: %s\n",
                    clean.console.c_str());
       std::abort();
@@ -97,10 +98,10 @@ inline int fuzz_faults(const std::uint8_t* bytes, std::size_t size,
     std::abort();
   }
   const std::size_t failing = allocation ? 1 + number : 0;
-  const Fault_outcome faulted = run_with_faults(s, faults, failing);
+  const Fault_outcome faulted = run_with_faults(scenario, faults, failing);
   const std::string broken =
-      allocation ? check_failed_allocation(s, clean, faulted, failing)
-                 : check_faults(s, clean, faulted, faults);
+      allocation ? check_failed_allocation(scenario, clean, faulted, failing)
+                 : check_faults(scenario, clean, faulted, faults);
   if (!broken.empty()) {
     std::fprintf(stderr, "property failed: %s\n", broken.c_str());
     std::abort();

@@ -53,11 +53,13 @@ std::size_t place_in_log(const Fault_outcome& outcome,
 }
 
 // A call meets only the first fault planned for it.
-bool planned_before(const std::vector<Planned_fault>& faults, std::size_t i) {
-  for (std::size_t j = 0; j < i; ++j) {
-    if (faults[j].call == faults[i].call &&
-        faults[j].target == faults[i].target &&
-        faults[j].nth == faults[i].nth) {
+bool planned_before(const std::vector<Planned_fault>& faults,
+                    std::size_t index) {
+  const Planned_fault& fault = faults[index];
+  for (std::size_t earlier = 0; earlier < index; ++earlier) {
+    if (faults[earlier].call == fault.call &&
+        faults[earlier].target == fault.target &&
+        faults[earlier].nth == fault.nth) {
       return true;
     }
   }

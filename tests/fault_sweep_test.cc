@@ -32,11 +32,11 @@ struct Named_scenario {
 };
 
 Fault_scenario scenario_of(const Program& program, std::string answers) {
-  Fault_scenario s;
-  s.program = &program;
-  s.input_data = two;
-  s.answers = std::move(answers);
-  return s;
+  Fault_scenario scenario;
+  scenario.program = &program;
+  scenario.input_data = two;
+  scenario.answers = std::move(answers);
+  return scenario;
 }
 
 Fault_scenario placing(std::string answers) {
@@ -47,10 +47,10 @@ Fault_scenario enrolling(std::string answers) {
   return scenario_of(clubroll_program, std::move(answers));
 }
 
-Fault_scenario over(Fault_scenario s, std::string earlier) {
-  s.output_exists = true;
-  s.earlier_output = std::move(earlier);
-  return s;
+Fault_scenario over(Fault_scenario scenario, std::string earlier) {
+  scenario.output_exists = true;
+  scenario.earlier_output = std::move(earlier);
+  return scenario;
 }
 
 const Named_scenario scenarios[] = {
@@ -97,8 +97,8 @@ std::map<std::string, std::size_t> FaultSweep::runs_;
 
 TEST_F(FaultSweep, EveryCallFailedInEveryWay) {
   for (const Named_scenario& named : scenarios) {
-    const Fault_scenario& s = named.scenario;
-    const Fault_outcome clean = run_with_faults(s, {});
+    const Fault_scenario& scenario = named.scenario;
+    const Fault_outcome clean = run_with_faults(scenario, {});
     ASSERT_EQ(clean.status, 0) << named.what;
     ASSERT_TRUE(clean.paused) << named.what;
     for (const auto& counted : clean.calls) {
@@ -108,9 +108,9 @@ TEST_F(FaultSweep, EveryCallFailedInEveryWay) {
         for (const Failure_mode& way : failure_modes_of(call)) {
           const std::vector<Planned_fault> faults = {
               {call, target, nth, way.fault, 1}};
-          const Fault_outcome faulted = run_with_faults(s, faults);
-          ++runs_[s.program->name];
-          EXPECT_EQ(check_faults(s, clean, faulted, faults), "")
+          const Fault_outcome faulted = run_with_faults(scenario, faults);
+          ++runs_[scenario.program->name];
+          EXPECT_EQ(check_faults(scenario, clean, faulted, faults), "")
               << named.what << ": " << call_name(call) << " " << nth << " of "
               << target << ", fault " << static_cast<int>(way.fault);
         }
@@ -121,16 +121,16 @@ TEST_F(FaultSweep, EveryCallFailedInEveryWay) {
 
 TEST_F(FaultSweep, EveryAllocationFailedInTurn) {
   for (const Named_scenario& named : scenarios) {
-    const Fault_scenario& s = named.scenario;
-    const Fault_outcome clean = run_with_faults(s, {});
+    const Fault_scenario& scenario = named.scenario;
+    const Fault_outcome clean = run_with_faults(scenario, {});
     ASSERT_EQ(clean.status, 0) << named.what;
     // A run makes some (the console's buffers, at least): a sweep of none
     // would prove nothing.
     ASSERT_GT(clean.allocations, 0u) << named.what;
     for (std::size_t k = 1; k <= clean.allocations; ++k) {
-      const Fault_outcome faulted = run_with_faults(s, {}, k);
-      ++runs_[s.program->name];
-      EXPECT_EQ(check_failed_allocation(s, clean, faulted, k), "")
+      const Fault_outcome faulted = run_with_faults(scenario, {}, k);
+      ++runs_[scenario.program->name];
+      EXPECT_EQ(check_failed_allocation(scenario, clean, faulted, k), "")
           << named.what << ": allocation " << k << " of " << clean.allocations;
     }
   }

@@ -12,7 +12,7 @@ import time
 import unittest
 
 from harness import (ANN, BOB, PAUSE, PAUSE_PROMPT, RUNNER, RUNS, UNDER_WINE,
-                     Case, Conversation, echo, record)
+                     Case, Conversation, echo)
 
 
 class OneAnswerAtATime(Case):

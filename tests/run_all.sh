@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: the format check; the unit and
+# Builds everything and runs every test: the format check and the Python
+# lint; the unit and
 # end-to-end tests on the native build with the flags distributions turn on
 # (the end-to-end ones under valgrind too); all of them again with
 # AddressSanitizer and UndefinedBehaviorSanitizer, and with clang and libc++;
@@ -28,6 +29,8 @@ need() {
 echo "== format"
 need clang-format clang-format
 git ls-files '*.cc' '*.h' | xargs clang-format --dry-run --Werror
+need pyflakes3 python3-pyflakes
+git ls-files '*.py' | xargs pyflakes3
 
 echo "== man pages"
 need mandoc mandoc
