@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the format check and the Python
-# lint; the unit and
-# end-to-end tests on the native build with the flags distributions turn on
-# (the end-to-end ones under valgrind too); all of them again with
+# lint; the unit and end-to-end tests on the native build with the flags
+# distributions turn on (the end-to-end ones under valgrind too); all of them again with
 # AddressSanitizer and UndefinedBehaviorSanitizer, and with clang and libc++;
 # a short fuzzing run of every fuzz target; the benchmark on a small list;
 # the aarch64 build with its unit and end-to-end tests under qemu; the
