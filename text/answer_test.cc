@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
+#include <vector>
 
 #include "fake_channel.h"
 #include "text_input.h"
@@ -23,16 +23,32 @@ TEST(ReadAnswer, TakesEachLineAsTypedAndEmptyAfterTheEnd) {
   EXPECT_EQ(read_answer(in), "");
 }
 
-TEST(ReadAnswer, ShowsTheQuestionFirst) {
-  std::istringstream in("y\n");
-  Fake_sink sink;
-  Text_output_buf screen(sink);
-  std::ostream shown(&screen);
-  in.tie(&shown);
-  shown << "Is this member(Y/N)  ";
-  EXPECT_EQ(read_answer(in), "y");
-  ASSERT_EQ(sink.writes.size(), 1u);
-  EXPECT_EQ(sink.writes[0], "Is this member(Y/N)  ");
+// Each question goes out in a write of its own before its answer is read,
+// after the input has ended too: the stream's own flush of a tied output
+// stops there, so the reader flushes it itself.
+TEST(ReadAnswer, ShowsEachQuestionFirstAfterTheInputEndedToo) {
+  using Reader = std::string (*)(std::istream&);
+  const Reader readers[] = {
+      read_answer, [](std::istream& in) { return read_answer_start(in, 1); }};
+  for (Reader read : readers) {
+    Fake_source source({"y\n"});
+    Text_input_buf buffer(source);
+    std::istream in(&buffer);
+    Fake_sink sink;
+    Text_output_buf screen(sink);
+    std::ostream shown(&screen);
+    in.tie(&shown);
+    const std::vector<std::string> questions = {"Is this member(Y/N)  ",
+                                                "second ", "third "};
+    for (const std::string& question : questions) {
+      shown << question;
+      read(in);
+      ASSERT_FALSE(sink.writes.empty()) << question;
+      EXPECT_EQ(sink.writes.back(), question);
+    }
+    EXPECT_EQ(sink.writes, questions);
+    EXPECT_TRUE(in.eof());
+  }
 }
 
 }  // namespace
