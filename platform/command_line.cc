@@ -19,16 +19,20 @@ namespace {
 // Writes what `write` makes, its lines ended as the system's own text files
 // end them (these answers are no part of the console dialogue, whose lines
 // end in CR LF everywhere), in one write; returns false when the stream
-// could not be written.
+// could not be written. The text is made whole first, so that memory that
+// runs out leaves nothing half written.
 template <typename Write>
 bool write_to(os_calls::System& system, os_calls::Stream where, Write write) {
-  constexpr std::size_t room_for_the_help = 4096;
   try {
+    std::ostringstream made;
+    write(made);
+    // The stream takes memory that ran out as badbit, not as an exception.
+    if (made.bad()) return false;
+    const std::string text = made.str();
     Os_file file(system, where);
-    Text_writer text(file, room_for_the_help, system.line_end());
-    write(text.stream());
-    text.stream().flush();
-    return !text.failed();
+    Text_writer out(file, text.size(), system.line_end());
+    out.stream() << text << std::flush;
+    return !out.failed();
   } catch (const std::bad_alloc&) {
     return false;  // no memory even for the text
   }
@@ -50,15 +54,17 @@ constexpr char status_help[] =
     "Exit status: 0 after a normal end; 1 after a message above, or when\n"
     "the console could not be written; 2 for a wrong argument.\n";
 
-// One message of the list, its causes in a column of their own.
+// One message of the list, its causes in a column of their own; made
+// without memory of its own.
 void show_message(std::ostream& out, const Data_file& file) {
   constexpr int message_width = 26;
   out << "  " << std::left << std::setw(message_width) << file.message;
-  std::istringstream causes(file.causes);
-  std::string line;
-  for (bool first = true; std::getline(causes, line); first = false) {
-    if (!first) out << std::string(2 + message_width, ' ');
-    out << line << '\n';
+  for (const char* line = file.causes; *line != '\0';) {
+    const char* end = std::strchr(line, '\n');
+    if (end == nullptr) end = line + std::strlen(line);
+    out.write(line, end - line) << '\n';
+    line = *end == '\0' ? end : end + 1;
+    if (*line != '\0') out << std::setw(2 + message_width) << "";
   }
 }
 

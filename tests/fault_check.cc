@@ -146,6 +146,20 @@ Fault_outcome run_with_faults(const Fault_scenario& scenario,
   return outcome;
 }
 
+Fault_outcome answer_with_faults(const Program& program, const char* argument,
+                                 std::size_t failing_allocation) {
+  Fake_system system;
+  const char* argv[] = {program.name, argument};
+  const Program_allocations watcher(system);
+  failing_allocator::start(failing_allocation, watcher);
+  Fault_outcome outcome;
+  outcome.status = program_main(system, 2, argv, program);
+  outcome.allocations = failing_allocator::stop();
+  outcome.console = system.console_output;
+  outcome.output = system.error_output;
+  return outcome;
+}
+
 std::string check_faults(const Fault_scenario& scenario,
                          const Fault_outcome& clean,
                          const Fault_outcome& outcome,

@@ -52,6 +52,12 @@ Fault_outcome run_with_faults(const Fault_scenario& scenario,
                               const std::vector<Planned_fault>& faults,
                               std::size_t failing_allocation = 0);
 
+// Answers the command line `program --argument` on a system in memory,
+// with allocation number `failing_allocation` failing (0: none); what it
+// showed is the outcome's console, what went to standard error its output.
+Fault_outcome answer_with_faults(const Program& program, const char* argument,
+                                 std::size_t failing_allocation = 0);
+
 // Checks a run with `faults` (each fitting its call) against the clean run;
 // returns what does not hold, or "" when all does.
 std::string check_faults(const Fault_scenario& scenario,

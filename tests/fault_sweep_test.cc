@@ -136,4 +136,26 @@ TEST_F(FaultSweep, EveryAllocationFailedInTurn) {
   }
 }
 
+// The help and the version are written whole or not at all, and memory
+// that runs out for them is a failure, not a success that shows nothing.
+TEST_F(FaultSweep, EveryAllocationOfTheCommandLineFailedInTurn) {
+  for (const Program* program : {&placement_program, &clubroll_program}) {
+    for (const char* argument : {"--help", "--version", "--bogus"}) {
+      const Fault_outcome clean = answer_with_faults(*program, argument);
+      const std::string what = std::string(program->name) + " " + argument;
+      ASSERT_EQ(clean.status, argument[2] == 'b' ? 2 : 0) << what;
+      ASSERT_GT(clean.allocations, 0u) << what;
+      for (std::size_t k = 1; k <= clean.allocations; ++k) {
+        const Fault_outcome faulted = answer_with_faults(*program, argument, k);
+        ++runs_[program->name];
+        EXPECT_EQ(faulted.status, clean.status == 0 ? 1 : clean.status)
+            << what << ", allocation " << k;
+        EXPECT_TRUE(faulted.console.empty()) << what << ", allocation " << k;
+        EXPECT_TRUE(faulted.output.empty() || faulted.output == clean.output)
+            << what << ", allocation " << k;
+      }
+    }
+  }
+}
+
 }  // namespace
