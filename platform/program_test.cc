@@ -67,15 +67,23 @@ TEST(RunConsoleProgram, AFailingSyncOrCloseOfTheOutputIsReportedWithoutPause) {
   }
 }
 
+// Whether the console is one of the data files cannot be told when the
+// console's own identity cannot, or the names' cannot: the output's message,
+// and no file touched.
 TEST(RunConsoleProgram, FilesThatCannotBeToldApartAreNotTouched) {
-  Fake_system system;
-  system.files["in.dat"] = "a line\n";
-  system.files["out.dat"] = "earlier\n";
-  system.identity_unknown = true;
-  EXPECT_EQ(run_copy(system), 1);
-  EXPECT_EQ(system.console_output, "error in out.dat");
-  EXPECT_EQ(system.files["out.dat"], "earlier\n");
-  EXPECT_FALSE(system.paused);
+  for (const bool console_only : {false, true}) {
+    Fake_system system;
+    system.files["in.dat"] = "a line\n";
+    system.files["out.dat"] = "earlier\n";
+    system.identity_unknown = !console_only;
+    system.console_identity_unknown = console_only;
+    EXPECT_EQ(run_copy(system), 1) << console_only;
+    EXPECT_EQ(system.console_output, "error in out.dat") << console_only;
+    EXPECT_EQ(system.files["out.dat"], "earlier\n") << console_only;
+    EXPECT_EQ(system.calls.count({Fake_call::open, "in.dat"}), 0u)
+        << console_only;
+    EXPECT_FALSE(system.paused) << console_only;
+  }
 }
 
 // Standard input that can never answer is known before any file is opened.

@@ -125,6 +125,7 @@ Status Fake_system::describe(int fd, File_info& info) {
   info = File_info{};
   if (identity_unknown) return failed();
   Open_file* file = file_of(fd);
+  if (!file && console_identity_unknown) return failed();
   if (!file) {
     info.kind = Kind::device;
     return done();

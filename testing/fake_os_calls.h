@@ -63,6 +63,8 @@ class Fake_system final : public os_calls::System {
   std::string synced;
   // What no file is can be told (the console's and the names' lookups).
   bool identity_unknown = false;
+  // What the console's streams are cannot be told; the files' can.
+  bool console_identity_unknown = false;
   // Standard input can never give an answer (closed, a folder, write-only).
   bool console_cannot_answer = false;
   // For each write to a file, in order: 'h' when the signals that end the
