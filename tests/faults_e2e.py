@@ -57,23 +57,27 @@ class KillAtAnyMoment(Case):
                          MEMBER_LINE,
                          lambda line: line + b"MEMBER    01-01-01\r\n"),
         }
+        # The delays come from a seed of their own, shown with every
+        # failure, so that a failing run can be replayed: E2E_KILL_SEED=n.
+        seed = int(os.environ.get("E2E_KILL_SEED", random.randrange(2**32)))
+        delays = random.Random(seed)
         for program, (n, answer, due, length, line_of) in cases.items():
-            with self.subTest(program=program):
+            with self.subTest(program=program, seed=seed):
                 p = RUNS[program]
                 lines = students(n)
                 self.dir.write(p["input"], b"\r\n".join(lines) + b"\r\n")
                 self.dir.write("answers", answer * n)
                 for trial in range(self.TRIALS):
                     shown = self.kill_during(program, self.dir.file("answers"),
-                                             random.uniform(0.02, 0.4))
+                                             delays.uniform(0.02, 0.4))
                     started = shown.count(due)
                     data = self.dir.read(p["output"])
-                    self.assertEqual(len(data) % length, 0, f"trial {trial}")
+                    what = f"trial {trial}, E2E_KILL_SEED={seed}"
+                    self.assertEqual(len(data) % length, 0, what)
                     written = len(data) // length
-                    self.assertIn(written, (started - 1, started),
-                                  f"trial {trial}")
+                    self.assertIn(written, (started - 1, started), what)
                     self.assertEqual(data, b"".join(
-                        line_of(l) for l in lines[:written]))
+                        line_of(l) for l in lines[:written]), what)
 
 
 @unittest.skipIf(RUNNER, "traces the program's own calls")
