@@ -4,6 +4,7 @@
 
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "fake_channel.h"
 
@@ -29,13 +30,24 @@ TEST(TextOutput, EachFlushIsOneWriteAndNothingIsHeldPastIt) {
   EXPECT_EQ(sink.writes[1], "Enter class given to student (3char) ");
 }
 
+std::string line_ends(std::size_t count) {
+  std::string ends;
+  for (std::size_t i = 0; i < count; ++i) ends += "\r\n";
+  return ends;
+}
+
+// Each time the buffer fills, what it holds goes out translated, in one
+// write; the rest goes at the flush.
 TEST(TextOutput, AFullBufferGoesOutWithoutAFlush) {
+  constexpr std::size_t capacity = 8;
+  constexpr std::size_t rest = capacity / 2;
   Fake_sink sink;
-  Text_output_buf buffer(sink, 8);
+  Text_output_buf buffer(sink, capacity);
   std::ostream out(&buffer);
-  out << std::string(20, '\n') << std::flush;
-  EXPECT_EQ(sink.all().size(), 40u);
-  EXPECT_EQ(sink.writes.size(), 3u);
+  out << std::string(2 * capacity + rest, '\n') << std::flush;
+  EXPECT_EQ(sink.writes,
+            (std::vector<std::string>{line_ends(capacity), line_ends(capacity),
+                                      line_ends(rest)}));
 }
 
 TEST(TextOutput, AFailedWriteFailsThisAndEveryLaterFlush) {
