@@ -1,7 +1,7 @@
 """Faults: a kill at any moment, a signal during a line of many writes, a
-disk that fills up during a run, a line of 50 MB and a list of a million
-students. Nothing is lost but what was
-never finished, and no file ever holds part of a line."""
+disk that fills up during a run, a line of 50 MB and a list of more
+students than a 16-bit count holds. Nothing is lost but what was never
+finished, and no file ever holds part of a line."""
 
 import os
 import random
@@ -18,8 +18,6 @@ from harness import (ANN, BOB, OUTPUT_BUFFER, PAUSE_PROMPT, RUNNER, RUNS,
 
 LINE = 30  # a record line and its CR LF
 MEMBER_LINE = 48  # a member line and its CR LF
-
-
 
 
 def limited_file_size(limit):
@@ -219,23 +217,32 @@ class LargeInput(Case):
         self.assertLess(big_time, 30 * small_time + 2.0)
 
     def run_to_the_end(self, program, answers):
-        """Runs with the answers piped in; returns the exit status."""
-        return subprocess.run(self.dir.command(program), input=answers,
-                              stdout=subprocess.DEVNULL, cwd=self.dir.path,
-                              timeout=600).returncode
+        """Runs with the answers piped in; returns the exit status and what
+        the console showed."""
+        done = subprocess.run(self.dir.command(program), input=answers,
+                              stdout=subprocess.PIPE, cwd=self.dir.path,
+                              timeout=600)
+        return done.returncode, done.stdout
 
-    def test_a_million_students_with_piped_answers(self):
-        n = 1000000
+    def test_more_students_than_a_16_bit_count_holds(self):
+        # More members than 65535, so that a count that wraps shows; the
+        # benchmark runs a million.
+        n = 140000
         lines = students(n)
         self.dir.write("class.dat", b"\r\n".join(lines) + b"\r\n")
-        self.assertEqual(self.run_to_the_end("placement", b"11B\n" * n), 0)
-        updated = self.dir.read("uclass.dat")
-        self.assertEqual(len(updated), n * LINE)
-        self.assertEqual(updated, b"".join(l[:25] + b"11B\r\n" for l in lines))
-        self.assertEqual(self.run_to_the_end(
-            "clubroll", b"n\ny\nmember\n01-01-01\n" * (n // 2)), 0)
-        self.assertEqual(len(self.dir.read("library.dat")),
-                         n // 2 * MEMBER_LINE)
+        status, shown = self.run_to_the_end("placement", b"11B\n" * n)
+        self.assertEqual(status, 0)
+        self.assertIn(b"Update class for student %d\r\n" % n, shown)
+        placed = [l[:25] + b"11B" for l in lines]
+        self.assertEqual(self.dir.read("uclass.dat"),
+                         b"".join(l + b"\r\n" for l in placed))
+        status, shown = self.run_to_the_end(
+            "clubroll", b"n\ny\nmember\n01-01-01\n" * (n // 2))
+        self.assertEqual(status, 0)
+        self.assertIn(b"\r\n     %d created in library.dat \r\n" % (n // 2),
+                      shown)
+        self.assertEqual(self.dir.read("library.dat"), b"".join(
+            l + b"MEMBER    01-01-01\r\n" for l in placed[1::2]))
 
 
 if __name__ == "__main__":
