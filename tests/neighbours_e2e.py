@@ -271,12 +271,16 @@ class MemoryRunsOut(Case):
     def test_a_long_class_code_under_every_limit_never_aborts(self):
         # From a limit that leaves no room for the answer to one that leaves
         # room for three of it: each run ends as a normal one, or reports
-        # the console, or the file it was writing; none is killed.
+        # the console, or the file it was writing; none is killed. Every
+        # allocation failing in turn is the sweep's (fault_sweep_test); here
+        # the real allocator meets a real limit, most closely around the
+        # edge where the answer's growth stops fitting (near 100 MiB above
+        # the baseline with glibc's allocator).
         base = self.baseline()
         code = b"x" * self.ANSWER
         whole = ANN[:25] + code + b"\r\n" + BOB[:25] + b"11C\r\n"
         endings = {0: 0, 1: 0}
-        for extra_mib in range(16, 129, 4):
+        for extra_mib in (16, 64, 88, 92, 96, 100, 104, 112, 128):
             limit = base + extra_mib * 2**20
 
             def limit_memory():
