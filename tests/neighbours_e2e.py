@@ -274,13 +274,13 @@ class MemoryRunsOut(Case):
         # the console, or the file it was writing; none is killed. Every
         # allocation failing in turn is the sweep's (fault_sweep_test); here
         # the real allocator meets a real limit, most closely around the
-        # edge where the answer's growth stops fitting (near 100 MiB above
-        # the baseline with glibc's allocator).
+        # edges where the answer's growth stops fitting: near 100 MiB above
+        # the baseline with libstdc++, near 75 MiB with libc++.
         base = self.baseline()
         code = b"x" * self.ANSWER
         whole = ANN[:25] + code + b"\r\n" + BOB[:25] + b"11C\r\n"
         endings = {0: 0, 1: 0}
-        for extra_mib in (16, 64, 88, 92, 96, 100, 104, 112, 128):
+        for extra_mib in (16, 68, 72, 76, 80, 92, 96, 100, 104, 128):
             limit = base + extra_mib * 2**20
 
             def limit_memory():
