@@ -1,7 +1,7 @@
 // The record line: any line gives a student whose fields fill their columns;
 // written back it gives the first 28 columns of the line, padded; read again
-// it gives the same student; and its echo shows the fields as held.
-#include <algorithm>
+// it gives the same student; and its echo shows the line's columns. Each
+// check states the rule again in its own terms, not as the code does.
 #include <sstream>
 #include <string>
 
@@ -39,20 +39,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes,
   code.resize(3, ' ');
   FUZZ_CHECK(back.class_code == code);
 
+  // The echo shows the line's own columns behind their labels: the class
+  // code as far as the line has it, the other fields padded.
+  const std::string class_columns = line.size() > 25 ? line.substr(25, 3) : "";
   std::ostringstream echo;
   s.echo_student(echo);
-  FUZZ_CHECK(echo.str() == "Id :" + s.id + " Name:" + s.name + " sex: " +
-                               s.sex + " class: " + s.class_code + "\n");
+  FUZZ_CHECK(echo.str() ==
+             "Id :" + padded.substr(0, 4) + " Name:" + padded.substr(4, 20) +
+                 " sex: " + padded[24] + " class: " + class_columns + "\n");
 
-  // The same bytes typed as a position: upper case a-z only, cut at a NUL.
+  // The same bytes typed as a position: each of the 26 small letters as its
+  // capital, every other byte kept, up to a NUL.
+  const std::string small = "abcdefghijklmnopqrstuvwxyz";
+  const std::string capital = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  std::string expected;
+  for (char c : line.substr(0, line.find('\0'))) {
+    const std::size_t letter = small.find(c);
+    expected += letter == std::string::npos ? c : capital[letter];
+  }
   Lib_member m;
   m.position = line;
   m.upcase_position();
-  FUZZ_CHECK(m.position.size() == std::min(line.size(), line.find('\0')));
-  for (std::size_t i = 0; i < m.position.size(); ++i) {
-    const char c = line[i];
-    FUZZ_CHECK(m.position[i] ==
-               (c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c));
-  }
+  FUZZ_CHECK(m.position == expected);
   return 0;
 }
