@@ -160,6 +160,8 @@ bool read_raw_key(os_calls::System& system, int fd, Byte_source& keys) {
 
 void wait_for_key(os_calls::System& system, int fd, Byte_source& keys,
                   std::istream& in) {
+  // The text buffer tells its end as -1 here even while the stream is
+  // still good (a byte 26 after the last answer): no key can come then.
   std::streamsize buffered = in.rdbuf()->in_avail();
   if (!in.good() || buffered < 0) return;  // the input has ended
   if (!system.is_terminal(fd)) {

@@ -8,6 +8,7 @@ import shlex
 import shutil
 import signal
 import subprocess
+import sys
 import time
 import unittest
 
@@ -246,17 +247,59 @@ class AtThePauseFromDash(TmuxCase):
                 self.assertEqual(self.dir.read("uclass.dat"),
                                  ANN[:25] + b"11B\r\n")
 
-    def test_a_key_that_comes_in_pieces(self):
-        # The escape sequence of an arrow key, split across two reads: its
-        # rest is thrown away too, and never reaches the shell.
-        self.run_to_the_pause()
+    def send_a_key_in_pieces(self):
+        """The escape sequence of an arrow key, in three pieces, each in a
+        read of its own."""
         self.tmux("send-keys", "-t", self.session, "Escape")
-        time.sleep(0.03)
-        self.tmux("send-keys", "-t", self.session, "-l", "[A")
-        self.wait_for_prompt(2)
+        for piece in ("[", "A"):
+            time.sleep(0.03)
+            self.tmux("send-keys", "-t", self.session, "-l", piece)
+
+    def assert_nothing_reached_the_shell(self):
         self.type_line("read line; echo GOT=[$line]")
         self.type_line("typed")
         self.wait_for("GOT=[typed]")
+
+    def test_a_key_that_comes_in_pieces(self):
+        # Each piece after the first is thrown away too, the last as well:
+        # none of it reaches the shell.
+        self.run_to_the_pause()
+        self.send_a_key_in_pieces()
+        self.wait_for_prompt(2)
+        self.assert_nothing_reached_the_shell()
+
+    def start_placement_non_blocking(self):
+        """Starts placement with its terminal made non-blocking; the shell
+        then shows the program's CPU time and its status."""
+        self.start_dash()
+        wrapper = os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                               "nonblocking.py")
+        command = " ".join(shlex.quote(part) for part in
+                           [sys.executable, wrapper,
+                            *self.dir.command("placement")])
+        self.type_line(f"{command}; echo STATUS=$?")
+        self.wait_for("(3char) ")
+
+    def cpu_time(self):
+        found = re.search(r"CPU=(\d+\.\d+)", self.screen())
+        self.assertTrue(found, self.screen())
+        return float(found[1])
+
+    def test_a_non_blocking_terminal(self):
+        # Someone made the terminal non-blocking: the run waits for each
+        # answer and for the key without spinning (two seconds of waiting
+        # cost far less than a second of CPU), and the rest of a key that
+        # comes in pieces is waited for and thrown away as on any terminal.
+        self.start_placement_non_blocking()
+        time.sleep(2)
+        self.type_line("11B")
+        self.wait_for(PAUSE_PROMPT.decode())
+        time.sleep(0.5)
+        self.send_a_key_in_pieces()
+        self.wait_for("STATUS=0")
+        self.assertLess(self.cpu_time(), 0.5)
+        self.assert_nothing_reached_the_shell()
+        self.assertEqual(self.dir.read("uclass.dat"), ANN[:25] + b"11B\r\n")
 
     def test_an_interrupt_ignored_by_the_shell_stays_ignored(self):
         self.run_to_the_pause(before="trap '' INT; ")
@@ -347,6 +390,25 @@ class AtThePauseFromDash(TmuxCase):
         self.tmux("send-keys", "-t", self.session, "C-d")
         self.assert_ended()
         self.assertEqual(self.dir.read("uclass.dat"), ANN[:25] + b"   \r\n")
+
+    def test_what_is_left_after_the_last_answer_ends_the_pause(self):
+        # Out of line mode, one read takes all that was typed: an Enter
+        # after the last answer is the pause's key, and a byte 26 there has
+        # ended the input, so that the pause returns at once. Neither waits
+        # for another key.
+        for way, rest in (("Enter", "0a"), ("byte 26", "1a")):
+            with self.subTest(way):
+                self.start_dash()
+                command = " ".join(shlex.quote(part) for part in
+                                   self.dir.command("placement"))
+                self.type_line(f"stty -icanon -isig min 1 time 0; {command}; "
+                               f"echo STATUS=$?; stty sane")
+                self.wait_for("(3char) ")
+                self.tmux("send-keys", "-t", self.session, "-H",
+                          "31", "31", "42", "0a", rest)
+                self.wait_for("STATUS=0")
+                self.assertEqual(self.dir.read("uclass.dat"),
+                                 ANN[:25] + b"11B\r\n")
 
     def test_a_terminal_left_without_line_mode_or_minimum(self):
         # A caller left the terminal giving nothing at once while no key has

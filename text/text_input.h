@@ -34,6 +34,7 @@ class Text_input_buf : public std::streambuf {
 
  protected:
   int_type underflow() override;
+  // -1 once the input has ended, which the pause relies on; else 0.
   std::streamsize showmanyc() override;
 
  private:
