@@ -87,12 +87,24 @@ TEST(Student, LongClassCodeIsWrittenWholeAndReadBackCut) {
   EXPECT_EQ(parsed(line).class_code, "11B");
 }
 
-TEST(Student, SetClassKeepsTheAnswerAsTyped) {
-  for (const std::string answer : {"", " 9b ", "abcd", "\xe9\xff"}) {
+// The class given goes out as typed, padded to three columns or longer,
+// behind the student's own 25 columns; the echo shows it the same way.
+TEST(Student, TheClassGivenGoesOutAsTyped) {
+  const struct {
+    std::string answer;
+    std::string columns;
+  } cases[] = {{"", "   "},
+               {" 9b ", " 9b "},
+               {"abcd", "abcd"},
+               {"\xe9\xff", "\xe9\xff "}};
+  for (const auto& c : cases) {
     Student s = parsed(ann);
-    s.set_class(answer);
-    EXPECT_EQ(s.class_code, answer);
-    EXPECT_EQ(s.id + s.name + s.sex, ann.substr(0, 25));
+    s.set_class(c.answer);
+    EXPECT_EQ(record_fields(s), ann.substr(0, 25) + c.columns) << c.answer;
+    const std::string shown = echo(s);
+    EXPECT_EQ(shown.substr(shown.rfind(" class: ")),
+              " class: " + c.answer + "\n")
+        << c.answer;
   }
 }
 
