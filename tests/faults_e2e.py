@@ -134,6 +134,10 @@ class SignalDuringALongLine(Case):
 
 @unittest.skipIf(RUNNER, "the limit would bind the emulator, not the program")
 class DiskFillsUp(Case):
+    """The real system's limit on a file's size, met by a short line and by
+    one of many writes: the answers of whole_program_test's OnAFullDisk,
+    which holds the same rule in memory on every build."""
+
     def run_limited(self, program, stdin, limit):
         done = subprocess.run(self.dir.command(program), input=stdin,
                               stdout=subprocess.PIPE, cwd=self.dir.path,

@@ -32,7 +32,10 @@ int run_on_a_small_disk(Fake_system& system, const Program& program,
 
 // A disk that fills up while the second line is written: the file keeps the
 // first line whole, and nothing of the second, however many writes that
-// line took.
+// line took. This side holds the logic of taking a line back, on every
+// build (under wine and the sanitizers too) and byte by byte of the room
+// left; faults_e2e.DiskFillsUp holds the same answers (a short one and one
+// of three buffers and 3392 bytes more) against a real file-size limit.
 TEST(OnAFullDisk, KeepsWholeLinesOnlyThroughTheFileLayer) {
   struct Case {
     const Program& program;
