@@ -14,7 +14,8 @@ import time
 import unittest
 
 from harness import (ANN, BOB, OUTPUT_BUFFER, PAUSE_PROMPT, RUNNER, RUNS,
-                     SANITIZED, SEPARATOR, Case, Conversation, students)
+                     SANITIZED, SEPARATOR, Case, Conversation, peak_memory,
+                     students, traced)
 
 LINE = 30  # a record line and its CR LF
 MEMBER_LINE = 48  # a member line and its CR LF
@@ -97,17 +98,12 @@ class SignalDuringALongLine(Case):
     def traced(self, program, answers, *options):
         """Runs `program` under strace; returns its status, its output and
         the writes: (descriptor, bytes) each."""
-        log = self.dir.file("strace.log")
-        done = subprocess.run(
-            ["strace", "-o", log, "-e", "trace=write", *options,
-             self.dir.command(program)[0]], input=answers,
-            stdout=subprocess.PIPE, cwd=self.dir.path, timeout=60,
-            env=dict(os.environ, ASAN_OPTIONS="detect_leaks=0"))
-        with open(log) as f:
-            calls = [re.match(r"write\((\d+), .*\)\s+=\s+(\d+)", line)
-                     for line in f]
-        writes = [(int(call[1]), int(call[2])) for call in calls if call]
-        os.remove(log)
+        done, calls = traced(self.dir, self.dir.command(program),
+                             ["-e", "trace=write", *options], input=answers,
+                             stdout=subprocess.PIPE)
+        matched = [re.match(r"write\((\d+), .*\)\s+=\s+(\d+)", line)
+                   for line in calls]
+        writes = [(int(call[1]), int(call[2])) for call in matched if call]
         return done.returncode, done.stdout, writes
 
     def test_the_line_is_whole_when_the_signal_takes_effect(self):
@@ -204,8 +200,7 @@ class LargeInput(Case):
         talk.answer(b"11B\n12C\n")
         talk.expect(PAUSE_PROMPT, timeout=60)
         seconds = time.monotonic() - start
-        with open(f"/proc/{talk.process.pid}/status") as status:
-            peak = int(status.read().split("VmHWM:")[1].split()[0]) * 1024
+        peak = peak_memory(talk.process.pid)
         talk.answer(b"x")
         self.assertEqual(talk.finish(), 0)
         self.assertEqual(self.dir.read("uclass.dat"),

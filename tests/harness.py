@@ -40,6 +40,31 @@ SANITIZED = os.environ.get("E2E_SANITIZED") == "1"
 OUTPUT_BUFFER = 64 * 1024
 
 
+# The leak checker of a sanitized build cannot work under a tracer.
+UNTRACED_LEAKS = dict(os.environ, ASAN_OPTIONS="detect_leaks=0")
+
+
+def traced(scratch, command, options, log_dir=None, **run):
+    """Runs `command` in `scratch` under strace with `options`, keeping its
+    log in `log_dir` (a scratch directory; `scratch` itself by default);
+    returns the finished process and the traced calls, a line each."""
+    log = (log_dir or scratch).file("strace.log")
+    done = subprocess.run(["strace", "-o", log, *options, *command],
+                          cwd=scratch.path, env=UNTRACED_LEAKS,
+                          **dict(dict(timeout=60), **run))
+    with open(log) as f:
+        calls = [line.rstrip("\n") for line in f if "(" in line]
+    os.remove(log)
+    return done, calls
+
+
+def peak_memory(pid, kind="VmHWM"):
+    """The peak memory of a running process, in bytes: of its resident set
+    (VmHWM), or of its address space (VmPeak)."""
+    with open(f"/proc/{pid}/status") as status:
+        return int(status.read().split(kind + ":")[1].split()[0]) * 1024
+
+
 class Result:
     def __init__(self, stdout, status, stderr=None):
         self.stdout = stdout

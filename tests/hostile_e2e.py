@@ -12,8 +12,8 @@ import unittest
 from harness import (ANN, BOB, CLASS_LIST, CONSOLE_ERROR, DATE, LIBRARY,
                      PAUSE, PAUSE_PROMPT, PLACED, POSITION, PROMPT, QUESTION,
                      RUNNER, RUNS, SANITIZED, SEPARATOR, UNDER_WINE, Case,
-                     Conversation, as_nobody_when_root, echo, record,
-                     runnable_by_anyone, students)
+                     Conversation, as_nobody_when_root, echo, peak_memory,
+                     record, runnable_by_anyone, students)
 
 # What an output holds from an earlier run, before a run that must keep it.
 EARLIER = b"earlier contents\r\n"
@@ -352,8 +352,7 @@ class MembershipAnswerInBoundedMemory(Case):
         talk.answer(answer + b"\nn\n")
         talk.expect(b" 0 created in library.dat \r\n\r\n" + PAUSE_PROMPT,
                     timeout=60)
-        with open(f"/proc/{talk.process.pid}/status") as status:
-            peak = int(status.read().split("VmHWM:")[1].split()[0]) * 1024
+        peak = peak_memory(talk.process.pid)
         talk.answer(b"x")
         self.assertEqual(talk.finish(), 0)
         self.assertEqual(self.dir.read("library.dat"), b"")

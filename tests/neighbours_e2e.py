@@ -15,8 +15,8 @@ import unittest
 
 from harness import (ANN, BOB, CLASS_LIST, CONSOLE_ERROR, PAUSE, PAUSE_PROMPT,
                      RUNNER, RUNS, SANITIZED, UNDER_WINE, Case, Conversation,
-                     as_nobody_when_root, echo, runnable_by_anyone,
-                     students)
+                     as_nobody_when_root, echo, peak_memory,
+                     runnable_by_anyone, students, traced)
 
 EARLIER = b"earlier contents\r\n"
 
@@ -247,11 +247,6 @@ class NameThatCannotBeLookedUp(Case):
                                                  p["data"])
 
 
-def peak_virtual_memory(pid):
-    with open(f"/proc/{pid}/status") as status:
-        return int(status.read().split("VmPeak:")[1].split()[0]) * 1024
-
-
 @unittest.skipIf(RUNNER or SANITIZED,
                  "the memory limit would bind the runner or sanitizer")
 class MemoryRunsOut(Case):
@@ -263,7 +258,7 @@ class MemoryRunsOut(Case):
         talk = Conversation(self.dir, "placement")
         talk.answer(b"11B\n11C\n")
         talk.expect(PAUSE_PROMPT)
-        peak = peak_virtual_memory(talk.process.pid)
+        peak = peak_memory(talk.process.pid, "VmPeak")
         talk.answer(b"x")
         self.assertEqual(talk.finish(), 0)
         return peak
@@ -367,16 +362,10 @@ class OnStableStorage(Case):
     def traced(self, program, *options):
         """Runs `program` under strace (tracing fsync, unless `options`
         say what); returns its output, its status and the traced calls."""
-        log = self.dir.file("strace.log")
-        done = subprocess.run(
-            ["strace", "-o", log, *(options or ("-e", "trace=fsync")),
-             self.dir.command(program)[0]],
-            input=RUNS[program]["answers"], stdout=subprocess.PIPE,
-            cwd=self.dir.path, timeout=60,
-            env=dict(os.environ, ASAN_OPTIONS="detect_leaks=0"))
-        with open(log) as f:
-            calls = [line for line in f if "(" in line]
-        os.remove(log)
+        done, calls = traced(self.dir, self.dir.command(program),
+                             options or ("-e", "trace=fsync"),
+                             input=RUNS[program]["answers"],
+                             stdout=subprocess.PIPE)
         return done.stdout, done.returncode, calls
 
     def test_the_output_and_a_new_name_reach_the_disk(self):
@@ -436,21 +425,16 @@ class OnStableStorage(Case):
                     logs = self.new_dir()
                     os.chmod(logs.path, 0o777)
                     os.chmod(self.dir.path, 0o333)  # no one may read it
-                    log = logs.file("strace.log")
                     options = ["-e", "trace=fsync,syncfs"]
                     if failing:
                         options += ["-e", "inject=syncfs:error=EIO"]
-                    done = subprocess.run(
-                        ["strace", "-o", log, *options,
-                         *runnable_by_anyone(self, program)],
-                        input=p["answers"], stdout=subprocess.PIPE,
-                        cwd=self.dir.path, timeout=60, preexec_fn=user,
-                        env=dict(os.environ, ASAN_OPTIONS="detect_leaks=0"))
+                    done, calls = traced(
+                        self.dir, runnable_by_anyone(self, program), options,
+                        log_dir=logs, input=p["answers"],
+                        stdout=subprocess.PIPE, preexec_fn=user)
                     os.chmod(self.dir.path, 0o700)
-                    with open(log) as f:
-                        calls = [line.split("(")[0] for line in f
-                                 if "(" in line]
-                    self.assertEqual(calls, ["fsync", "syncfs"])
+                    self.assertEqual([line.split("(")[0] for line in calls],
+                                     ["fsync", "syncfs"])
                     if failing:
                         self.assertEqual(done.returncode, 1)
                         self.assertTrue(done.stdout.endswith(p["error"]))

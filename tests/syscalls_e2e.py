@@ -1,17 +1,14 @@
 """System calls of a run, counted with strace: input is read a block at a
 time, and each line or prompt that a run flushes is a single write."""
 
-import os
 import re
 import shutil
 import subprocess
 import unittest
 
-from harness import PAUSE, RUNNER, RUNS, Case, record
+from harness import PAUSE, RUNNER, RUNS, Case, record, traced
 
 STUDENTS = 2000
-# The leak checker of a sanitized build cannot work under a tracer.
-UNTRACED_LEAKS = dict(os.environ, ASAN_OPTIONS="detect_leaks=0")
 
 
 def lines(n):
@@ -44,17 +41,13 @@ def count_calls(trace):
 @unittest.skipUnless(shutil.which("strace"), "needs strace")
 class SystemCalls(Case):
     def calls(self, program, answers):
-        log = self.dir.file("strace.log")
         with open(self.dir.file("answers"), "wb") as f:
             f.write(answers)
         with open(self.dir.file("answers"), "rb") as stdin:
-            subprocess.run(["strace", "-o", log, "-e",
-                            "trace=openat,close,read,write",
-                            self.dir.command(program)[0]], stdin=stdin,
-                           stdout=subprocess.DEVNULL, cwd=self.dir.path,
-                           check=True, timeout=60, env=UNTRACED_LEAKS)
-        with open(log) as f:
-            trace = f.read().splitlines()
+            _, trace = traced(self.dir, self.dir.command(program),
+                              ["-e", "trace=openat,close,read,write"],
+                              stdin=stdin, stdout=subprocess.DEVNULL,
+                              check=True)
         return count_calls(trace)
 
     def assertFewReads(self, counts, source, size):
@@ -96,15 +89,9 @@ class FailedCalls(Case):
 
     def traced(self, program, *options):
         p = RUNS[program]
-        log = self.dir.file("strace.log")
-        done = subprocess.run(["strace", "-o", log, *options,
-                               self.dir.command(program)[0]],
-                              input=p["answers"] + b"x",
-                              stdout=subprocess.PIPE, cwd=self.dir.path,
-                              timeout=60, env=UNTRACED_LEAKS)
-        with open(log) as f:
-            trace = f.read().splitlines()
-        os.remove(log)
+        done, trace = traced(self.dir, self.dir.command(program), options,
+                             input=p["answers"] + b"x",
+                             stdout=subprocess.PIPE)
         return done.stdout, done.returncode, trace
 
     def test_a_lock_that_the_file_system_cannot_give_stops_nothing(self):
