@@ -158,6 +158,11 @@ bool sync_folder_of(int fd, const std::string& path) {
 constexpr int ending_signals[] = {
     SIGHUP,  SIGINT,  SIGQUIT,   SIGTERM, SIGUSR1,
     SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
+#ifdef SIGIO
+    SIGIO,
+#elif defined(SIGPOLL)
+    SIGPOLL,
+#endif
 #ifdef SIGPWR
     SIGPWR,
 #endif

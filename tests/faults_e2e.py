@@ -115,7 +115,7 @@ class SignalDuringALongLine(Case):
             # part is in the file.
             output = [i for i, (fd, _) in enumerate(writes) if fd > 2]
             when = output[2] + 1
-            for name in ("SIGTERM", "SIGINT", "SIGHUP"):
+            for name in ("SIGTERM", "SIGINT", "SIGHUP", "SIGIO"):
                 with self.subTest(program=program, signal=name):
                     self.dir = self.new_dir()
                     self.dir.write(p["input"], p["data"])
