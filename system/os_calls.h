@@ -16,10 +16,9 @@
 //   failure calls truncate_to() with the size the file had at the last end
 //   of a line (Os_file::mark_whole()), so that the file keeps whole lines
 //   only, whatever the number of writes the line took.
-// - Only Status::Code::held keeps a run from a file; a lock that is not there
-// lets
-//   it go on. Os_file alone decides what a file is: it locks, empties,
-//   syncs and watches regular files only, never a device or a pipe.
+// - Only Status::Code::held keeps a run from a file; a lock that is not
+//   there lets it go on. Os_file alone decides what a file is: it locks,
+//   empties, syncs and watches regular files only, never a device or a pipe.
 // - Nothing here empties a file but empty_file(), and that only after the
 //   comparisons of describe() and lock_file() let the run have it.
 // - sync_file() comes after the last write and before close_file(); a
