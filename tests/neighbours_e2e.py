@@ -16,7 +16,8 @@ import unittest
 from harness import (ANN, BOB, CLASS_LIST, CONSOLE_ERROR, PAUSE, PAUSE_PROMPT,
                      RUNNER, RUNS, SANITIZED, UNDER_WINE, Case, Conversation,
                      as_nobody_when_root, echo, peak_memory,
-                     runnable_by_anyone, students, traced)
+                     runnable_by_anyone, students, traced,
+                     UNTRACED_LEAKS)
 
 EARLIER = b"earlier contents\r\n"
 
@@ -304,27 +305,51 @@ class MemoryRunsOut(Case):
 
 @unittest.skipIf(UNDER_WINE, "a Linux descriptor's flags")
 class NonBlockingConsole(Case):
+    def answer_slowly(self, program, before=()):
+        """Runs `program` (after the command `before`, a tracer say) with
+        its answers coming a line at a time through a non-blocking pipe;
+        returns its status and what it showed."""
+        p = RUNS[program]
+        self.dir = self.new_dir()
+        self.dir.write(p["input"], p["data"])
+        read_end, write_end = os.pipe()
+        os.set_blocking(read_end, False)
+        process = subprocess.Popen([*before, *self.dir.command(program)],
+                                   stdin=read_end, stdout=subprocess.PIPE,
+                                   cwd=self.dir.path, env=UNTRACED_LEAKS)
+        os.close(read_end)
+        try:
+            for line in p["answers"].splitlines(keepends=True) + [b"x"]:
+                time.sleep(0.1)
+                os.write(write_end, line)
+        except BrokenPipeError:
+            pass  # the run ended before its answers; its status tells why
+        os.close(write_end)
+        shown = process.stdout.read()
+        process.stdout.close()
+        return process.wait(20), shown
+
     def test_answers_that_come_slowly_through_a_non_blocking_pipe(self):
         for program, p in RUNS.items():
             with self.subTest(program=program):
-                self.dir = self.new_dir()
-                self.dir.write(p["input"], p["data"])
-                read_end, write_end = os.pipe()
-                os.set_blocking(read_end, False)
-                process = subprocess.Popen(self.dir.command(program),
-                                           stdin=read_end,
-                                           stdout=subprocess.PIPE,
-                                           cwd=self.dir.path)
-                os.close(read_end)
-                for line in p["answers"].splitlines(keepends=True) + [b"x"]:
-                    time.sleep(0.1)
-                    os.write(write_end, line)
-                os.close(write_end)
-                shown = process.stdout.read()
-                process.stdout.close()
-                self.assertEqual(process.wait(20), 0)
+                status, shown = self.answer_slowly(program)
+                self.assertEqual(status, 0)
                 self.assertTrue(shown.endswith(PAUSE))
                 self.assertEqual(self.dir.read(p["output"]), p["written"])
+
+    @unittest.skipIf(RUNNER, "traces the program's own calls")
+    @unittest.skipUnless(shutil.which("strace"), "needs strace")
+    def test_a_wait_that_a_signal_interrupts_goes_on(self):
+        # The first wait for an answer ends by a signal, before the answer
+        # is there: the wait is made again, and the run is not taken as
+        # one whose console cannot be read.
+        p = RUNS["placement"]
+        status, shown = self.answer_slowly(
+            "placement", ["strace", "-o", os.devnull, "-e", "trace=poll",
+                          "-e", "inject=poll:error=EINTR:when=1"])
+        self.assertEqual(status, 0)
+        self.assertTrue(shown.endswith(PAUSE))
+        self.assertEqual(self.dir.read(p["output"]), p["written"])
 
     def test_a_non_blocking_output_with_a_slow_reader(self):
         many = 3000  # far more dialogue than a pipe holds
