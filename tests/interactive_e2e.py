@@ -321,6 +321,69 @@ class AtThePauseFromDash(TmuxCase):
         self.tmux("send-keys", "-t", self.session, "Enter")
         self.assert_ended()
 
+    TRACER = "ASAN_OPTIONS=detect_leaks=0 strace -o {log} -e trace={calls} "
+
+    def calls_at_the_pause(self, calls):
+        """The numbered calls (`calls`: strace's trace=) of a run that a key
+        ends at the pause: the line of each, in order, numbered from 1 as
+        strace's injections count them."""
+        log = self.new_dir().file("strace.log")
+        self.run_to_the_pause(before=self.TRACER.format(log=log, calls=calls))
+        self.tmux("send-keys", "-t", self.session, "q")
+        self.assert_ended()
+        with open(log) as f:
+            return {n: line for n, line in enumerate(
+                (line for line in f if "(" in line), start=1)}
+
+    def settings(self):
+        """The numbers of the calls that set the terminal's modes."""
+        calls = self.calls_at_the_pause("ioctl")
+        sets = [n for n, line in calls.items() if "TCSETS" in line]
+        self.assertEqual(len(sets), 3, calls)  # single keys, the gap, back
+        return sets
+
+    @unittest.skipUnless(shutil.which("strace"), "needs strace")
+    def test_a_terminal_whose_modes_cannot_be_set(self):
+        # The modes can be read but not changed for single keys: the pause
+        # waits, as in line mode, for a whole line.
+        single_keys = self.settings()[0]
+        self.run_to_the_pause(before=self.TRACER.format(
+            log=os.devnull, calls="ioctl") +
+            f"-e inject=ioctl:error=EIO:when={single_keys} ")
+        self.tmux("send-keys", "-t", self.session, "q")
+        self.assertTrue(self.still_at_the_pause(), self.screen())
+        self.tmux("send-keys", "-t", self.session, "Enter")
+        self.assert_ended()
+
+    @unittest.skipUnless(shutil.which("strace"), "needs strace")
+    def test_a_terminal_whose_modes_cannot_be_set_back(self):
+        # The terminal takes single keys, then refuses every setting: the
+        # pause ends with its key all the same, and the terminal stays as
+        # the failure left it.
+        back = self.settings()[2]
+        self.run_to_the_pause(before=self.TRACER.format(
+            log=os.devnull, calls="ioctl") +
+            f"-e inject=ioctl:error=EIO:when={back}+ ")
+        self.tmux("send-keys", "-t", self.session, "q")
+        self.wait_for_prompt(2)
+        self.type_line(REPORT)
+        self.wait_for("STATUS=0 MODES=-icanon,-echo,")
+
+    @unittest.skipUnless(shutil.which("strace"), "needs strace")
+    def test_a_terminal_that_hangs_up_after_the_key(self):
+        # After the key every read fails, while the terminal says that
+        # input is there, as a terminal that hung up does: the rest of the
+        # key is not waited for, and the pause ends.
+        calls = self.calls_at_the_pause("read")
+        key = next(n for n, line in calls.items()
+                   if line.startswith('read(0, "q", 1)'))
+        self.run_to_the_pause(before=self.TRACER.format(
+            log=os.devnull, calls="read,poll") +
+            f"-e inject=read:error=EIO:when={key + 1}+ "
+            "-e inject=poll:retval=1 ")
+        self.tmux("send-keys", "-t", self.session, "q")
+        self.assert_ended()
+
     def program_pid(self):
         shell = self.tmux("display-message", "-p", "-t", self.session,
                           "#{pane_pid}").strip()
