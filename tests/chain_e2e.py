@@ -6,15 +6,7 @@ import stat
 import subprocess
 import unittest
 
-from harness import PAUSE, UNDER_WINE, Case
-
-EXAMPLES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..",
-                        "examples")
-
-
-def sample(name):
-    with open(os.path.join(EXAMPLES, name), "rb") as f:
-        return f.read()
+from harness import PAUSE, UNDER_WINE, Case, sample
 
 
 class Chain(Case):

@@ -4,7 +4,7 @@ import os
 import unittest
 
 from harness import (DATE, PAUSE, POSITION, QUESTION, SEPARATOR, Case, echo,
-                     record)
+                     member_line, record)
 
 ANN = b"S042Ann Smith           F11B"
 BOB = record(b"S043", b"Bob Jones", b"M", b"11C")
@@ -21,10 +21,6 @@ def enrolled(line):
 
 def final(count):
     return b"\r\n     %d created in library.dat \r\n\r\n" % count + PAUSE
-
-
-def member(line, position, date):
-    return line[:28].ljust(28) + position.ljust(10) + date.ljust(8) + b"\r\n"
 
 
 class Clubroll(Case):
@@ -51,8 +47,8 @@ class Clubroll(Case):
         self.assertRun(result, enrolled(ANN) + skipped(BOB) + enrolled(CIA) +
                        final(2))
         self.assertEqual(self.dir.read("library.dat"),
-                         member(ANN, b"MEMBER", b"01-01-01") +
-                         member(CIA, b"CHAIRMAN", b"02-02-02"))
+                         member_line(ANN, b"MEMBER", b"01-01-01") +
+                         member_line(CIA, b"CHAIRMAN", b"02-02-02"))
 
     def test_first_character_of_the_answer_line_decides(self):
         for answer in (b"y", b"Y", b"yes", b"Yes please", b"y "):
@@ -61,14 +57,14 @@ class Clubroll(Case):
                                            answer + b"\nmember\n03-03-03\n")
                 self.assertRun(result, enrolled(ANN) + final(1))
                 self.assertEqual(self.dir.read("library.dat"),
-                                 member(ANN, b"MEMBER", b"03-03-03"))
+                                 member_line(ANN, b"MEMBER", b"03-03-03"))
         for answer in (b"n", b"N", b"7", b" y", b"", b"\xff"):
             with self.subTest(answer=answer):
                 result = self.run_clubroll(ANN + b"\n" + BOB + b"\n",
                                            answer + b"\ny\nmember\n03-03-03\n")
                 self.assertRun(result, skipped(ANN) + enrolled(BOB) + final(1))
                 self.assertEqual(self.dir.read("library.dat"),
-                                 member(BOB, b"MEMBER", b"03-03-03"))
+                                 member_line(BOB, b"MEMBER", b"03-03-03"))
 
     def test_position_and_date_are_written_as_the_operator_typed(self):
         cases = [
@@ -85,8 +81,8 @@ class Clubroll(Case):
                                            b"y\n" + typed + b"\n" + date + b"\n")
                 self.assertRun(result, enrolled(ANN) + final(1))
                 self.assertEqual(self.dir.read("library.dat"),
-                                 member(ANN, position, date_written))
-        self.assertEqual(len(member(ANN, b"VICECHAIRMAN", b"1-2-09")), 50)
+                                 member_line(ANN, position, date_written))
+        self.assertEqual(len(member_line(ANN, b"VICECHAIRMAN", b"1-2-09")), 50)
 
     def test_answers_end_early(self):
         two = ANN + b"\n" + BOB + b"\n"
@@ -94,18 +90,18 @@ class Clubroll(Case):
             "before the question": (b"", skipped(ANN) + skipped(BOB) + final(0),
                                     b""),
             "right after a Y": (b"Y", enrolled(ANN) + skipped(BOB) + final(1),
-                                member(ANN, b"", b"")),
+                                member_line(ANN, b"", b"")),
             "after a position": (b"y\nmember",
                                  enrolled(ANN) + skipped(BOB) + final(1),
-                                 member(ANN, b"MEMBER", b"")),
+                                 member_line(ANN, b"MEMBER", b"")),
             "no date carried over": (
                 b"y\nmember\n01-01-01\ny\nchair",
                 enrolled(ANN) + enrolled(BOB) + final(2),
-                member(ANN, b"MEMBER", b"01-01-01") + member(BOB, b"CHAIR", b"")),
+                member_line(ANN, b"MEMBER", b"01-01-01") + member_line(BOB, b"CHAIR", b"")),
             "byte 26 in the answers": (
                 b"y\nmem\x1aber\n01-01-01\ny\n",
                 enrolled(ANN) + skipped(BOB) + final(1),
-                member(ANN, b"MEM", b"")),
+                member_line(ANN, b"MEM", b"")),
         }
         for what, (answers, stdout, library) in cases.items():
             with self.subTest(what):
@@ -119,9 +115,9 @@ class Clubroll(Case):
                                    b"y\nm\n1\ny\nm\n2\ny\nm\n3\n")
         self.assertRun(result, b"".join(enrolled(x) for x in lines) + final(3))
         self.assertEqual(self.dir.read("library.dat"),
-                         member(ANN, b"M", b"1") +
-                         member(ANN[:26], b"M", b"2") +
-                         member(b"S045Di", b"M", b"3"))
+                         member_line(ANN, b"M", b"1") +
+                         member_line(ANN[:26], b"M", b"2") +
+                         member_line(b"S045Di", b"M", b"3"))
 
     def test_empty_list_empties_the_library_file(self):
         self.dir.write("library.dat", b"old member line\r\n")
@@ -130,7 +126,7 @@ class Clubroll(Case):
 
 
 class ClubrollFailures(Case):
-    EARLIER = member(ANN, b"MEMBER", b"01-01-01")
+    EARLIER = member_line(ANN, b"MEMBER", b"01-01-01")
 
     def test_missing_list_leaves_the_library_file_as_it_was(self):
         self.dir.write("library.dat", self.EARLIER)

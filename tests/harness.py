@@ -91,6 +91,28 @@ def students(n):
 
 
 # The dialogue's texts, as the programs show them.
+def placed_line(line, answer):
+    """The record line that placement writes for a record line and its
+    answer."""
+    return line.ljust(25)[:25] + answer.ljust(3) + b"\r\n"
+
+
+def member_line(line, position, date):
+    """The line that clubroll writes for a member: the record line, then
+    the position and the date as typed."""
+    return line[:28].ljust(28) + position.ljust(10) + date.ljust(8) + b"\r\n"
+
+
+EXAMPLES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..",
+                        "examples")
+
+
+def sample(name):
+    """A file of the samples in examples/."""
+    with open(os.path.join(EXAMPLES, name), "rb") as f:
+        return f.read()
+
+
 COUNT = b"Update class for student 1\r\n"
 PROMPT = b"Enter class given to student (3char) "
 QUESTION = b"Is this member(Y/N)  "

@@ -6,7 +6,7 @@ import time
 import unittest
 
 from harness import (ANN, BOB, PAUSE, PROMPT, RUNNER, UNDER_WINE, Case, echo,
-                     record)
+                     placed_line, record)
 
 CIA = record(b"S044", b"Cia Lund", b"F", b"10C")
 
@@ -15,11 +15,6 @@ def dialogue(*lines):
     """What placement shows for the given record lines, in order."""
     return b"".join(b"Update class for student %d\r\n" % n + echo(line) + PROMPT
                     for n, line in enumerate(lines, 1))
-
-
-def written(line, answer):
-    """The record line placement writes for a line and its answer."""
-    return line.ljust(25)[:25] + answer.ljust(3) + b"\r\n"
 
 
 class Placement(Case):
@@ -56,7 +51,7 @@ class Placement(Case):
                 self.assertRun(result, dialogue(*shown) + PAUSE)
                 self.assertEqual(
                     self.dir.read("uclass.dat"),
-                    b"".join(written(line, b"%d" % n)
+                    b"".join(placed_line(line, b"%d" % n)
                              for n, line in enumerate(shown, 1)))
 
     def test_line_lengths(self):
@@ -66,9 +61,9 @@ class Placement(Case):
                                     b"a\nb\nc\nd\ne\n")
         self.assertRun(result, dialogue(*lines) + PAUSE)
         self.assertEqual(self.dir.read("uclass.dat"),
-                         written(head, b"a") + written(head, b"b") +
-                         written(head, b"c") + written(head, b"d") +
-                         written(b"S045Di", b"e"))
+                         placed_line(head, b"a") + placed_line(head, b"b") +
+                         placed_line(head, b"c") + placed_line(head, b"d") +
+                         placed_line(b"S045Di", b"e"))
 
     def test_answers_are_kept_as_typed(self):
         answers = [b"11b", b" 1 ", b"", b"ABCD", b"\x80\x00\xff"]
@@ -77,7 +72,7 @@ class Placement(Case):
                                     b"\r\n".join(answers) + b"\r\n")
         self.assertRun(result, dialogue(*lines) + PAUSE)
         self.assertEqual(self.dir.read("uclass.dat"),
-                         b"".join(written(ANN, a) for a in answers))
+                         b"".join(placed_line(ANN, a) for a in answers))
 
     def test_every_byte_value_but_the_line_bytes_passes_unchanged(self):
         odd = bytes(b for b in range(256) if b not in (10, 13, 26))
@@ -85,7 +80,7 @@ class Placement(Case):
         result = self.run_placement(b"\n".join(lines), b"")
         self.assertRun(result, dialogue(*lines) + PAUSE)
         self.assertEqual(self.dir.read("uclass.dat"),
-                         b"".join(written(line, b"") for line in lines))
+                         b"".join(placed_line(line, b"") for line in lines))
 
     def test_after_the_end_of_the_answers_every_class_is_empty(self):
         cases = {
@@ -101,7 +96,7 @@ class Placement(Case):
                 self.assertRun(result, dialogue(ANN, BOB, CIA) + PAUSE)
                 self.assertEqual(
                     self.dir.read("uclass.dat"),
-                    b"".join(written(line, c)
+                    b"".join(placed_line(line, c)
                              for line, c in zip([ANN, BOB, CIA], classes)))
 
     @unittest.skipIf(UNDER_WINE, "wine's own descriptors take the numbers "
@@ -156,7 +151,7 @@ class ClosedStandardStreams(Case):
                 # the file is right all the same.
                 self.assertEqual(process.wait(10), 1 if 1 in closed else 0)
                 self.assertEqual(self.dir.read("uclass.dat"),
-                                 written(ANN, b""))
+                                 placed_line(ANN, b""))
                 self.assertEqual(len(data), 2, links)
                 self.assertTrue(all(fd > 2 for fd in data), data)
 
