@@ -1,12 +1,10 @@
 """The whole chain on the sample list of examples/: class.dat through
-placement and clubroll to library.dat, with the sample answers."""
+placement and clubroll to library.dat, with the sample answers. A case
+goes here when its promise needs both programs one after the other."""
 
-import os
-import stat
-import subprocess
 import unittest
 
-from harness import PAUSE, UNDER_WINE, Case, sample
+from harness import (Case, PAUSE, sample)
 
 
 class Chain(Case):
@@ -30,28 +28,6 @@ class Chain(Case):
                          b"S044Cia Lund            F11BMEMBER    15-09-09\r\n"
                          b"S046Eva Novak           F11ACHAIRMAN  03-03-08\r\n")
         self.assertEqual(self.dir.read("class.dat"), sample("class.dat"))
-
-
-class CreatedFiles(Case):
-    @unittest.skipIf(UNDER_WINE, "a Windows file has no such mode; wine's "
-                     "server creates it under the server's own umask")
-    def test_a_new_output_file_is_readable_and_writable_under_the_umask(self):
-        # Checked as a mode: the tests may run as root, where no mode stops
-        # a read or a write.
-        runs = (("placement", "class.dat", "uclass.dat", b"11B\n"),
-                ("clubroll", "uclass.dat", "library.dat", b"y\nm\n1\n"))
-        for umask, mode in ((0o022, 0o644), (0o077, 0o600), (0, 0o666)):
-            for program, input_name, output, answers in runs:
-                with self.subTest(program=program, umask=oct(umask)):
-                    self.dir = self.new_dir()
-                    self.dir.write(input_name, sample("class.dat"))
-                    done = subprocess.run(
-                        self.dir.command(program), cwd=self.dir.path,
-                        input=answers, stdout=subprocess.DEVNULL,
-                        preexec_fn=lambda: os.umask(umask), timeout=30)
-                    self.assertEqual(done.returncode, 0)
-                    got = stat.S_IMODE(os.stat(self.dir.file(output)).st_mode)
-                    self.assertEqual(oct(got), oct(mode))
 
 
 if __name__ == "__main__":

@@ -1,9 +1,10 @@
-"""clubroll run as a whole program: uclass.dat in, library.dat out."""
+"""clubroll's dialogue, byte for byte: uclass.dat in, what it shows and
+asks for each student, and library.dat out. A case goes here when its
+promise is about what clubroll reads, shows or writes for its answers."""
 
-import os
 import unittest
 
-from harness import (DATE, PAUSE, POSITION, QUESTION, SEPARATOR, Case, echo,
+from harness import (Case, DATE, PAUSE, POSITION, QUESTION, SEPARATOR, echo,
                      member_line, record)
 
 ANN = b"S042Ann Smith           F11B"
@@ -123,26 +124,6 @@ class Clubroll(Case):
         self.dir.write("library.dat", b"old member line\r\n")
         self.assertRun(self.run_clubroll(b"", b"y\n"), final(0))
         self.assertEqual(self.dir.read("library.dat"), b"")
-
-
-class ClubrollFailures(Case):
-    EARLIER = member_line(ANN, b"MEMBER", b"01-01-01")
-
-    def test_missing_list_leaves_the_library_file_as_it_was(self):
-        self.dir.write("library.dat", self.EARLIER)
-        self.assertRun(self.dir.run("clubroll", b"y\n"),
-                       b"error in uclass.dat", 1)
-        self.assertEqual(self.dir.read("library.dat"), self.EARLIER)
-        fresh = self.new_dir()
-        self.assertRun(fresh.run("clubroll", b"y\n"), b"error in uclass.dat", 1)
-        self.assertFalse(fresh.exists("library.dat"))
-
-    def test_list_that_is_a_directory(self):
-        os.mkdir(self.dir.file("uclass.dat"))
-        self.dir.write("library.dat", self.EARLIER)
-        self.assertRun(self.dir.run("clubroll", b"y\n"),
-                       b"error in uclass.dat", 1)
-        self.assertEqual(self.dir.read("library.dat"), self.EARLIER)
 
 
 if __name__ == "__main__":

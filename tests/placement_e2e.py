@@ -1,11 +1,12 @@
-"""placement run as a whole program: class.dat in, uclass.dat out."""
+"""placement's dialogue, byte for byte: class.dat in, what it shows and
+asks for each student, and uclass.dat out. A case goes here when its
+promise is about what placement reads, shows or writes for its answers."""
 
 import os
 import subprocess
-import time
 import unittest
 
-from harness import (ANN, BOB, PAUSE, PROMPT, RUNNER, UNDER_WINE, Case, echo,
+from harness import (ANN, BOB, Case, PAUSE, PROMPT, UNDER_WINE, echo,
                      placed_line, record)
 
 CIA = record(b"S044", b"Cia Lund", b"F", b"10C")
@@ -128,65 +129,6 @@ class Placement(Case):
                 self.assertEqual(self.dir.read("class.dat"), class_list)
                 if 1 not in closed:
                     self.assertEqual(done.stdout, b"error in standard input")
-
-
-@unittest.skipIf(RUNNER, "looks at the program's own descriptors")
-class ClosedStandardStreams(Case):
-    def test_no_data_file_takes_a_standard_descriptor(self):
-        # Standard error closed (and output), and input a pipe with nothing
-        # in it yet: while the program waits for the first answer, both data
-        # files are open, and neither may stand on 0, 1 or 2, where the
-        # console's reads and writes would reach it.
-        for closed in ((2,), (1, 2)):
-            with self.subTest(closed=closed):
-                self.dir = self.new_dir()
-                self.dir.write("class.dat", ANN + b"\n")
-                process = subprocess.Popen(
-                    self.dir.command("placement"), cwd=self.dir.path,
-                    stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
-                    preexec_fn=lambda: [os.close(fd) for fd in closed])
-                data, links = self.data_files_of(process.pid)
-                process.stdin.close()
-                # Without standard output the console could not be written;
-                # the file is right all the same.
-                self.assertEqual(process.wait(10), 1 if 1 in closed else 0)
-                self.assertEqual(self.dir.read("uclass.dat"),
-                                 placed_line(ANN, b""))
-                self.assertEqual(len(data), 2, links)
-                self.assertTrue(all(fd > 2 for fd in data), data)
-
-    def data_files_of(self, pid):
-        """Waits until both data files are open; returns the descriptors
-        that lead to them, and all the program's links."""
-        fds = f"/proc/{pid}/fd"
-        deadline = time.monotonic() + 10
-        while True:
-            links = {}
-            for fd in os.listdir(fds):
-                try:
-                    links[int(fd)] = os.readlink(os.path.join(fds, fd))
-                except FileNotFoundError:
-                    pass
-            data = {fd: link for fd, link in links.items()
-                    if link.endswith(".dat")}
-            if len(data) == 2 or time.monotonic() > deadline:
-                return data, links
-            time.sleep(0.02)
-
-
-class PlacementFailures(Case):
-    EARLIER = b"S001Earlier run         M09Z\r\n"
-
-    def test_class_list_that_cannot_be_opened_or_read(self):
-        for what in ("missing", "a directory"):
-            with self.subTest(what):
-                self.dir = self.new_dir()
-                self.dir.write("uclass.dat", self.EARLIER)
-                if what == "a directory":
-                    os.mkdir(self.dir.file("class.dat"))
-                self.assertRun(self.dir.run("placement", b"11B\n"),
-                               b"error in class.dat", 1)
-                self.assertEqual(self.dir.read("uclass.dat"), self.EARLIER)
 
 
 if __name__ == "__main__":

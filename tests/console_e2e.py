@@ -1,6 +1,7 @@
-"""Both programs answered one line at a time through a pipe, and on a real
-terminal: every finished line is in its file before the next student is
-shown, and the pause waits for a single key."""
+"""The console: answers through a pipe and on a real terminal, the pause
+on a terminal from a shell that repairs nothing, and a console that
+cannot be read, written or waited on, or whose reader leaves. A case goes
+here when its promise is about what the operator types or sees."""
 
 import os
 import re
@@ -9,49 +10,28 @@ import shutil
 import signal
 import subprocess
 import sys
+import threading
 import time
 import unittest
 
-from harness import (ANN, BOB, PAUSE, PAUSE_PROMPT, RUNNER, RUNS, UNDER_WINE,
-                     Case, Conversation, echo)
+from harness import (ANN, CONSOLE_ERROR, Case, PAUSE, PAUSE_PROMPT, RUNNER,
+                     RUNS, UNDER_WINE, UNTRACED_LEAKS, record, students)
+
+# What an output holds from an earlier run, before a run that must keep it.
+EARLIER = b"earlier contents\r\n"
+# What the shell prints after each command: its status and the terminal's
+# line mode and echo, as stty shows them.
+REPORT = ("echo STATUS=$? MODES=$(stty -a | tr ' ;' '\\n\\n' |"
+          " grep -E -x -- '-?(icanon|echo)' | tr '\\n' ,)")
+DASH_PROMPT = "dash> "
 
 
-class OneAnswerAtATime(Case):
-    def test_placement_writes_each_line_before_the_next_student(self):
-        self.dir.write("class.dat", ANN + b"\r\n" + BOB + b"\r\n")
-        talk = Conversation(self.dir, "placement")
-        talk.expect(b"(3char) ")
-        self.assertEqual(self.dir.read("uclass.dat"), b"")
-        talk.answer(b"11B\n")
-        talk.expect(echo(BOB) + b"Enter class given to student (3char) ")
-        self.assertEqual(self.dir.read("uclass.dat"), ANN[:25] + b"11B\r\n")
-        talk.answer(b"11C\n")
-        talk.expect(PAUSE_PROMPT)
-        self.assertEqual(self.dir.read("uclass.dat"),
-                         ANN[:25] + b"11B\r\n" + BOB[:25] + b"11C\r\n")
-        self.assertTrue(talk.still_waiting(), "the pause did not wait")
-        talk.answer(b"x")
-        self.assertEqual(talk.finish(), 0)
-        self.assertTrue(talk.seen.endswith(PAUSE))
+def open_directory():
+    return os.open(".", os.O_RDONLY)
 
-    def test_clubroll_writes_each_member_before_the_next_student(self):
-        self.dir.write("uclass.dat", ANN + b"\r\n" + BOB + b"\r\n")
-        talk = Conversation(self.dir, "clubroll")
-        talk.expect(b"(Y/N)  ")
-        talk.answer(b"y\n")
-        talk.expect(b"secretary ")
-        talk.answer(b"member\n")
-        talk.expect(b"dd-mm-yy ")
-        talk.answer(b"01-01-01\n")
-        talk.expect(echo(BOB) + b"Is this member(Y/N)  ")
-        self.assertEqual(self.dir.read("library.dat"),
-                         ANN + b"MEMBER    01-01-01\r\n")
-        talk.answer(b"n\n")
-        talk.expect(b" created in library.dat \r\n\r\n" + PAUSE_PROMPT)
-        self.assertTrue(talk.still_waiting(), "the pause did not wait")
-        talk.answer(b"\n")
-        self.assertEqual(talk.finish(), 0)
-        self.assertTrue(talk.seen.endswith(PAUSE))
+
+def open_write_only():
+    return os.open("answers", os.O_WRONLY | os.O_CREAT)
 
 
 class TmuxCase(Case):
@@ -157,13 +137,6 @@ class OnATerminal(TmuxCase):
                          ANN + b"SECRETARY 01-02-09\r\n")
 
 
-# What the shell prints after each command: its status and the terminal's
-# line mode and echo, as stty shows them.
-REPORT = ("echo STATUS=$? MODES=$(stty -a | tr ' ;' '\\n\\n' |"
-          " grep -E -x -- '-?(icanon|echo)' | tr '\\n' ,)")
-PROMPT = "dash> "
-
-
 @unittest.skipUnless(shutil.which("tmux") and shutil.which("dash"),
                      "needs tmux and dash")
 @unittest.skipIf(RUNNER, "the pause there is the command interpreter's")
@@ -180,15 +153,15 @@ class AtThePauseFromDash(TmuxCase):
         self.dir.write("class.dat", ANN + b"\r\n")
         self.tmux("new-session", "-d", "-s", self.session, "-x", "120", "-y",
                   "30", "-c", self.dir.path,
-                  f"env PS1='{PROMPT}' ENV= dash -i")
-        self.wait_for(PROMPT)
+                  f"env PS1='{DASH_PROMPT}' ENV= dash -i")
+        self.wait_for(DASH_PROMPT)
 
     def type_line(self, line):
         self.tmux("send-keys", "-t", self.session, "-l", line)
         self.tmux("send-keys", "-t", self.session, "Enter")
 
     def prompts(self):
-        return self.screen().count(PROMPT.rstrip())
+        return self.screen().count(DASH_PROMPT.rstrip())
 
     def wait_for_prompt(self, count, timeout=10):
         deadline = time.monotonic() + timeout
@@ -232,7 +205,7 @@ class AtThePauseFromDash(TmuxCase):
         self.assertEqual([int(n) for n in cursor], [len(shown), row])
         self.tmux("send-keys", "-t", self.session, "q")
         self.wait_for_prompt(2)
-        self.assertEqual(self.screen().splitlines()[row + 1], PROMPT.rstrip())
+        self.assertEqual(self.screen().splitlines()[row + 1], DASH_PROMPT.rstrip())
 
     def test_a_key_typed_ahead(self):
         # A single key typed before the pause ends it at once; a whole line
@@ -425,7 +398,7 @@ class AtThePauseFromDash(TmuxCase):
         self.assert_ended(prompts=6)
         # After the last fg the shell names the job (its path may hold any
         # letter); the key would show after that line.
-        after_fg = self.screen().split("fg\n")[2].split(PROMPT)[0]
+        after_fg = self.screen().split("fg\n")[2].split(DASH_PROMPT)[0]
         self.assertNotIn("q", after_fg.partition("\n")[2])
         self.assertEqual(self.dir.read("uclass.dat"), ANN[:25] + b"11B\r\n")
 
@@ -519,6 +492,158 @@ class TerminalThatCannotBeRead(Case):
                 self.assertEqual((done.stdout, done.returncode),
                                  (b"error in standard input", 1))
                 self.assertFalse(self.dir.exists(p["output"]))
+
+
+class ConsoleThatCannotBeRead(Case):
+    """A standard input that can never give an answer is known before any
+    file is opened: an existing output keeps every byte, a missing one is
+    not made. Only the end of the input gives empty answers."""
+
+    def test_a_console_that_can_never_answer_changes_no_file(self):
+        ways = {"closed": lambda: os.close(0),
+                "a directory": lambda: os.dup2(open_directory(), 0),
+                "open for writing only":
+                    lambda: os.dup2(open_write_only(), 0)}
+        for program, p in RUNS.items():
+            for how, make_stdin in ways.items():
+                for existing in (True, False):
+                    with self.subTest(program=program, how=how,
+                                      existing=existing):
+                        self.dir = self.new_dir()
+                        self.dir.write(p["input"], p["data"])
+                        if existing:
+                            self.dir.write(p["output"], EARLIER)
+                        result = self.dir.run(program, subprocess.DEVNULL,
+                                              preexec_fn=make_stdin)
+                        self.assertEqual((result.stdout, result.status),
+                                         (CONSOLE_ERROR, 1))
+                        self.assertEqual(self.dir.read(p["input"]),
+                                         p["data"])
+                        if existing:
+                            self.assertEqual(self.dir.read(p["output"]),
+                                             EARLIER)
+                        else:
+                            self.assertFalse(self.dir.exists(p["output"]))
+
+
+class ConsoleThatCannotBeWritten(Case):
+    def test_the_run_goes_on_and_ends_with_status_1(self):
+        # A list longer than one read block, so that a data file left on a
+        # console descriptor would take the dialogue.
+        many = 3000
+        lines = [record(b"%04d" % i, b"Student", b"F", b"10A")
+                 for i in range(many)]
+        for how in ("a full device", "closed"):
+            with self.subTest(how=how):
+                self.dir = self.new_dir()
+                self.dir.write("class.dat", b"\r\n".join(lines) + b"\r\n")
+                with open(os.devnull if how == "closed" else "/dev/full",
+                          "wb") as stdout:
+                    result = self.dir.run("placement", b"11B\n" * many,
+                                          stdout=stdout,
+                                          preexec_fn=(lambda: os.close(1))
+                                          if how == "closed" else None)
+                self.assertEqual(result.status, 1)
+                self.assertEqual(self.dir.read("uclass.dat"),
+                                 b"".join(l[:25] + b"11B\r\n" for l in lines))
+                self.dir.write("answers", b"y\nm\n1\n" * many)
+                with open("/dev/full", "wb") as stdout, \
+                        open(self.dir.file("answers"), "rb") as stdin:
+                    result = self.dir.run("clubroll", stdin, stdout=stdout)
+                self.assertEqual(result.status, 1)
+                self.assertEqual(len(self.dir.read("library.dat")), many * 48)
+
+
+@unittest.skipIf(RUNNER, "the signal is the program's own, not the emulator's")
+class ReaderThatLeaves(Case):
+    def test_the_files_come_out_whole_and_the_status_is_1(self):
+        many = 3000
+        lines = students(many)
+        self.dir.write("class.dat", b"\r\n".join(lines) + b"\r\n")
+        self.dir.write("answers", b"11B\n" * many)
+        with open(self.dir.file("answers"), "rb") as answers:
+            process = subprocess.Popen(self.dir.command("placement"),
+                                       stdin=answers, stdout=subprocess.PIPE,
+                                       cwd=self.dir.path)
+        self.assertEqual(len(process.stdout.read(100)), 100)
+        process.stdout.close()
+        self.assertEqual(process.wait(20), 1)
+        self.assertEqual(self.dir.read("uclass.dat"),
+                         b"".join(l[:25] + b"11B\r\n" for l in lines))
+
+
+@unittest.skipIf(UNDER_WINE, "a Linux descriptor's flags")
+class NonBlockingConsole(Case):
+    def answer_slowly(self, program, before=()):
+        """Runs `program` (after the command `before`, a tracer say) with
+        its answers coming a line at a time through a non-blocking pipe;
+        returns its status and what it showed."""
+        p = RUNS[program]
+        self.dir = self.new_dir()
+        self.dir.write(p["input"], p["data"])
+        read_end, write_end = os.pipe()
+        os.set_blocking(read_end, False)
+        process = subprocess.Popen([*before, *self.dir.command(program)],
+                                   stdin=read_end, stdout=subprocess.PIPE,
+                                   cwd=self.dir.path, env=UNTRACED_LEAKS)
+        os.close(read_end)
+        try:
+            for line in p["answers"].splitlines(keepends=True) + [b"x"]:
+                time.sleep(0.1)
+                os.write(write_end, line)
+        except BrokenPipeError:
+            pass  # the run ended before its answers; its status tells why
+        os.close(write_end)
+        shown = process.stdout.read()
+        process.stdout.close()
+        return process.wait(20), shown
+
+    def test_answers_that_come_slowly_through_a_non_blocking_pipe(self):
+        for program, p in RUNS.items():
+            with self.subTest(program=program):
+                status, shown = self.answer_slowly(program)
+                self.assertEqual(status, 0)
+                self.assertTrue(shown.endswith(PAUSE))
+                self.assertEqual(self.dir.read(p["output"]), p["written"])
+
+    @unittest.skipIf(RUNNER, "traces the program's own calls")
+    @unittest.skipUnless(shutil.which("strace"), "needs strace")
+    def test_a_wait_that_a_signal_interrupts_goes_on(self):
+        # The first wait for an answer ends by a signal, before the answer
+        # is there: the wait is made again, and the run is not taken as
+        # one whose console cannot be read.
+        p = RUNS["placement"]
+        status, shown = self.answer_slowly(
+            "placement", ["strace", "-o", os.devnull, "-e", "trace=poll",
+                          "-e", "inject=poll:error=EINTR:when=1"])
+        self.assertEqual(status, 0)
+        self.assertTrue(shown.endswith(PAUSE))
+        self.assertEqual(self.dir.read(p["output"]), p["written"])
+
+    def test_a_non_blocking_output_with_a_slow_reader(self):
+        many = 3000  # far more dialogue than a pipe holds
+        lines = students(many)
+        self.dir.write("class.dat", b"\r\n".join(lines) + b"\r\n")
+        read_end, write_end = os.pipe()
+        os.set_blocking(write_end, False)
+        process = subprocess.Popen(self.dir.command("placement"),
+                                   stdin=subprocess.PIPE, stdout=write_end,
+                                   cwd=self.dir.path)
+        os.close(write_end)
+        feeding = threading.Thread(
+            target=process.communicate, args=(b"11B\n" * many + b"x",))
+        feeding.start()
+        time.sleep(0.5)
+        shown = b""
+        while chunk := os.read(read_end, 65536):
+            shown += chunk
+        os.close(read_end)
+        feeding.join(20)
+        self.assertEqual(process.wait(20), 0)
+        self.assertEqual(shown.count(b"Update class for student "), many)
+        self.assertTrue(shown.endswith(PAUSE))
+        self.assertEqual(self.dir.read("uclass.dat"),
+                         b"".join(l[:25] + b"11B\r\n" for l in lines))
 
 
 if __name__ == "__main__":

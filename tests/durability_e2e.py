@@ -1,0 +1,362 @@
+"""What reaches the disk, and when: each line before the next question, a
+whole line for every student finished when a kill or a signal ends the
+run, whole lines when the disk fills up or the output cannot be written,
+and the syncs behind status 0. A case goes here when its promise is
+about what a file holds after the run, however it ended."""
+
+import os
+import random
+import re
+import resource
+import shutil
+import signal
+import subprocess
+import time
+import unittest
+
+from harness import (ANN, BOB, CLASS_LIST, Case, Conversation, DATE,
+                     OUTPUT_BUFFER, PAUSE, PAUSE_PROMPT, POSITION, RUNNER,
+                     RUNS, SANITIZED, SEPARATOR, as_nobody_when_root, echo,
+                     runnable_by_anyone, students, traced)
+
+# What an output holds from an earlier run, before a run that must keep it.
+EARLIER = b"earlier contents\r\n"
+LINE = 30  # a record line and its CR LF
+MEMBER_LINE = 48  # a member line and its CR LF
+
+
+def limited_file_size(limit):
+    """Makes a child's files stop growing at `limit` bytes. The program
+    itself must keep the limit's signal from killing it, so that the limit
+    acts as a full disk."""
+    def apply():
+        resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
+    return apply
+
+
+class OneAnswerAtATime(Case):
+    def test_placement_writes_each_line_before_the_next_student(self):
+        self.dir.write("class.dat", ANN + b"\r\n" + BOB + b"\r\n")
+        talk = Conversation(self.dir, "placement")
+        talk.expect(b"(3char) ")
+        self.assertEqual(self.dir.read("uclass.dat"), b"")
+        talk.answer(b"11B\n")
+        talk.expect(echo(BOB) + b"Enter class given to student (3char) ")
+        self.assertEqual(self.dir.read("uclass.dat"), ANN[:25] + b"11B\r\n")
+        talk.answer(b"11C\n")
+        talk.expect(PAUSE_PROMPT)
+        self.assertEqual(self.dir.read("uclass.dat"),
+                         ANN[:25] + b"11B\r\n" + BOB[:25] + b"11C\r\n")
+        self.assertTrue(talk.still_waiting(), "the pause did not wait")
+        talk.answer(b"x")
+        self.assertEqual(talk.finish(), 0)
+        self.assertTrue(talk.seen.endswith(PAUSE))
+
+    def test_clubroll_writes_each_member_before_the_next_student(self):
+        self.dir.write("uclass.dat", ANN + b"\r\n" + BOB + b"\r\n")
+        talk = Conversation(self.dir, "clubroll")
+        talk.expect(b"(Y/N)  ")
+        talk.answer(b"y\n")
+        talk.expect(b"secretary ")
+        talk.answer(b"member\n")
+        talk.expect(b"dd-mm-yy ")
+        talk.answer(b"01-01-01\n")
+        talk.expect(echo(BOB) + b"Is this member(Y/N)  ")
+        self.assertEqual(self.dir.read("library.dat"),
+                         ANN + b"MEMBER    01-01-01\r\n")
+        talk.answer(b"n\n")
+        talk.expect(b" created in library.dat \r\n\r\n" + PAUSE_PROMPT)
+        self.assertTrue(talk.still_waiting(), "the pause did not wait")
+        talk.answer(b"\n")
+        self.assertEqual(talk.finish(), 0)
+        self.assertTrue(talk.seen.endswith(PAUSE))
+
+
+@unittest.skipIf(RUNNER, "the signal would reach the emulator, not the program")
+class KillAtAnyMoment(Case):
+    TRIALS = 6
+
+    def kill_during(self, program, stdin_path, delay):
+        with open(stdin_path, "rb") as stdin:
+            process = subprocess.Popen(self.dir.command(program),
+                                       stdin=stdin, stdout=subprocess.PIPE,
+                                       cwd=self.dir.path)
+        time.sleep(delay)
+        process.kill()
+        shown = process.stdout.read()
+        process.stdout.close()
+        process.wait()
+        return shown
+
+    def test_a_whole_line_for_every_student_finished(self):
+        # (list size, answers for a student, what the console shows once a
+        # student's line is due, a written line's length, the line written)
+        cases = {
+            "placement": (300000, b"11B\n", b"Update class for student ",
+                          LINE, lambda line: line[:25] + b"11B\r\n"),
+            "clubroll": (200000, b"y\nmember\n01-01-01\n", SEPARATOR,
+                         MEMBER_LINE,
+                         lambda line: line + b"MEMBER    01-01-01\r\n"),
+        }
+        # The delays come from a seed of their own, shown with every
+        # failure, so that a failing run can be replayed: E2E_KILL_SEED=n.
+        seed = int(os.environ.get("E2E_KILL_SEED", random.randrange(2**32)))
+        delays = random.Random(seed)
+        for program, (n, answer, due, length, line_of) in cases.items():
+            with self.subTest(program=program, seed=seed):
+                p = RUNS[program]
+                lines = students(n)
+                self.dir.write(p["input"], b"\r\n".join(lines) + b"\r\n")
+                self.dir.write("answers", answer * n)
+                for trial in range(self.TRIALS):
+                    shown = self.kill_during(program, self.dir.file("answers"),
+                                             delays.uniform(0.02, 0.4))
+                    started = shown.count(due)
+                    data = self.dir.read(p["output"])
+                    what = f"trial {trial}, E2E_KILL_SEED={seed}"
+                    self.assertEqual(len(data) % length, 0, what)
+                    written = len(data) // length
+                    self.assertIn(written, (started - 1, started), what)
+                    self.assertEqual(data, b"".join(
+                        line_of(l) for l in lines[:written]), what)
+
+
+@unittest.skipIf(RUNNER, "traces the program's own calls")
+@unittest.skipIf(SANITIZED, "the sanitizer's own writes move the count")
+@unittest.skipUnless(shutil.which("strace"), "needs strace")
+class SignalDuringALongLine(Case):
+    """A line longer than the output's buffer takes many writes; a signal
+    that ends the program, sent while they go out, ends it once the line is
+    whole."""
+
+    LONG = b"x" * (3 * OUTPUT_BUFFER + 3392)
+    # The answers, and the line that the long answer makes after the first.
+    CASES = {"placement": (b"11B\n" + LONG + b"\n", ANN[:25] + b"11B\r\n",
+                           BOB[:25] + LONG + b"\r\n"),
+             "clubroll": (b"y\nm\n1\ny\n" + LONG + b"\n2\n",
+                          ANN[:25] + b"11BM         1       \r\n",
+                          BOB[:25] + b"11C" + LONG.upper() + b"2       \r\n")}
+
+    def traced(self, program, answers, *options):
+        """Runs `program` under strace; returns its status, its output and
+        the writes: (descriptor, bytes) each."""
+        done, calls = traced(self.dir, self.dir.command(program),
+                             ["-e", "trace=write", *options], input=answers,
+                             stdout=subprocess.PIPE)
+        matched = [re.match(r"write\((\d+), .*\)\s+=\s+(\d+)", line)
+                   for line in calls]
+        writes = [(int(call[1]), int(call[2])) for call in matched if call]
+        return done.returncode, done.stdout, writes
+
+    def test_the_line_is_whole_when_the_signal_takes_effect(self):
+        for program, (answers, first, long_line) in self.CASES.items():
+            p = RUNS[program]
+            self.dir.write(p["input"], p["data"])
+            _, _, writes = self.traced(program, answers)
+            # The write that goes on with the long line after its first
+            # part is in the file.
+            output = [i for i, (fd, _) in enumerate(writes) if fd > 2]
+            when = output[2] + 1
+            for name in ("SIGTERM", "SIGINT", "SIGHUP", "SIGIO"):
+                with self.subTest(program=program, signal=name):
+                    self.dir = self.new_dir()
+                    self.dir.write(p["input"], p["data"])
+                    status, shown, _ = self.traced(
+                        program, answers,
+                        "-e", f"inject=write:signal={name}:when={when}")
+                    self.assertEqual(status, -getattr(signal, name))
+                    self.assertNotIn(PAUSE_PROMPT, shown)
+                    self.assertEqual(self.dir.read(p["output"]),
+                                     first + long_line)
+
+
+@unittest.skipIf(RUNNER, "the limit would bind the emulator, not the program")
+class DiskFillsUp(Case):
+    """The real system's limit on a file's size, met by a short line and by
+    one of many writes: the answers of whole_program_test's OnAFullDisk,
+    which holds the same rule in memory on every build."""
+
+    def run_limited(self, program, stdin, limit):
+        done = subprocess.run(self.dir.command(program), input=stdin,
+                              stdout=subprocess.PIPE, cwd=self.dir.path,
+                              preexec_fn=limited_file_size(limit), timeout=60)
+        return done.stdout, done.returncode
+
+    # An answer longer than one write of the output buffer: the
+    # file may take its first writes before the limit, and still keeps none
+    # of that line.
+    LONG = b"x" * (3 * OUTPUT_BUFFER + 3392)
+
+    def test_placement_keeps_the_whole_lines_written_before(self):
+        lines = students(6)
+        self.dir.write("class.dat", b"\r\n".join(lines))
+        # Room for three lines and part of a fourth.
+        for what, fourth, room in (("short line", b"11B", 10),
+                                   ("long line", self.LONG, 100000)):
+            with self.subTest(what):
+                shown, status = self.run_limited(
+                    "placement", b"11B\n" * 3 + fourth + b"\n" + b"11B\n" * 2,
+                    3 * LINE + room)
+                self.assertEqual(status, 1)
+                self.assertTrue(shown.endswith(
+                    b"Update class for student 4\r\n" +
+                    shown[shown.rindex(b"Id :"):]))
+                self.assertTrue(shown.endswith(b"(3char) error in uclass.dat"))
+                self.assertEqual(self.dir.read("uclass.dat"),
+                                 b"".join(l[:25] + b"11B\r\n"
+                                          for l in lines[:3]))
+
+    def test_clubroll_keeps_the_whole_lines_written_before(self):
+        lines = students(4)
+        self.dir.write("uclass.dat", b"\r\n".join(lines))
+        for what, third, room in (("short line", b"m", 20),
+                                  ("long line", self.LONG, 100000)):
+            with self.subTest(what):
+                shown, status = self.run_limited(
+                    "clubroll", b"y\nm\n1\n" * 2 + b"y\n" + third +
+                    b"\n1\n" + b"y\nm\n1\n", 2 * MEMBER_LINE + room)
+                self.assertEqual(status, 1)
+                self.assertEqual(shown.count(b"-------------\r\n"), 3)
+                self.assertTrue(shown.endswith(
+                    b"-------------\r\nerror in librarydat"))
+                self.assertEqual(self.dir.read("library.dat"),
+                                 b"".join(l + b"M         1       \r\n"
+                                          for l in lines[:2]))
+
+
+class OutputThatCannotBeWritten(Case):
+    def test_a_directory_at_once_and_a_full_disk_at_the_first_line(self):
+        # What each program shows between its first question and the first
+        # line it writes, when that student is enrolled.
+        before_line = {"placement": b"", "clubroll": POSITION + DATE + SEPARATOR}
+        for program, p in RUNS.items():
+            for what in ("a directory", "a full disk"):
+                with self.subTest(program=program, what=what):
+                    self.dir = self.new_dir()
+                    self.dir.write(p["input"], p["data"])
+                    if what == "a directory":
+                        os.mkdir(self.dir.file(p["output"]))
+                        shown = p["error"]
+                    else:
+                        os.symlink("/dev/full", self.dir.file(p["output"]))
+                        shown = (p["first_asked"] + before_line[program] +
+                                 p["error"])
+                    result = self.dir.run(program, p["answers"])
+                    self.assertEqual((result.stdout, result.status),
+                                     (shown, 1))
+
+
+@unittest.skipIf(RUNNER, "traces the program's own calls")
+@unittest.skipUnless(shutil.which("strace"), "needs strace")
+class OnStableStorage(Case):
+    """The output and, when the run made it, its directory are synced
+    before the output is closed; a sync that fails is the output's write
+    error."""
+
+    def traced(self, program, *options):
+        """Runs `program` under strace (tracing fsync, unless `options`
+        say what); returns its output, its status and the traced calls."""
+        done, calls = traced(self.dir, self.dir.command(program),
+                             options or ("-e", "trace=fsync"),
+                             input=RUNS[program]["answers"],
+                             stdout=subprocess.PIPE)
+        return done.stdout, done.returncode, calls
+
+    def test_the_output_and_a_new_name_reach_the_disk(self):
+        for program, p in RUNS.items():
+            for existed, synced in ((False, 2), (True, 1)):
+                with self.subTest(program=program, existed=existed):
+                    self.dir = self.new_dir()
+                    self.dir.write(p["input"], p["data"])
+                    if existed:
+                        self.dir.write(p["output"], EARLIER)
+                    shown, status, syncs = self.traced(program)
+                    self.assertEqual(status, 0)
+                    self.assertEqual(len(syncs), synced, syncs)
+                    self.assertEqual(self.dir.read(p["output"]), p["written"])
+
+    def test_a_link_to_a_file_not_there_yet(self):
+        # The file is made where the link leads, in the same folder or
+        # another, and the folder that received the new entry is synced.
+        for program, p in RUNS.items():
+            for target in ("new.dat", "elsewhere/new.dat"):
+                with self.subTest(program=program, target=target):
+                    self.dir = self.new_dir()
+                    os.mkdir(self.dir.file("elsewhere"))
+                    self.dir.write(p["input"], p["data"])
+                    os.symlink(target, self.dir.file(p["output"]))
+                    shown, status, trace = self.traced(
+                        program, "-e", "trace=openat,fsync")
+                    self.assertEqual(status, 0)
+                    self.assertEqual(self.dir.read(target), p["written"])
+                    folder = os.path.dirname(target) or "."
+                    folders = [line.split(" = ")[-1].strip()
+                               for line in trace if line.startswith("openat(")
+                               and f'"{folder}' in line and "O_DIRECTORY"
+                               in line]
+                    self.assertEqual(len(folders), 1, trace)
+                    synced = [line for line in trace
+                              if line.startswith(f"fsync({folders[0]})")]
+                    self.assertEqual(len(synced), 1, trace)
+                    # Three opens of the output's name at most: as it is,
+                    # to create it, and to create its link's target.
+                    output_opens = [line for line in trace
+                                    if line.startswith("openat(") and
+                                    (f'"{p["output"]}"' in line or
+                                     f'"{target}"' in line)]
+                    self.assertLessEqual(len(output_opens), 3, trace)
+
+    def test_a_folder_that_may_be_written_but_not_read(self):
+        # Its entry reaches the disk with the file system that holds the
+        # file; a failure of that sync is the output's write error.
+        user = as_nobody_when_root()
+        for program, p in RUNS.items():
+            for failing in (False, True):
+                with self.subTest(program=program, failing=failing):
+                    self.dir = self.new_dir()
+                    self.dir.write(p["input"], p["data"])
+                    os.chmod(self.dir.file(p["input"]), 0o444)
+                    logs = self.new_dir()
+                    os.chmod(logs.path, 0o777)
+                    os.chmod(self.dir.path, 0o333)  # no one may read it
+                    options = ["-e", "trace=fsync,syncfs"]
+                    if failing:
+                        options += ["-e", "inject=syncfs:error=EIO"]
+                    done, calls = traced(
+                        self.dir, runnable_by_anyone(self, program), options,
+                        log_dir=logs, input=p["answers"],
+                        stdout=subprocess.PIPE, preexec_fn=user)
+                    os.chmod(self.dir.path, 0o700)
+                    self.assertEqual([line.split("(")[0] for line in calls],
+                                     ["fsync", "syncfs"])
+                    if failing:
+                        self.assertEqual(done.returncode, 1)
+                        self.assertTrue(done.stdout.endswith(p["error"]))
+                    else:
+                        self.assertEqual(done.returncode, 0)
+                        self.assertTrue(done.stdout.endswith(PAUSE))
+                    self.assertEqual(self.dir.read(p["output"]), p["written"])
+
+    def test_a_device_is_not_synced(self):
+        self.dir.write("class.dat", CLASS_LIST)
+        os.symlink(os.devnull, self.dir.file("uclass.dat"))
+        _, status, syncs = self.traced("placement")
+        self.assertEqual((status, syncs), (0, []))
+
+    def test_a_sync_that_fails_is_the_outputs_write_error(self):
+        for program, p in RUNS.items():
+            # Which sync fails: the file's, or the new name's directory's.
+            for failing in (1, 2):
+                with self.subTest(program=program, failing=failing):
+                    self.dir = self.new_dir()
+                    self.dir.write(p["input"], p["data"])
+                    shown, status, _ = self.traced(
+                        program, "-e", f"inject=fsync:error=EIO:when={failing}")
+                    self.assertEqual(status, 1)
+                    self.assertTrue(shown.endswith(p["error"]), shown)
+                    self.assertNotIn(PAUSE_PROMPT, shown)
+                    self.assertEqual(self.dir.read(p["output"]), p["written"])
+
+
+if __name__ == "__main__":
+    unittest.main()

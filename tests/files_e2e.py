@@ -1,0 +1,551 @@
+"""Which files a run reads and writes, and beside whom: a file under two
+names, a pipe or the console behind a data file's name, a name that
+cannot be looked up, the least access, a new file's mode, the standard
+descriptors closed, two runs at once, a list changed while it is read,
+what editors write, and a list that cannot be opened or read. A case
+goes here when its promise is about which file is touched and how."""
+
+import fcntl
+import os
+import stat
+import subprocess
+import time
+import unittest
+
+from harness import (ANN, BOB, CLASS_LIST, Case, Conversation, LIBRARY, PAUSE,
+                     PAUSE_PROMPT, PLACED, PROMPT, QUESTION, RUNNER, RUNS,
+                     UNDER_WINE, as_nobody_when_root, echo, member_line,
+                     placed_line, runnable_by_anyone, sample, students)
+
+# What an output holds from an earlier run, before a run that must keep it.
+EARLIER = b"earlier contents\r\n"
+
+
+def open_directory():
+    return os.open(".", os.O_RDONLY)
+
+
+def run(case, program, answers, stdout=subprocess.PIPE,
+        stderr=subprocess.PIPE, **options):
+    """Runs `program` with `answers` piped in and its standard error
+    captured; returns (stdout, stderr, status)."""
+    result = case.dir.run(program, answers, stdout=stdout, stderr=stderr,
+                          **options)
+    return result.stdout, result.stderr, result.status
+
+
+class PlacementFailures(Case):
+    EARLIER = b"S001Earlier run         M09Z\r\n"
+
+    def test_class_list_that_cannot_be_opened_or_read(self):
+        for what in ("missing", "a directory"):
+            with self.subTest(what):
+                self.dir = self.new_dir()
+                self.dir.write("uclass.dat", self.EARLIER)
+                if what == "a directory":
+                    os.mkdir(self.dir.file("class.dat"))
+                self.assertRun(self.dir.run("placement", b"11B\n"),
+                               b"error in class.dat", 1)
+                self.assertEqual(self.dir.read("uclass.dat"), self.EARLIER)
+
+
+class ClubrollFailures(Case):
+    EARLIER = member_line(ANN, b"MEMBER", b"01-01-01")
+
+    def test_missing_list_leaves_the_library_file_as_it_was(self):
+        self.dir.write("library.dat", self.EARLIER)
+        self.assertRun(self.dir.run("clubroll", b"y\n"),
+                       b"error in uclass.dat", 1)
+        self.assertEqual(self.dir.read("library.dat"), self.EARLIER)
+        fresh = self.new_dir()
+        self.assertRun(fresh.run("clubroll", b"y\n"), b"error in uclass.dat", 1)
+        self.assertFalse(fresh.exists("library.dat"))
+
+    def test_list_that_is_a_directory(self):
+        os.mkdir(self.dir.file("uclass.dat"))
+        self.dir.write("library.dat", self.EARLIER)
+        self.assertRun(self.dir.run("clubroll", b"y\n"),
+                       b"error in uclass.dat", 1)
+        self.assertEqual(self.dir.read("library.dat"), self.EARLIER)
+
+
+class CreatedFiles(Case):
+    @unittest.skipIf(UNDER_WINE, "a Windows file has no such mode; wine's "
+                     "server creates it under the server's own umask")
+    def test_a_new_output_file_is_readable_and_writable_under_the_umask(self):
+        # Checked as a mode: the tests may run as root, where no mode stops
+        # a read or a write.
+        runs = (("placement", "class.dat", "uclass.dat", b"11B\n"),
+                ("clubroll", "uclass.dat", "library.dat", b"y\nm\n1\n"))
+        for umask, mode in ((0o022, 0o644), (0o077, 0o600), (0, 0o666)):
+            for program, input_name, output, answers in runs:
+                with self.subTest(program=program, umask=oct(umask)):
+                    self.dir = self.new_dir()
+                    self.dir.write(input_name, sample("class.dat"))
+                    done = subprocess.run(
+                        self.dir.command(program), cwd=self.dir.path,
+                        input=answers, stdout=subprocess.DEVNULL,
+                        preexec_fn=lambda: os.umask(umask), timeout=30)
+                    self.assertEqual(done.returncode, 0)
+                    got = stat.S_IMODE(os.stat(self.dir.file(output)).st_mode)
+                    self.assertEqual(oct(got), oct(mode))
+
+
+@unittest.skipIf(RUNNER, "looks at the program's own descriptors")
+class ClosedStandardStreams(Case):
+    def test_no_data_file_takes_a_standard_descriptor(self):
+        # Standard error closed (and output), and input a pipe with nothing
+        # in it yet: while the program waits for the first answer, both data
+        # files are open, and neither may stand on 0, 1 or 2, where the
+        # console's reads and writes would reach it.
+        for closed in ((2,), (1, 2)):
+            with self.subTest(closed=closed):
+                self.dir = self.new_dir()
+                self.dir.write("class.dat", ANN + b"\n")
+                process = subprocess.Popen(
+                    self.dir.command("placement"), cwd=self.dir.path,
+                    stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
+                    preexec_fn=lambda: [os.close(fd) for fd in closed])
+                data, links = self.data_files_of(process.pid)
+                process.stdin.close()
+                # Without standard output the console could not be written;
+                # the file is right all the same.
+                self.assertEqual(process.wait(10), 1 if 1 in closed else 0)
+                self.assertEqual(self.dir.read("uclass.dat"),
+                                 placed_line(ANN, b""))
+                self.assertEqual(len(data), 2, links)
+                self.assertTrue(all(fd > 2 for fd in data), data)
+
+    def data_files_of(self, pid):
+        """Waits until both data files are open; returns the descriptors
+        that lead to them, and all the program's links."""
+        fds = f"/proc/{pid}/fd"
+        deadline = time.monotonic() + 10
+        while True:
+            links = {}
+            for fd in os.listdir(fds):
+                try:
+                    links[int(fd)] = os.readlink(os.path.join(fds, fd))
+                except FileNotFoundError:
+                    pass
+            data = {fd: link for fd, link in links.items()
+                    if link.endswith(".dat")}
+            if len(data) == 2 or time.monotonic() > deadline:
+                return data, links
+            time.sleep(0.02)
+
+
+class OneFileUnderTwoNames(Case):
+    def test_output_that_is_the_input_or_the_console_input_is_left_alone(self):
+        # Standard output on a data file is the shell's and neighbours'
+        # suite's.
+        for program, p in RUNS.items():
+            for how in ("symlink", "hard link", "standard input"):
+                with self.subTest(program=program, how=how):
+                    self.dir = self.new_dir()
+                    self.dir.write(p["input"], p["data"])
+                    out = self.dir.file(p["output"])
+                    stdin = p["answers"]
+                    command = None
+                    if how == "symlink":
+                        os.symlink(p["input"], out)
+                    elif how == "hard link":
+                        os.link(self.dir.file(p["input"]), out)
+                    else:
+                        self.dir.write(p["output"], EARLIER)
+                        if UNDER_WINE:
+                            command = self.dir.command_redirected(
+                                program, "< " + p["output"])
+                        else:
+                            stdin = open(out, "rb")
+                    result = self.dir.run(program, stdin, command=command)
+                    if not isinstance(stdin, bytes):
+                        stdin.close()
+                    self.assertEqual((result.stdout, result.status),
+                                     (p["error"], 1))
+                    self.assertEqual(self.dir.read(p["input"]), p["data"])
+                    if how == "standard input":
+                        self.assertEqual(self.dir.read(p["output"]),
+                                         EARLIER)
+
+    def test_a_device_is_written_and_never_emptied(self):
+        for program, p in RUNS.items():
+            with self.subTest(program=program):
+                self.dir = self.new_dir()
+                self.dir.write(p["input"], p["data"])
+                os.symlink(os.devnull, self.dir.file(p["output"]))
+                result = self.dir.run(program, p["answers"])
+                self.assertEqual(result.status, 0)
+                self.assertTrue(result.stdout.endswith(PAUSE))
+
+
+@unittest.skipIf(UNDER_WINE, "wine cannot identify a pipe that Linux opened")
+class PipeBehindADataFile(Case):
+    def test_a_data_file_that_is_the_consoles_pipe(self):
+        # (the data file, what it leads to, the message on standard output,
+        # the one on standard error)
+        for program, p in RUNS.items():
+            cases = ((p["output"], "/dev/stdin", p["error"], b""),
+                     (p["input"], "/dev/stdout", b"", p["input_error"]))
+            for name, target, shown_message, aside_message in cases:
+                with self.subTest(program=program, file=name, target=target):
+                    self.dir = self.new_dir()
+                    self.dir.write(p["input"], p["data"])
+                    if os.path.lexists(self.dir.file(name)):
+                        os.remove(self.dir.file(name))
+                    os.symlink(target, self.dir.file(name))
+                    shown, aside, status = run(self, program, p["answers"])
+                    self.assertEqual((shown, aside, status),
+                                     (shown_message, aside_message, 1))
+
+
+class ConsoleOnADataFile(Case):
+    """Standard output open on a data file gets nothing: the message goes to
+    standard error, unless that is a data file too, and no file changes."""
+
+    def open_stream(self, how, name):
+        """Opens a data file as a shell redirection would: `>>` appends,
+        `1<>` reads and writes from the start."""
+        flags = (os.O_WRONLY | os.O_APPEND if how == ">>" else os.O_RDWR)
+        return os.open(self.dir.file(name), flags)
+
+    def run_redirected(self, program, stdout, stderr):
+        """stdout and stderr: None for a pipe, or (how, file)."""
+        p = RUNS[program]
+        if UNDER_WINE:
+            # wine's interpreter opens a file once: the same file for both
+            # streams is shared as 2>&1.
+            redirection = " ".join(
+                "2>&1" if prefix == "2" and target == stdout
+                else f"{prefix}{target[0]} {target[1]}"
+                for prefix, target in (("", stdout), ("2", stderr)) if target)
+            return run(self, program, p["answers"],
+                       command=self.dir.command_redirected(program,
+                                                           redirection))
+        streams = {}
+        for key, target in (("stdout", stdout), ("stderr", stderr)):
+            if target:
+                streams[key] = self.open_stream(*target)
+        try:
+            return run(self, program, p["answers"], **streams)
+        finally:
+            for fd in streams.values():
+                os.close(fd)
+
+    def stdout_cases(self, program):
+        p = RUNS[program]
+        files = {p["input"]: p["input_error"], p["output"]: p["error"]}
+        hows = (">>",) if UNDER_WINE else (">>", "1<>")
+        for how in hows:
+            for name, message in files.items():
+                other = p["output"] if name == p["input"] else p["input"]
+                for stderr in (None, (">>", name), (">>", other)):
+                    yield how, name, stderr, (b"" if stderr else message)
+
+    def test_standard_output_on_a_data_file_stops_the_run(self):
+        for program, p in RUNS.items():
+            for how, name, stderr, message in self.stdout_cases(program):
+                with self.subTest(program=program, stdout=(how, name),
+                                  stderr=stderr):
+                    self.dir = self.new_dir()
+                    self.dir.write(p["input"], p["data"])
+                    self.dir.write(p["output"], EARLIER)
+                    _, shown_aside, status = self.run_redirected(
+                        program, (how, name), stderr)
+                    self.assertEqual(status, 1)
+                    if not stderr:
+                        self.assertEqual(shown_aside, message)
+                    self.assertEqual(self.dir.read(p["input"]), p["data"])
+                    self.assertEqual(self.dir.read(p["output"]), EARLIER)
+
+    def test_standard_error_alone_on_a_data_file_gets_nothing(self):
+        for program, p in RUNS.items():
+            for name in (p["input"], p["output"]):
+                with self.subTest(program=program, stderr=name):
+                    self.dir = self.new_dir()
+                    self.dir.write(p["input"], p["data"])
+                    self.dir.write(p["output"], EARLIER)
+                    shown, _, status = self.run_redirected(
+                        program, None, (">>", name))
+                    if UNDER_WINE and name == p["output"]:
+                        # wine's interpreter shares no writes of the file it
+                        # opened: the output cannot be opened, and nothing
+                        # changes.
+                        self.assertEqual((shown, status), (p["error"], 1))
+                        self.assertEqual(self.dir.read(name), EARLIER)
+                        continue
+                    self.assertEqual(status, 0)
+                    self.assertTrue(shown.endswith(PAUSE))
+                    self.assertEqual(self.dir.read(p["input"]), p["data"])
+                    self.assertEqual(self.dir.read(p["output"]), p["written"])
+
+
+@unittest.skipIf(UNDER_WINE, "the names are Linux's")
+class NameThatCannotBeLookedUp(Case):
+    """A data file whose name cannot be looked up gives that file's own
+    message, whether the console is a pipe (compared with the data files)
+    or a terminal (never a data file, not compared)."""
+
+    # How each name is made to fail, and whether only a user whom modes
+    # stop can see it.
+    WAYS = {"a loop of links": (lambda d, name: os.symlink(name, d.file(name)),
+                                False),
+            "a file taken for a folder":
+                (lambda d, name: (d.write("plain", b""),
+                                  os.symlink("plain/x", d.file(name))), False),
+            "a name too long":
+                (lambda d, name: os.symlink("x" * 300, d.file(name)), False),
+            "a folder that may not be searched":
+                (lambda d, name: (os.mkdir(d.file("shut"), 0o000)
+                                  if not d.exists("shut") else None,
+                                  os.symlink("shut/x", d.file(name))), True)}
+
+    def run_with_console(self, program, console, preexec_fn):
+        p = RUNS[program]
+        command = runnable_by_anyone(self, program)
+        if console == "a pipe":
+            result = self.dir.run(program, p["answers"],
+                                  preexec_fn=preexec_fn, command=command)
+            return result.stdout, result.status
+        master, slave = os.openpty()
+        try:
+            done = subprocess.Popen(command,
+                                    stdin=subprocess.DEVNULL, stdout=slave,
+                                    cwd=self.dir.path, preexec_fn=preexec_fn)
+        finally:
+            os.close(slave)
+        shown = b""
+        try:
+            while chunk := os.read(master, 4096):
+                shown += chunk
+        except OSError:  # the terminal's other end closed
+            pass
+        os.close(master)
+        return shown, done.wait(10)
+
+    def test_each_name_gives_its_own_message(self):
+        user = as_nobody_when_root()
+        for program, p in RUNS.items():
+            files = ((p["input"], p["input_error"]),
+                     (p["output"], p["error"]))
+            for way, (make, modes_stop) in self.WAYS.items():
+                # A terminal is never compared, so one way shows it.
+                consoles = (("a pipe", "a terminal") if way == "a loop of links"
+                            else ("a pipe",))
+                for name, message in files:
+                    for console in consoles:
+                        with self.subTest(program=program, way=way,
+                                          file=name, console=console):
+                            self.dir = self.new_dir()
+                            os.chmod(self.dir.path, 0o777)
+                            self.dir.write(p["input"], p["data"])
+                            if name == p["input"]:
+                                os.remove(self.dir.file(name))
+                            make(self.dir, name)
+                            shown, status = self.run_with_console(
+                                program, console,
+                                user if modes_stop else None)
+                            # A terminal turns the line feeds it shows into
+                            # CR LF; the message has none.
+                            self.assertEqual((shown, status), (message, 1))
+                            if name == p["output"]:
+                                self.assertEqual(self.dir.read(p["input"]),
+                                                 p["data"])
+
+
+@unittest.skipIf(RUNNER, "the emulator's own files need more than these")
+class LeastAccess(Case):
+    def test_a_read_only_input_and_a_write_only_output(self):
+        # Each file is opened for what the run does with it and no more. As
+        # root, whom no mode stops, the program runs as nobody, from a copy
+        # that nobody may run wherever the build lies.
+        as_nobody = as_nobody_when_root()
+        for program, p in RUNS.items():
+            with self.subTest(program=program):
+                command = runnable_by_anyone(self, program)
+                self.dir = self.new_dir()
+                os.chmod(self.dir.path, 0o777)
+                self.dir.write(p["input"], p["data"])
+                self.dir.write(p["output"], EARLIER)
+                os.chmod(self.dir.file(p["input"]), 0o444)
+                os.chmod(self.dir.file(p["output"]), 0o222)
+                result = self.dir.run(program, p["answers"] + b"x",
+                                      preexec_fn=as_nobody, command=command)
+                self.assertEqual(result.status, 0, result.stdout)
+                self.assertTrue(result.stdout.endswith(PAUSE))
+                self.assertEqual(self.dir.read(p["output"]), p["written"])
+
+
+class LockHeldElsewhere(Case):
+    """A device is written without a lock, so that a lock that another
+    process holds on it stops nothing. The lock held here is a shared one:
+    it keeps out a run that asks for an exclusive lock, and no other test
+    that runs at the same time."""
+
+    def test_a_device_under_someone_elses_lock(self):
+        for device in ("/dev/null", "/dev/full"):
+            for program, p in RUNS.items():
+                with self.subTest(device=device, program=program):
+                    self.dir = self.new_dir()
+                    self.dir.write(p["input"], p["data"])
+                    os.symlink(device, self.dir.file(p["output"]))
+                    with open(device, "rb") as held:
+                        fcntl.flock(held, fcntl.LOCK_SH)
+                        shown, _, status = run(self, program, p["answers"])
+                    if device == "/dev/null":
+                        self.assertEqual(status, 0)
+                        self.assertTrue(shown.endswith(PAUSE))
+                    else:  # the first line fails, after it was asked for
+                        self.assertEqual(status, 1)
+                        self.assertIn(echo(p["data"][:28]), shown)
+                        self.assertTrue(shown.endswith(p["error"]))
+
+
+class TwoRunsAtOnce(Case):
+    def test_a_second_writer_stops_and_so_does_a_reader_of_its_output(self):
+        # The first run has written one line and waits at a prompt.
+        firsts = {"placement": (b"11B\n", PROMPT, ANN[:25] + b"11B\r\n"),
+                  "clubroll": (b"y\nmember\n01-01-01\n", QUESTION, LIBRARY)}
+        for program, p in RUNS.items():
+            with self.subTest(program=program):
+                self.dir = self.new_dir()
+                self.dir.write(p["input"], p["data"])
+                first_answer, second_prompt, first_line = firsts[program]
+                first = Conversation(self.dir, program)
+                first.expect(PROMPT if program == "placement" else QUESTION)
+                first.answer(first_answer)
+                first.expect(echo(BOB if program == "placement" else
+                                  PLACED[30:58]) + second_prompt)
+                self.assertEqual(self.dir.read(p["output"]), first_line)
+
+                second = self.dir.run(program, p["answers"])
+                self.assertEqual((second.stdout, second.status),
+                                 (p["error"], 1))
+                self.assertEqual(self.dir.read(p["output"]), first_line)
+                if program == "placement":
+                    # clubroll does not read a list half written.
+                    reader = self.dir.run("clubroll", b"y\nm\n1\n")
+                    self.assertEqual((reader.stdout, reader.status),
+                                     (b"error in uclass.dat", 1))
+                    self.assertFalse(self.dir.exists("library.dat"))
+
+                first.answer(p["answers"][len(first_answer):] + b"x")
+                self.assertEqual(first.finish(), 0)
+                self.assertEqual(self.dir.read(p["output"]), p["written"])
+
+
+    def test_a_writer_stops_while_a_reader_reads_a_long_list(self):
+        # clubroll has read the first block of a list longer than one block
+        # and waits at its first question: placement may not empty the list
+        # under it, and clubroll then reads the list it started with.
+        many = 3000
+        lines = students(many)
+        placed = b"".join(line + b"\r\n" for line in lines)
+        self.dir.write("class.dat", CLASS_LIST)
+        self.dir.write("uclass.dat", placed)
+        reader = Conversation(self.dir, "clubroll")
+        reader.expect(QUESTION)
+        writer = self.dir.run("placement", b"11B\n11C\n")
+        self.assertEqual((writer.stdout, writer.status),
+                         (b"error in uclass.dat", 1))
+        self.assertEqual(self.dir.read("uclass.dat"), placed)
+        reader.answer(b"y\nm\n1\n" * many + b"x")
+        self.assertEqual(reader.finish(60), 0)
+        self.assertEqual(self.dir.read("library.dat"),
+                         b"".join(line + b"M         1       \r\n"
+                                  for line in lines))
+
+    def test_a_run_at_the_pause_holds_no_lock(self):
+        # The first run's file is complete and closed while it waits for its
+        # key: a second run may write the file at once.
+        for program, p in RUNS.items():
+            with self.subTest(program=program):
+                self.dir = self.new_dir()
+                self.dir.write(p["input"], p["data"])
+                first = Conversation(self.dir, program)
+                first.answer(p["answers"])
+                first.expect(PAUSE_PROMPT)
+                second = self.dir.run(program, p["answers"] + b"x")
+                self.assertEqual(second.status, 0)
+                self.assertTrue(second.stdout.endswith(PAUSE))
+                first.answer(b"x")
+                self.assertEqual(first.finish(), 0)
+                self.assertEqual(self.dir.read(p["output"]), p["written"])
+
+
+class InputChangedUnderTheRun(Case):
+    """Another program, which takes no lock, writes the list that a run is
+    reading: the run ends with the input's message, and what it wrote is
+    whole lines."""
+
+    def test_a_list_rewritten_cut_or_lengthened_while_it_is_read(self):
+        many = 3000  # more than one read block
+        lines = students(many)
+        listed = b"".join(line + b"\r\n" for line in lines)
+        changes = {"copied over, the same bytes": listed,
+                   "cut to nothing": b"",
+                   "lengthened": listed + ANN + b"\r\n"}
+        for what, changed in changes.items():
+            with self.subTest(what):
+                self.dir = self.new_dir()
+                self.dir.write("class.dat", listed)
+                talk = Conversation(self.dir, "placement")
+                talk.expect(PROMPT)
+                self.dir.write("class.dat", changed)
+                talk.answer(b"11B\n" * many + b"x")
+                self.assertEqual(talk.finish(60), 1)
+                self.assertTrue(talk.seen.endswith(b"error in class.dat"),
+                                talk.seen[-60:])
+                self.assertNotIn(PAUSE_PROMPT, talk.seen)
+                written = self.dir.read("uclass.dat")
+                # The last answer, x, goes to the student added at the end.
+                whole = b"".join(line[:25] + b"11B\r\n" for line in lines)
+                whole += ANN[:25] + b"x  \r\n"
+                self.assertTrue(whole.startswith(written))
+                self.assertTrue(written.endswith(b"\r\n"))
+
+
+class WhatEditorsWrite(Case):
+    """A UTF-8 byte order mark at the start of a list or of the answers is
+    dropped; a list that starts with a UTF-16 one is refused before its
+    output is emptied."""
+
+    UTF8 = b"\xef\xbb\xbf"
+    def test_a_utf8_mark_is_no_data(self):
+        for program, p in RUNS.items():
+            for where in ("the list", "the answers", "both"):
+                with self.subTest(program=program, where=where):
+                    self.dir = self.new_dir()
+                    data, answers = p["data"], p["answers"] + b"x"
+                    if where != "the answers":
+                        data = self.UTF8 + data
+                    if where != "the list":
+                        answers = self.UTF8 + answers
+                    self.dir.write(p["input"], data)
+                    result = self.dir.run(program, answers)
+                    self.assertEqual(result.status, 0)
+                    self.assertTrue(result.stdout.startswith(
+                        p["first_asked"]))
+                    self.assertTrue(result.stdout.endswith(PAUSE))
+                    self.assertEqual(self.dir.read(p["output"]),
+                                     p["written"])
+
+    def test_a_utf16_list_is_refused_and_nothing_changes(self):
+        for program, p in RUNS.items():
+            for mark in (b"\xff\xfe", b"\xfe\xff"):
+                with self.subTest(program=program, mark=mark):
+                    self.dir = self.new_dir()
+                    # A list in UTF-16 as an editor saves it.
+                    wide = p["data"].decode("latin-1").encode(
+                        "utf-16-le" if mark == b"\xff\xfe" else "utf-16-be")
+                    self.dir.write(p["input"], mark + wide)
+                    self.dir.write(p["output"], EARLIER)
+                    result = self.dir.run(program, p["answers"])
+                    self.assertEqual((result.stdout, result.status),
+                                     (p["input_error"], 1))
+                    self.assertEqual(self.dir.read(p["output"]),
+                                     EARLIER)
+
+
+if __name__ == "__main__":
+    unittest.main()

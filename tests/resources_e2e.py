@@ -1,0 +1,261 @@
+"""What a run costs, and how it ends at a limit: the reads and writes of
+a run counted with strace, a line of 50 MB and more students than a
+16-bit count holds in linear time and bounded memory, an answer of any
+length, and memory that runs out under every limit. A case goes here
+when its promise is about time, memory or the number of calls."""
+
+import re
+import resource
+import shutil
+import subprocess
+import time
+import unittest
+
+from harness import (ANN, BOB, CLASS_LIST, CONSOLE_ERROR, Case, Conversation,
+                     PAUSE, PAUSE_PROMPT, PLACED, POSITION, RUNNER, RUNS,
+                     SANITIZED, peak_memory, record, students, traced)
+
+STUDENTS = 2000
+
+
+def run(case, program, answers, stdout=subprocess.PIPE,
+        stderr=subprocess.PIPE, **options):
+    """Runs `program` with `answers` piped in and its standard error
+    captured; returns (stdout, stderr, status)."""
+    result = case.dir.run(program, answers, stdout=stdout, stderr=stderr,
+                          **options)
+    return result.stdout, result.stderr, result.status
+
+
+def lines(n):
+    return b"".join(record(b"S%03d" % (i % 1000), b"Student %d" % i, b"F",
+                           b"10A") + b"\r\n" for i in range(n))
+
+
+def count_calls(trace):
+    """Counts the reads and writes on the console and on the data files while
+    they are open, by kind: ("write", "console"), ("read", "class.dat"), ...
+    Calls on other descriptors (the loader's, a sanitizer's) are not ours."""
+    names = {0: "console", 1: "console"}
+    counts = {}
+    for line in trace:
+        call = re.match(r'(\w+)\((\d+|AT_FDCWD)(?:, "([^"]*)")?.*= (-?\d+)', line)
+        if not call:
+            continue
+        name, fd, path, result = call.groups()
+        if name == "openat" and path.endswith(".dat"):
+            names[int(result)] = path
+        elif name == "close":
+            names.pop(int(fd), None)
+        elif name in ("read", "write") and int(fd) in names:
+            key = (name, names[int(fd)])
+            counts[key] = counts.get(key, 0) + 1
+    return counts
+
+
+@unittest.skipIf(RUNNER, "would count the calls of the emulator too")
+@unittest.skipUnless(shutil.which("strace"), "needs strace")
+class SystemCalls(Case):
+    def calls(self, program, answers):
+        with open(self.dir.file("answers"), "wb") as f:
+            f.write(answers)
+        with open(self.dir.file("answers"), "rb") as stdin:
+            _, trace = traced(self.dir, self.dir.command(program),
+                              ["-e", "trace=openat,close,read,write"],
+                              stdin=stdin, stdout=subprocess.DEVNULL,
+                              check=True)
+        return count_calls(trace)
+
+    def assertFewReads(self, counts, source, size):
+        # One read a 64 KiB block, and one more that meets the end (the
+        # console's pause may take one more).
+        self.assertLessEqual(counts[("read", source)], size // 65536 + 3)
+
+    def test_placement_writes_four_times_a_student(self):
+        class_dat = lines(STUDENTS)
+        self.dir.write("class.dat", class_dat)
+        answers = b"11B\n" * STUDENTS
+        counts = self.calls("placement", answers)
+        writes = sum(n for (name, _), n in counts.items() if name == "write")
+        # count line, echo line, prompt, record line; then the pause's prompt
+        # and the end of its line
+        self.assertEqual(writes, 4 * STUDENTS + 2)
+        self.assertEqual(counts[("write", "uclass.dat")], STUDENTS)
+        self.assertFewReads(counts, "console", len(answers))
+        self.assertFewReads(counts, "class.dat", len(class_dat))
+
+    def test_clubroll_writes_twice_a_student_skipped_and_six_times_a_member(self):
+        uclass_dat = lines(STUDENTS)
+        self.dir.write("uclass.dat", uclass_dat)
+        answers = b"n\ny\nmember\n01-01-01\n" * (STUDENTS // 2)
+        counts = self.calls("clubroll", answers)
+        writes = sum(n for (name, _), n in counts.items() if name == "write")
+        # the final message, then the pause's prompt and the end of its line
+        self.assertEqual(writes, 2 * STUDENTS // 2 + 6 * STUDENTS // 2 + 3)
+        self.assertEqual(counts[("write", "library.dat")], STUDENTS // 2)
+        self.assertFewReads(counts, "console", len(answers))
+        self.assertFewReads(counts, "uclass.dat", len(uclass_dat))
+
+
+@unittest.skipIf(RUNNER, "measures the program's own time and memory")
+class LargeInput(Case):
+    def run_long_line(self, length):
+        """Runs placement on a list whose first line has `length` more
+        columns; returns the seconds until the pause and the peak memory of
+        the program, read while it waits there."""
+        ann, bob = students(2)
+        # Written in pieces, so that this process stays small.
+        with open(self.dir.file("class.dat"), "wb") as f:
+            f.write(ann)
+            for _ in range(length // 2**20):
+                f.write(b"x" * 2**20)
+            f.write(b"\r\n" + bob + b"\r\n")
+        start = time.monotonic()
+        talk = Conversation(self.dir, "placement")
+        talk.answer(b"11B\n12C\n")
+        talk.expect(PAUSE_PROMPT, timeout=60)
+        seconds = time.monotonic() - start
+        peak = peak_memory(talk.process.pid)
+        talk.answer(b"x")
+        self.assertEqual(talk.finish(), 0)
+        self.assertEqual(self.dir.read("uclass.dat"),
+                         ann[:25] + b"11B\r\n" + bob[:25] + b"12C\r\n")
+        return seconds, peak
+
+    def test_50_mb_line_in_linear_time_and_bounded_memory(self):
+        small_time, small_peak = self.run_long_line(5 * 2**20)
+        big_time, big_peak = self.run_long_line(50 * 2**20)
+        # The line is passed over, never held: memory does not grow with it.
+        self.assertLess(big_peak - small_peak, 2**20)
+        # Ten times the line, ten times the time, with room for noise.
+        self.assertLess(big_time, 30 * small_time + 2.0)
+
+    def run_to_the_end(self, program, answers):
+        """Runs with the answers piped in; returns the exit status and what
+        the console showed."""
+        done = subprocess.run(self.dir.command(program), input=answers,
+                              stdout=subprocess.PIPE, cwd=self.dir.path,
+                              timeout=600)
+        return done.returncode, done.stdout
+
+    def test_more_students_than_a_16_bit_count_holds(self):
+        # More members than 65535, so that a count that wraps shows; the
+        # benchmark runs a million.
+        n = 140000
+        lines = students(n)
+        self.dir.write("class.dat", b"\r\n".join(lines) + b"\r\n")
+        status, shown = self.run_to_the_end("placement", b"11B\n" * n)
+        self.assertEqual(status, 0)
+        self.assertIn(b"Update class for student %d\r\n" % n, shown)
+        placed = [l[:25] + b"11B" for l in lines]
+        self.assertEqual(self.dir.read("uclass.dat"),
+                         b"".join(l + b"\r\n" for l in placed))
+        status, shown = self.run_to_the_end(
+            "clubroll", b"n\ny\nmember\n01-01-01\n" * (n // 2))
+        self.assertEqual(status, 0)
+        self.assertIn(b"\r\n     %d created in library.dat \r\n" % (n // 2),
+                      shown)
+        self.assertEqual(self.dir.read("library.dat"), b"".join(
+            l + b"MEMBER    01-01-01\r\n" for l in placed[1::2]))
+
+
+@unittest.skipIf(RUNNER, "measures the program's own memory")
+class MembershipAnswerInBoundedMemory(Case):
+    def peak_memory(self, answer):
+        self.dir.write("uclass.dat", PLACED)
+        talk = Conversation(self.dir, "clubroll")
+        talk.answer(answer + b"\nn\n")
+        talk.expect(b" 0 created in library.dat \r\n\r\n" + PAUSE_PROMPT,
+                    timeout=60)
+        peak = peak_memory(talk.process.pid)
+        talk.answer(b"x")
+        self.assertEqual(talk.finish(), 0)
+        self.assertEqual(self.dir.read("library.dat"), b"")
+        return peak
+
+    def test_a_100_mib_answer_costs_no_more_than_a_short_one(self):
+        short = self.peak_memory(b"n")
+        long = self.peak_memory(b"n" + b"x" * (100 * 2**20))
+        self.assertLess(long - short, 2**20)
+
+
+@unittest.skipIf(RUNNER or SANITIZED,
+                 "the memory limit would bind the runner or sanitizer")
+class AnswerPastTheMemoryLimit(Case):
+    def test_memory_exhausted_while_reading_an_answer(self):
+        huge = b"x" * (80 * 2**20)
+        cases = {"placement": (huge + b"\n", RUNS["placement"]["first_asked"]),
+                 "clubroll": (b"y\n" + huge + b"\n",
+                              RUNS["clubroll"]["first_asked"] + POSITION)}
+
+        def limit_memory():
+            resource.setrlimit(resource.RLIMIT_AS, (100 * 2**20,) * 2)
+
+        for program, (answers, shown) in cases.items():
+            with self.subTest(program=program):
+                p = RUNS[program]
+                self.dir.write(p["input"], p["data"])
+                result = self.dir.run(program, answers,
+                                      preexec_fn=limit_memory, timeout=60)
+                self.assertEqual(result.stdout, shown + CONSOLE_ERROR)
+                self.assertEqual(result.status, 1)
+                self.assertEqual(self.dir.read(p["output"]), b"")
+
+
+@unittest.skipIf(RUNNER or SANITIZED,
+                 "the memory limit would bind the runner or sanitizer")
+class MemoryRunsOut(Case):
+    ANSWER = 40 * 2**20
+
+    def baseline(self):
+        """The address space of a run with short answers, at the pause."""
+        self.dir.write("class.dat", CLASS_LIST)
+        talk = Conversation(self.dir, "placement")
+        talk.answer(b"11B\n11C\n")
+        talk.expect(PAUSE_PROMPT)
+        peak = peak_memory(talk.process.pid, "VmPeak")
+        talk.answer(b"x")
+        self.assertEqual(talk.finish(), 0)
+        return peak
+
+    def test_a_long_class_code_under_every_limit_never_aborts(self):
+        # From a limit that leaves no room for the answer to one that leaves
+        # room for three of it: each run ends as a normal one, or reports
+        # the console, or the file it was writing; none is killed. Every
+        # allocation failing in turn is the sweep's (fault_sweep_test); here
+        # the real allocator meets a real limit, most closely around the
+        # edges where the answer's growth stops fitting: near 100 MiB above
+        # the baseline with libstdc++, near 75 MiB with libc++.
+        base = self.baseline()
+        code = b"x" * self.ANSWER
+        whole = ANN[:25] + code + b"\r\n" + BOB[:25] + b"11C\r\n"
+        endings = {0: 0, 1: 0}
+        for extra_mib in (16, 68, 72, 76, 80, 92, 96, 100, 104, 128):
+            limit = base + extra_mib * 2**20
+
+            def limit_memory():
+                resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
+
+            with self.subTest(extra_mib=extra_mib):
+                self.dir = self.new_dir()
+                self.dir.write("class.dat", CLASS_LIST)
+                shown, _, status = run(self, "placement",
+                                       code + b"\n11C\n",
+                                       preexec_fn=limit_memory, timeout=60)
+                self.assertIn(status, (0, 1))
+                endings[status] += 1
+                written = self.dir.read("uclass.dat")
+                if status == 0:
+                    self.assertTrue(shown.endswith(PAUSE))
+                    self.assertEqual(written, whole)
+                else:
+                    self.assertTrue(shown.endswith(CONSOLE_ERROR)
+                                    or shown.endswith(b"error in uclass.dat"))
+                    self.assertIn(written, (b"", ANN[:25] + code + b"\r\n"))
+        # Both kinds of ending were met: the sweep reached the limits where
+        # memory runs out, and those where it does not.
+        self.assertTrue(endings[0] and endings[1], endings)
+
+
+if __name__ == "__main__":
+    unittest.main()
