@@ -39,9 +39,8 @@ class Arguments(Case):
         read_end, write_end = os.pipe()
         self.addCleanup(os.close, write_end)
         try:
-            done = subprocess.run(self.dir.command(program) + args,
-                                  cwd=self.dir.path, stdin=read_end,
-                                  capture_output=True, timeout=90)
+            done = self.dir.run(program, read_end, arguments=args,
+                                stderr=subprocess.PIPE, timeout=90)
         finally:
             os.close(read_end)
         self.assertEqual(sorted(os.listdir(self.dir.path)), sorted(FILES))
@@ -54,7 +53,7 @@ class Arguments(Case):
         for program, messages in MESSAGES.items():
             with self.subTest(program=program):
                 done = self.run_with(program, ["--help"])
-                self.assertEqual(done.returncode, 0)
+                self.assertEqual(done.status, 0)
                 self.assertEqual(done.stderr, b"")
                 text = done.stdout
                 self.assertTrue(text.startswith(
@@ -73,7 +72,7 @@ class Arguments(Case):
             with self.subTest(program=program):
                 done = self.run_with(program, ["--version"])
                 self.assertEqual(
-                    (done.stdout, done.stderr, done.returncode),
+                    (done.stdout, done.stderr, done.status),
                     (f"{program} {VERSION}".encode() + EOL, b"", 0))
 
     def test_anything_else_is_refused_with_one_line_and_status_2(self):
@@ -84,7 +83,7 @@ class Arguments(Case):
                     self.dir = self.new_dir()
                     done = self.run_with(program, args)
                     self.assertEqual(
-                        (done.stdout, done.stderr, done.returncode),
+                        (done.stdout, done.stderr, done.status),
                         (b"", usage, 2))
 
     def test_an_answer_that_cannot_be_written_ends_with_status_1(self):
@@ -92,9 +91,7 @@ class Arguments(Case):
             for option in ("--help", "--version"):
                 with self.subTest(program=program, option=option):
                     with open("/dev/full", "wb") as full:
-                        done = subprocess.run(
-                            self.dir.command(program) + [option],
-                            cwd=self.dir.path, stdin=subprocess.DEVNULL,
-                            stdout=full, timeout=30)
-                    self.assertEqual(done.returncode, 1)
+                        done = self.dir.run(program, subprocess.DEVNULL,
+                                            stdout=full, arguments=[option])
+                    self.assertEqual(done.status, 1)
                     self.assertEqual(os.listdir(self.dir.path), [])

@@ -15,7 +15,7 @@ import time
 import unittest
 
 from harness import (ANN, CONSOLE_ERROR, Case, PAUSE, PAUSE_PROMPT, RUNNER,
-                     RUNS, UNDER_WINE, UNTRACED_LEAKS, record, students)
+                     PROGRAMS, UNDER_WINE, UNTRACED_LEAKS, record, students)
 
 # What an output holds from an earlier run, before a run that must keep it.
 EARLIER = b"earlier contents\r\n"
@@ -475,23 +475,21 @@ class TerminalThatCannotBeRead(Case):
     def test_a_terminal_open_for_writing_only_changes_no_file(self):
         # Standard input is a terminal open for writing only: no answer can
         # ever come from it, which is known before any file is opened.
-        for program, p in RUNS.items():
+        for program, p in PROGRAMS.items():
             with self.subTest(program=program):
                 self.dir = self.new_dir()
-                self.dir.write(p["input"], p["data"])
+                self.dir.write(p.input, p.data)
                 master, slave = os.openpty()
                 self.addCleanup(os.close, master)
                 write_only = os.open(os.ttyname(slave), os.O_WRONLY)
                 os.close(slave)
                 try:
-                    done = subprocess.run(self.dir.command(program),
-                                          cwd=self.dir.path, stdin=write_only,
-                                          stdout=subprocess.PIPE, timeout=10)
+                    done = self.dir.run(program, write_only, timeout=10)
                 finally:
                     os.close(write_only)
-                self.assertEqual((done.stdout, done.returncode),
+                self.assertEqual((done.stdout, done.status),
                                  (b"error in standard input", 1))
-                self.assertFalse(self.dir.exists(p["output"]))
+                self.assertFalse(self.dir.exists(p.output))
 
 
 class ConsoleThatCannotBeRead(Case):
@@ -504,26 +502,26 @@ class ConsoleThatCannotBeRead(Case):
                 "a directory": lambda: os.dup2(open_directory(), 0),
                 "open for writing only":
                     lambda: os.dup2(open_write_only(), 0)}
-        for program, p in RUNS.items():
+        for program, p in PROGRAMS.items():
             for how, make_stdin in ways.items():
                 for existing in (True, False):
                     with self.subTest(program=program, how=how,
                                       existing=existing):
                         self.dir = self.new_dir()
-                        self.dir.write(p["input"], p["data"])
+                        self.dir.write(p.input, p.data)
                         if existing:
-                            self.dir.write(p["output"], EARLIER)
+                            self.dir.write(p.output, EARLIER)
                         result = self.dir.run(program, subprocess.DEVNULL,
                                               preexec_fn=make_stdin)
                         self.assertEqual((result.stdout, result.status),
                                          (CONSOLE_ERROR, 1))
-                        self.assertEqual(self.dir.read(p["input"]),
-                                         p["data"])
+                        self.assertEqual(self.dir.read(p.input),
+                                         p.data)
                         if existing:
-                            self.assertEqual(self.dir.read(p["output"]),
+                            self.assertEqual(self.dir.read(p.output),
                                              EARLIER)
                         else:
-                            self.assertFalse(self.dir.exists(p["output"]))
+                            self.assertFalse(self.dir.exists(p.output))
 
 
 class ConsoleThatCannotBeWritten(Case):
@@ -578,9 +576,9 @@ class NonBlockingConsole(Case):
         """Runs `program` (after the command `before`, a tracer say) with
         its answers coming a line at a time through a non-blocking pipe;
         returns its status and what it showed."""
-        p = RUNS[program]
+        p = PROGRAMS[program]
         self.dir = self.new_dir()
-        self.dir.write(p["input"], p["data"])
+        self.dir.write(p.input, p.data)
         read_end, write_end = os.pipe()
         os.set_blocking(read_end, False)
         process = subprocess.Popen([*before, *self.dir.command(program)],
@@ -588,7 +586,7 @@ class NonBlockingConsole(Case):
                                    cwd=self.dir.path, env=UNTRACED_LEAKS)
         os.close(read_end)
         try:
-            for line in p["answers"].splitlines(keepends=True) + [b"x"]:
+            for line in p.answers.splitlines(keepends=True) + [b"x"]:
                 time.sleep(0.1)
                 os.write(write_end, line)
         except BrokenPipeError:
@@ -599,12 +597,12 @@ class NonBlockingConsole(Case):
         return process.wait(20), shown
 
     def test_answers_that_come_slowly_through_a_non_blocking_pipe(self):
-        for program, p in RUNS.items():
+        for program, p in PROGRAMS.items():
             with self.subTest(program=program):
                 status, shown = self.answer_slowly(program)
                 self.assertEqual(status, 0)
                 self.assertTrue(shown.endswith(PAUSE))
-                self.assertEqual(self.dir.read(p["output"]), p["written"])
+                self.assertEqual(self.dir.read(p.output), p.written)
 
     @unittest.skipIf(RUNNER, "traces the program's own calls")
     @unittest.skipUnless(shutil.which("strace"), "needs strace")
@@ -612,13 +610,13 @@ class NonBlockingConsole(Case):
         # The first wait for an answer ends by a signal, before the answer
         # is there: the wait is made again, and the run is not taken as
         # one whose console cannot be read.
-        p = RUNS["placement"]
+        p = PROGRAMS["placement"]
         status, shown = self.answer_slowly(
             "placement", ["strace", "-o", os.devnull, "-e", "trace=poll",
                           "-e", "inject=poll:error=EINTR:when=1"])
         self.assertEqual(status, 0)
         self.assertTrue(shown.endswith(PAUSE))
-        self.assertEqual(self.dir.read(p["output"]), p["written"])
+        self.assertEqual(self.dir.read(p.output), p.written)
 
     def test_a_non_blocking_output_with_a_slow_reader(self):
         many = 3000  # far more dialogue than a pipe holds

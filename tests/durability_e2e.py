@@ -16,7 +16,7 @@ import unittest
 
 from harness import (ANN, BOB, CLASS_LIST, Case, Conversation, DATE,
                      OUTPUT_BUFFER, PAUSE, PAUSE_PROMPT, POSITION, RUNNER,
-                     RUNS, SANITIZED, SEPARATOR, as_nobody_when_root, echo,
+                     PROGRAMS, SANITIZED, SEPARATOR, as_nobody_when_root, echo,
                      runnable_by_anyone, students, traced)
 
 # What an output holds from an earlier run, before a run that must keep it.
@@ -104,15 +104,15 @@ class KillAtAnyMoment(Case):
         delays = random.Random(seed)
         for program, (n, answer, due, length, line_of) in cases.items():
             with self.subTest(program=program, seed=seed):
-                p = RUNS[program]
+                p = PROGRAMS[program]
                 lines = students(n)
-                self.dir.write(p["input"], b"\r\n".join(lines) + b"\r\n")
+                self.dir.write(p.input, b"\r\n".join(lines) + b"\r\n")
                 self.dir.write("answers", answer * n)
                 for trial in range(self.TRIALS):
                     shown = self.kill_during(program, self.dir.file("answers"),
                                              delays.uniform(0.02, 0.4))
                     started = shown.count(due)
-                    data = self.dir.read(p["output"])
+                    data = self.dir.read(p.output)
                     what = f"trial {trial}, E2E_KILL_SEED={seed}"
                     self.assertEqual(len(data) % length, 0, what)
                     written = len(data) // length
@@ -138,21 +138,21 @@ class SignalDuringALongLine(Case):
                           BOB[:25] + b"11C" + LONG.upper() + b"2       \r\n")}
 
     def traced(self, program, answers, *options):
-        """Runs `program` under strace; returns its status, its output and
-        the writes: (descriptor, bytes) each."""
+        """Runs `program` under strace; returns its Result and the writes:
+        (descriptor, bytes) each."""
         done, calls = traced(self.dir, self.dir.command(program),
                              ["-e", "trace=write", *options], input=answers,
                              stdout=subprocess.PIPE)
         matched = [re.match(r"write\((\d+), .*\)\s+=\s+(\d+)", line)
                    for line in calls]
         writes = [(int(call[1]), int(call[2])) for call in matched if call]
-        return done.returncode, done.stdout, writes
+        return done, writes
 
     def test_the_line_is_whole_when_the_signal_takes_effect(self):
         for program, (answers, first, long_line) in self.CASES.items():
-            p = RUNS[program]
-            self.dir.write(p["input"], p["data"])
-            _, _, writes = self.traced(program, answers)
+            p = PROGRAMS[program]
+            self.dir.write(p.input, p.data)
+            _, writes = self.traced(program, answers)
             # The write that goes on with the long line after its first
             # part is in the file.
             output = [i for i, (fd, _) in enumerate(writes) if fd > 2]
@@ -160,13 +160,13 @@ class SignalDuringALongLine(Case):
             for name in ("SIGTERM", "SIGINT", "SIGHUP", "SIGIO"):
                 with self.subTest(program=program, signal=name):
                     self.dir = self.new_dir()
-                    self.dir.write(p["input"], p["data"])
-                    status, shown, _ = self.traced(
+                    self.dir.write(p.input, p.data)
+                    done, _ = self.traced(
                         program, answers,
                         "-e", f"inject=write:signal={name}:when={when}")
-                    self.assertEqual(status, -getattr(signal, name))
-                    self.assertNotIn(PAUSE_PROMPT, shown)
-                    self.assertEqual(self.dir.read(p["output"]),
+                    self.assertEqual(done.status, -getattr(signal, name))
+                    self.assertNotIn(PAUSE_PROMPT, done.stdout)
+                    self.assertEqual(self.dir.read(p.output),
                                      first + long_line)
 
 
@@ -177,10 +177,8 @@ class DiskFillsUp(Case):
     which holds the same rule in memory on every build."""
 
     def run_limited(self, program, stdin, limit):
-        done = subprocess.run(self.dir.command(program), input=stdin,
-                              stdout=subprocess.PIPE, cwd=self.dir.path,
-                              preexec_fn=limited_file_size(limit), timeout=60)
-        return done.stdout, done.returncode
+        return self.dir.run(program, stdin, timeout=60,
+                            preexec_fn=limited_file_size(limit))
 
     # An answer longer than one write of the output buffer: the
     # file may take its first writes before the limit, and still keeps none
@@ -194,14 +192,14 @@ class DiskFillsUp(Case):
         for what, fourth, room in (("short line", b"11B", 10),
                                    ("long line", self.LONG, 100000)):
             with self.subTest(what):
-                shown, status = self.run_limited(
+                done = self.run_limited(
                     "placement", b"11B\n" * 3 + fourth + b"\n" + b"11B\n" * 2,
                     3 * LINE + room)
-                self.assertEqual(status, 1)
-                self.assertTrue(shown.endswith(
+                self.assertEqual(done.status, 1)
+                self.assertTrue(done.stdout.endswith(
                     b"Update class for student 4\r\n" +
-                    shown[shown.rindex(b"Id :"):]))
-                self.assertTrue(shown.endswith(b"(3char) error in uclass.dat"))
+                    done.stdout[done.stdout.rindex(b"Id :"):]))
+                self.assertTrue(done.stdout.endswith(b"(3char) error in uclass.dat"))
                 self.assertEqual(self.dir.read("uclass.dat"),
                                  b"".join(l[:25] + b"11B\r\n"
                                           for l in lines[:3]))
@@ -212,12 +210,12 @@ class DiskFillsUp(Case):
         for what, third, room in (("short line", b"m", 20),
                                   ("long line", self.LONG, 100000)):
             with self.subTest(what):
-                shown, status = self.run_limited(
+                done = self.run_limited(
                     "clubroll", b"y\nm\n1\n" * 2 + b"y\n" + third +
                     b"\n1\n" + b"y\nm\n1\n", 2 * MEMBER_LINE + room)
-                self.assertEqual(status, 1)
-                self.assertEqual(shown.count(b"-------------\r\n"), 3)
-                self.assertTrue(shown.endswith(
+                self.assertEqual(done.status, 1)
+                self.assertEqual(done.stdout.count(b"-------------\r\n"), 3)
+                self.assertTrue(done.stdout.endswith(
                     b"-------------\r\nerror in librarydat"))
                 self.assertEqual(self.dir.read("library.dat"),
                                  b"".join(l + b"M         1       \r\n"
@@ -229,19 +227,19 @@ class OutputThatCannotBeWritten(Case):
         # What each program shows between its first question and the first
         # line it writes, when that student is enrolled.
         before_line = {"placement": b"", "clubroll": POSITION + DATE + SEPARATOR}
-        for program, p in RUNS.items():
+        for program, p in PROGRAMS.items():
             for what in ("a directory", "a full disk"):
                 with self.subTest(program=program, what=what):
                     self.dir = self.new_dir()
-                    self.dir.write(p["input"], p["data"])
+                    self.dir.write(p.input, p.data)
                     if what == "a directory":
-                        os.mkdir(self.dir.file(p["output"]))
-                        shown = p["error"]
+                        os.mkdir(self.dir.file(p.output))
+                        shown = p.error
                     else:
-                        os.symlink("/dev/full", self.dir.file(p["output"]))
-                        shown = (p["first_asked"] + before_line[program] +
-                                 p["error"])
-                    result = self.dir.run(program, p["answers"])
+                        os.symlink("/dev/full", self.dir.file(p.output))
+                        shown = (p.first_asked + before_line[program] +
+                                 p.error)
+                    result = self.dir.run(program, p.answers)
                     self.assertEqual((result.stdout, result.status),
                                      (shown, 1))
 
@@ -255,40 +253,40 @@ class OnStableStorage(Case):
 
     def traced(self, program, *options):
         """Runs `program` under strace (tracing fsync, unless `options`
-        say what); returns its output, its status and the traced calls."""
+        say what); returns its Result and the traced calls."""
         done, calls = traced(self.dir, self.dir.command(program),
                              options or ("-e", "trace=fsync"),
-                             input=RUNS[program]["answers"],
+                             input=PROGRAMS[program].answers,
                              stdout=subprocess.PIPE)
-        return done.stdout, done.returncode, calls
+        return done, calls
 
     def test_the_output_and_a_new_name_reach_the_disk(self):
-        for program, p in RUNS.items():
+        for program, p in PROGRAMS.items():
             for existed, synced in ((False, 2), (True, 1)):
                 with self.subTest(program=program, existed=existed):
                     self.dir = self.new_dir()
-                    self.dir.write(p["input"], p["data"])
+                    self.dir.write(p.input, p.data)
                     if existed:
-                        self.dir.write(p["output"], EARLIER)
-                    shown, status, syncs = self.traced(program)
-                    self.assertEqual(status, 0)
+                        self.dir.write(p.output, EARLIER)
+                    done, syncs = self.traced(program)
+                    self.assertEqual(done.status, 0)
                     self.assertEqual(len(syncs), synced, syncs)
-                    self.assertEqual(self.dir.read(p["output"]), p["written"])
+                    self.assertEqual(self.dir.read(p.output), p.written)
 
     def test_a_link_to_a_file_not_there_yet(self):
         # The file is made where the link leads, in the same folder or
         # another, and the folder that received the new entry is synced.
-        for program, p in RUNS.items():
+        for program, p in PROGRAMS.items():
             for target in ("new.dat", "elsewhere/new.dat"):
                 with self.subTest(program=program, target=target):
                     self.dir = self.new_dir()
                     os.mkdir(self.dir.file("elsewhere"))
-                    self.dir.write(p["input"], p["data"])
-                    os.symlink(target, self.dir.file(p["output"]))
-                    shown, status, trace = self.traced(
+                    self.dir.write(p.input, p.data)
+                    os.symlink(target, self.dir.file(p.output))
+                    done, trace = self.traced(
                         program, "-e", "trace=openat,fsync")
-                    self.assertEqual(status, 0)
-                    self.assertEqual(self.dir.read(target), p["written"])
+                    self.assertEqual(done.status, 0)
+                    self.assertEqual(self.dir.read(target), p.written)
                     folder = os.path.dirname(target) or "."
                     folders = [line.split(" = ")[-1].strip()
                                for line in trace if line.startswith("openat(")
@@ -302,7 +300,7 @@ class OnStableStorage(Case):
                     # to create it, and to create its link's target.
                     output_opens = [line for line in trace
                                     if line.startswith("openat(") and
-                                    (f'"{p["output"]}"' in line or
+                                    (f'"{p.output}"' in line or
                                      f'"{target}"' in line)]
                     self.assertLessEqual(len(output_opens), 3, trace)
 
@@ -310,12 +308,12 @@ class OnStableStorage(Case):
         # Its entry reaches the disk with the file system that holds the
         # file; a failure of that sync is the output's write error.
         user = as_nobody_when_root()
-        for program, p in RUNS.items():
+        for program, p in PROGRAMS.items():
             for failing in (False, True):
                 with self.subTest(program=program, failing=failing):
                     self.dir = self.new_dir()
-                    self.dir.write(p["input"], p["data"])
-                    os.chmod(self.dir.file(p["input"]), 0o444)
+                    self.dir.write(p.input, p.data)
+                    os.chmod(self.dir.file(p.input), 0o444)
                     logs = self.new_dir()
                     os.chmod(logs.path, 0o777)
                     os.chmod(self.dir.path, 0o333)  # no one may read it
@@ -324,38 +322,38 @@ class OnStableStorage(Case):
                         options += ["-e", "inject=syncfs:error=EIO"]
                     done, calls = traced(
                         self.dir, runnable_by_anyone(self, program), options,
-                        log_dir=logs, input=p["answers"],
+                        log_dir=logs, input=p.answers,
                         stdout=subprocess.PIPE, preexec_fn=user)
                     os.chmod(self.dir.path, 0o700)
                     self.assertEqual([line.split("(")[0] for line in calls],
                                      ["fsync", "syncfs"])
                     if failing:
-                        self.assertEqual(done.returncode, 1)
-                        self.assertTrue(done.stdout.endswith(p["error"]))
+                        self.assertEqual(done.status, 1)
+                        self.assertTrue(done.stdout.endswith(p.error))
                     else:
-                        self.assertEqual(done.returncode, 0)
+                        self.assertEqual(done.status, 0)
                         self.assertTrue(done.stdout.endswith(PAUSE))
-                    self.assertEqual(self.dir.read(p["output"]), p["written"])
+                    self.assertEqual(self.dir.read(p.output), p.written)
 
     def test_a_device_is_not_synced(self):
         self.dir.write("class.dat", CLASS_LIST)
         os.symlink(os.devnull, self.dir.file("uclass.dat"))
-        _, status, syncs = self.traced("placement")
-        self.assertEqual((status, syncs), (0, []))
+        done, syncs = self.traced("placement")
+        self.assertEqual((done.status, syncs), (0, []))
 
     def test_a_sync_that_fails_is_the_outputs_write_error(self):
-        for program, p in RUNS.items():
+        for program, p in PROGRAMS.items():
             # Which sync fails: the file's, or the new name's directory's.
             for failing in (1, 2):
                 with self.subTest(program=program, failing=failing):
                     self.dir = self.new_dir()
-                    self.dir.write(p["input"], p["data"])
-                    shown, status, _ = self.traced(
+                    self.dir.write(p.input, p.data)
+                    done, _ = self.traced(
                         program, "-e", f"inject=fsync:error=EIO:when={failing}")
-                    self.assertEqual(status, 1)
-                    self.assertTrue(shown.endswith(p["error"]), shown)
-                    self.assertNotIn(PAUSE_PROMPT, shown)
-                    self.assertEqual(self.dir.read(p["output"]), p["written"])
+                    self.assertEqual(done.status, 1)
+                    self.assertTrue(done.stdout.endswith(p.error), done.stdout)
+                    self.assertNotIn(PAUSE_PROMPT, done.stdout)
+                    self.assertEqual(self.dir.read(p.output), p.written)
 
 
 if __name__ == "__main__":

@@ -13,7 +13,7 @@ import time
 import unittest
 
 from harness import (ANN, BOB, CLASS_LIST, Case, Conversation, LIBRARY, PAUSE,
-                     PAUSE_PROMPT, PLACED, PROMPT, QUESTION, RUNNER, RUNS,
+                     PAUSE_PROMPT, PLACED, PROMPT, QUESTION, RUNNER, PROGRAMS,
                      UNDER_WINE, as_nobody_when_root, echo, member_line,
                      placed_line, runnable_by_anyone, sample, students)
 
@@ -23,15 +23,6 @@ EARLIER = b"earlier contents\r\n"
 
 def open_directory():
     return os.open(".", os.O_RDONLY)
-
-
-def run(case, program, answers, stdout=subprocess.PIPE,
-        stderr=subprocess.PIPE, **options):
-    """Runs `program` with `answers` piped in and its standard error
-    captured; returns (stdout, stderr, status)."""
-    result = case.dir.run(program, answers, stdout=stdout, stderr=stderr,
-                          **options)
-    return result.stdout, result.stderr, result.status
 
 
 class PlacementFailures(Case):
@@ -82,11 +73,10 @@ class CreatedFiles(Case):
                 with self.subTest(program=program, umask=oct(umask)):
                     self.dir = self.new_dir()
                     self.dir.write(input_name, sample("class.dat"))
-                    done = subprocess.run(
-                        self.dir.command(program), cwd=self.dir.path,
-                        input=answers, stdout=subprocess.DEVNULL,
-                        preexec_fn=lambda: os.umask(umask), timeout=30)
-                    self.assertEqual(done.returncode, 0)
+                    done = self.dir.run(program, answers,
+                                        stdout=subprocess.DEVNULL,
+                                        preexec_fn=lambda: os.umask(umask))
+                    self.assertEqual(done.status, 0)
                     got = stat.S_IMODE(os.stat(self.dir.file(output)).st_mode)
                     self.assertEqual(oct(got), oct(mode))
 
@@ -139,42 +129,42 @@ class OneFileUnderTwoNames(Case):
     def test_output_that_is_the_input_or_the_console_input_is_left_alone(self):
         # Standard output on a data file is the shell's and neighbours'
         # suite's.
-        for program, p in RUNS.items():
+        for program, p in PROGRAMS.items():
             for how in ("symlink", "hard link", "standard input"):
                 with self.subTest(program=program, how=how):
                     self.dir = self.new_dir()
-                    self.dir.write(p["input"], p["data"])
-                    out = self.dir.file(p["output"])
-                    stdin = p["answers"]
+                    self.dir.write(p.input, p.data)
+                    out = self.dir.file(p.output)
+                    stdin = p.answers
                     command = None
                     if how == "symlink":
-                        os.symlink(p["input"], out)
+                        os.symlink(p.input, out)
                     elif how == "hard link":
-                        os.link(self.dir.file(p["input"]), out)
+                        os.link(self.dir.file(p.input), out)
                     else:
-                        self.dir.write(p["output"], EARLIER)
+                        self.dir.write(p.output, EARLIER)
                         if UNDER_WINE:
                             command = self.dir.command_redirected(
-                                program, "< " + p["output"])
+                                program, "< " + p.output)
                         else:
                             stdin = open(out, "rb")
                     result = self.dir.run(program, stdin, command=command)
                     if not isinstance(stdin, bytes):
                         stdin.close()
                     self.assertEqual((result.stdout, result.status),
-                                     (p["error"], 1))
-                    self.assertEqual(self.dir.read(p["input"]), p["data"])
+                                     (p.error, 1))
+                    self.assertEqual(self.dir.read(p.input), p.data)
                     if how == "standard input":
-                        self.assertEqual(self.dir.read(p["output"]),
+                        self.assertEqual(self.dir.read(p.output),
                                          EARLIER)
 
     def test_a_device_is_written_and_never_emptied(self):
-        for program, p in RUNS.items():
+        for program, p in PROGRAMS.items():
             with self.subTest(program=program):
                 self.dir = self.new_dir()
-                self.dir.write(p["input"], p["data"])
-                os.symlink(os.devnull, self.dir.file(p["output"]))
-                result = self.dir.run(program, p["answers"])
+                self.dir.write(p.input, p.data)
+                os.symlink(os.devnull, self.dir.file(p.output))
+                result = self.dir.run(program, p.answers)
                 self.assertEqual(result.status, 0)
                 self.assertTrue(result.stdout.endswith(PAUSE))
 
@@ -184,18 +174,19 @@ class PipeBehindADataFile(Case):
     def test_a_data_file_that_is_the_consoles_pipe(self):
         # (the data file, what it leads to, the message on standard output,
         # the one on standard error)
-        for program, p in RUNS.items():
-            cases = ((p["output"], "/dev/stdin", p["error"], b""),
-                     (p["input"], "/dev/stdout", b"", p["input_error"]))
+        for program, p in PROGRAMS.items():
+            cases = ((p.output, "/dev/stdin", p.error, b""),
+                     (p.input, "/dev/stdout", b"", p.input_error))
             for name, target, shown_message, aside_message in cases:
                 with self.subTest(program=program, file=name, target=target):
                     self.dir = self.new_dir()
-                    self.dir.write(p["input"], p["data"])
+                    self.dir.write(p.input, p.data)
                     if os.path.lexists(self.dir.file(name)):
                         os.remove(self.dir.file(name))
                     os.symlink(target, self.dir.file(name))
-                    shown, aside, status = run(self, program, p["answers"])
-                    self.assertEqual((shown, aside, status),
+                    done = self.dir.run(program, p.answers,
+                                        stderr=subprocess.PIPE)
+                    self.assertEqual((done.stdout, done.stderr, done.status),
                                      (shown_message, aside_message, 1))
 
 
@@ -210,8 +201,9 @@ class ConsoleOnADataFile(Case):
         return os.open(self.dir.file(name), flags)
 
     def run_redirected(self, program, stdout, stderr):
-        """stdout and stderr: None for a pipe, or (how, file)."""
-        p = RUNS[program]
+        """Runs `program` with its answers; returns its Result. stdout and
+        stderr: None for a pipe, or (how, file)."""
+        p = PROGRAMS[program]
         if UNDER_WINE:
             # wine's interpreter opens a file once: the same file for both
             # streams is shared as 2>&1.
@@ -219,65 +211,66 @@ class ConsoleOnADataFile(Case):
                 "2>&1" if prefix == "2" and target == stdout
                 else f"{prefix}{target[0]} {target[1]}"
                 for prefix, target in (("", stdout), ("2", stderr)) if target)
-            return run(self, program, p["answers"],
-                       command=self.dir.command_redirected(program,
-                                                           redirection))
-        streams = {}
+            return self.dir.run(program, p.answers, stderr=subprocess.PIPE,
+                                command=self.dir.command_redirected(
+                                    program, redirection))
+        streams = dict(stderr=subprocess.PIPE)
         for key, target in (("stdout", stdout), ("stderr", stderr)):
             if target:
                 streams[key] = self.open_stream(*target)
         try:
-            return run(self, program, p["answers"], **streams)
+            return self.dir.run(program, p.answers, **streams)
         finally:
             for fd in streams.values():
-                os.close(fd)
+                if fd != subprocess.PIPE:
+                    os.close(fd)
 
     def stdout_cases(self, program):
-        p = RUNS[program]
-        files = {p["input"]: p["input_error"], p["output"]: p["error"]}
+        p = PROGRAMS[program]
+        files = {p.input: p.input_error, p.output: p.error}
         hows = (">>",) if UNDER_WINE else (">>", "1<>")
         for how in hows:
             for name, message in files.items():
-                other = p["output"] if name == p["input"] else p["input"]
+                other = p.output if name == p.input else p.input
                 for stderr in (None, (">>", name), (">>", other)):
                     yield how, name, stderr, (b"" if stderr else message)
 
     def test_standard_output_on_a_data_file_stops_the_run(self):
-        for program, p in RUNS.items():
+        for program, p in PROGRAMS.items():
             for how, name, stderr, message in self.stdout_cases(program):
                 with self.subTest(program=program, stdout=(how, name),
                                   stderr=stderr):
                     self.dir = self.new_dir()
-                    self.dir.write(p["input"], p["data"])
-                    self.dir.write(p["output"], EARLIER)
-                    _, shown_aside, status = self.run_redirected(
+                    self.dir.write(p.input, p.data)
+                    self.dir.write(p.output, EARLIER)
+                    done = self.run_redirected(
                         program, (how, name), stderr)
-                    self.assertEqual(status, 1)
+                    self.assertEqual(done.status, 1)
                     if not stderr:
-                        self.assertEqual(shown_aside, message)
-                    self.assertEqual(self.dir.read(p["input"]), p["data"])
-                    self.assertEqual(self.dir.read(p["output"]), EARLIER)
+                        self.assertEqual(done.stderr, message)
+                    self.assertEqual(self.dir.read(p.input), p.data)
+                    self.assertEqual(self.dir.read(p.output), EARLIER)
 
     def test_standard_error_alone_on_a_data_file_gets_nothing(self):
-        for program, p in RUNS.items():
-            for name in (p["input"], p["output"]):
+        for program, p in PROGRAMS.items():
+            for name in (p.input, p.output):
                 with self.subTest(program=program, stderr=name):
                     self.dir = self.new_dir()
-                    self.dir.write(p["input"], p["data"])
-                    self.dir.write(p["output"], EARLIER)
-                    shown, _, status = self.run_redirected(
+                    self.dir.write(p.input, p.data)
+                    self.dir.write(p.output, EARLIER)
+                    done = self.run_redirected(
                         program, None, (">>", name))
-                    if UNDER_WINE and name == p["output"]:
+                    if UNDER_WINE and name == p.output:
                         # wine's interpreter shares no writes of the file it
                         # opened: the output cannot be opened, and nothing
                         # changes.
-                        self.assertEqual((shown, status), (p["error"], 1))
+                        self.assertEqual((done.stdout, done.status), (p.error, 1))
                         self.assertEqual(self.dir.read(name), EARLIER)
                         continue
-                    self.assertEqual(status, 0)
-                    self.assertTrue(shown.endswith(PAUSE))
-                    self.assertEqual(self.dir.read(p["input"]), p["data"])
-                    self.assertEqual(self.dir.read(p["output"]), p["written"])
+                    self.assertEqual(done.status, 0)
+                    self.assertTrue(done.stdout.endswith(PAUSE))
+                    self.assertEqual(self.dir.read(p.input), p.data)
+                    self.assertEqual(self.dir.read(p.output), p.written)
 
 
 @unittest.skipIf(UNDER_WINE, "the names are Linux's")
@@ -301,10 +294,10 @@ class NameThatCannotBeLookedUp(Case):
                                   os.symlink("shut/x", d.file(name))), True)}
 
     def run_with_console(self, program, console, preexec_fn):
-        p = RUNS[program]
+        p = PROGRAMS[program]
         command = runnable_by_anyone(self, program)
         if console == "a pipe":
-            result = self.dir.run(program, p["answers"],
+            result = self.dir.run(program, p.answers,
                                   preexec_fn=preexec_fn, command=command)
             return result.stdout, result.status
         master, slave = os.openpty()
@@ -325,9 +318,9 @@ class NameThatCannotBeLookedUp(Case):
 
     def test_each_name_gives_its_own_message(self):
         user = as_nobody_when_root()
-        for program, p in RUNS.items():
-            files = ((p["input"], p["input_error"]),
-                     (p["output"], p["error"]))
+        for program, p in PROGRAMS.items():
+            files = ((p.input, p.input_error),
+                     (p.output, p.error))
             for way, (make, modes_stop) in self.WAYS.items():
                 # A terminal is never compared, so one way shows it.
                 consoles = (("a pipe", "a terminal") if way == "a loop of links"
@@ -338,8 +331,8 @@ class NameThatCannotBeLookedUp(Case):
                                           file=name, console=console):
                             self.dir = self.new_dir()
                             os.chmod(self.dir.path, 0o777)
-                            self.dir.write(p["input"], p["data"])
-                            if name == p["input"]:
+                            self.dir.write(p.input, p.data)
+                            if name == p.input:
                                 os.remove(self.dir.file(name))
                             make(self.dir, name)
                             shown, status = self.run_with_console(
@@ -348,9 +341,9 @@ class NameThatCannotBeLookedUp(Case):
                             # A terminal turns the line feeds it shows into
                             # CR LF; the message has none.
                             self.assertEqual((shown, status), (message, 1))
-                            if name == p["output"]:
-                                self.assertEqual(self.dir.read(p["input"]),
-                                                 p["data"])
+                            if name == p.output:
+                                self.assertEqual(self.dir.read(p.input),
+                                                 p.data)
 
 
 @unittest.skipIf(RUNNER, "the emulator's own files need more than these")
@@ -360,20 +353,20 @@ class LeastAccess(Case):
         # root, whom no mode stops, the program runs as nobody, from a copy
         # that nobody may run wherever the build lies.
         as_nobody = as_nobody_when_root()
-        for program, p in RUNS.items():
+        for program, p in PROGRAMS.items():
             with self.subTest(program=program):
                 command = runnable_by_anyone(self, program)
                 self.dir = self.new_dir()
                 os.chmod(self.dir.path, 0o777)
-                self.dir.write(p["input"], p["data"])
-                self.dir.write(p["output"], EARLIER)
-                os.chmod(self.dir.file(p["input"]), 0o444)
-                os.chmod(self.dir.file(p["output"]), 0o222)
-                result = self.dir.run(program, p["answers"] + b"x",
+                self.dir.write(p.input, p.data)
+                self.dir.write(p.output, EARLIER)
+                os.chmod(self.dir.file(p.input), 0o444)
+                os.chmod(self.dir.file(p.output), 0o222)
+                result = self.dir.run(program, p.answers + b"x",
                                       preexec_fn=as_nobody, command=command)
                 self.assertEqual(result.status, 0, result.stdout)
                 self.assertTrue(result.stdout.endswith(PAUSE))
-                self.assertEqual(self.dir.read(p["output"]), p["written"])
+                self.assertEqual(self.dir.read(p.output), p.written)
 
 
 class LockHeldElsewhere(Case):
@@ -384,21 +377,21 @@ class LockHeldElsewhere(Case):
 
     def test_a_device_under_someone_elses_lock(self):
         for device in ("/dev/null", "/dev/full"):
-            for program, p in RUNS.items():
+            for program, p in PROGRAMS.items():
                 with self.subTest(device=device, program=program):
                     self.dir = self.new_dir()
-                    self.dir.write(p["input"], p["data"])
-                    os.symlink(device, self.dir.file(p["output"]))
+                    self.dir.write(p.input, p.data)
+                    os.symlink(device, self.dir.file(p.output))
                     with open(device, "rb") as held:
                         fcntl.flock(held, fcntl.LOCK_SH)
-                        shown, _, status = run(self, program, p["answers"])
+                        done = self.dir.run(program, p.answers)
                     if device == "/dev/null":
-                        self.assertEqual(status, 0)
-                        self.assertTrue(shown.endswith(PAUSE))
+                        self.assertEqual(done.status, 0)
+                        self.assertTrue(done.stdout.endswith(PAUSE))
                     else:  # the first line fails, after it was asked for
-                        self.assertEqual(status, 1)
-                        self.assertIn(echo(p["data"][:28]), shown)
-                        self.assertTrue(shown.endswith(p["error"]))
+                        self.assertEqual(done.status, 1)
+                        self.assertIn(echo(p.data[:28]), done.stdout)
+                        self.assertTrue(done.stdout.endswith(p.error))
 
 
 class TwoRunsAtOnce(Case):
@@ -406,22 +399,22 @@ class TwoRunsAtOnce(Case):
         # The first run has written one line and waits at a prompt.
         firsts = {"placement": (b"11B\n", PROMPT, ANN[:25] + b"11B\r\n"),
                   "clubroll": (b"y\nmember\n01-01-01\n", QUESTION, LIBRARY)}
-        for program, p in RUNS.items():
+        for program, p in PROGRAMS.items():
             with self.subTest(program=program):
                 self.dir = self.new_dir()
-                self.dir.write(p["input"], p["data"])
+                self.dir.write(p.input, p.data)
                 first_answer, second_prompt, first_line = firsts[program]
                 first = Conversation(self.dir, program)
                 first.expect(PROMPT if program == "placement" else QUESTION)
                 first.answer(first_answer)
                 first.expect(echo(BOB if program == "placement" else
                                   PLACED[30:58]) + second_prompt)
-                self.assertEqual(self.dir.read(p["output"]), first_line)
+                self.assertEqual(self.dir.read(p.output), first_line)
 
-                second = self.dir.run(program, p["answers"])
+                second = self.dir.run(program, p.answers)
                 self.assertEqual((second.stdout, second.status),
-                                 (p["error"], 1))
-                self.assertEqual(self.dir.read(p["output"]), first_line)
+                                 (p.error, 1))
+                self.assertEqual(self.dir.read(p.output), first_line)
                 if program == "placement":
                     # clubroll does not read a list half written.
                     reader = self.dir.run("clubroll", b"y\nm\n1\n")
@@ -429,9 +422,9 @@ class TwoRunsAtOnce(Case):
                                      (b"error in uclass.dat", 1))
                     self.assertFalse(self.dir.exists("library.dat"))
 
-                first.answer(p["answers"][len(first_answer):] + b"x")
+                first.answer(p.answers[len(first_answer):] + b"x")
                 self.assertEqual(first.finish(), 0)
-                self.assertEqual(self.dir.read(p["output"]), p["written"])
+                self.assertEqual(self.dir.read(p.output), p.written)
 
 
     def test_a_writer_stops_while_a_reader_reads_a_long_list(self):
@@ -458,19 +451,19 @@ class TwoRunsAtOnce(Case):
     def test_a_run_at_the_pause_holds_no_lock(self):
         # The first run's file is complete and closed while it waits for its
         # key: a second run may write the file at once.
-        for program, p in RUNS.items():
+        for program, p in PROGRAMS.items():
             with self.subTest(program=program):
                 self.dir = self.new_dir()
-                self.dir.write(p["input"], p["data"])
+                self.dir.write(p.input, p.data)
                 first = Conversation(self.dir, program)
-                first.answer(p["answers"])
+                first.answer(p.answers)
                 first.expect(PAUSE_PROMPT)
-                second = self.dir.run(program, p["answers"] + b"x")
+                second = self.dir.run(program, p.answers + b"x")
                 self.assertEqual(second.status, 0)
                 self.assertTrue(second.stdout.endswith(PAUSE))
                 first.answer(b"x")
                 self.assertEqual(first.finish(), 0)
-                self.assertEqual(self.dir.read(p["output"]), p["written"])
+                self.assertEqual(self.dir.read(p.output), p.written)
 
 
 class InputChangedUnderTheRun(Case):
@@ -512,38 +505,38 @@ class WhatEditorsWrite(Case):
 
     UTF8 = b"\xef\xbb\xbf"
     def test_a_utf8_mark_is_no_data(self):
-        for program, p in RUNS.items():
+        for program, p in PROGRAMS.items():
             for where in ("the list", "the answers", "both"):
                 with self.subTest(program=program, where=where):
                     self.dir = self.new_dir()
-                    data, answers = p["data"], p["answers"] + b"x"
+                    data, answers = p.data, p.answers + b"x"
                     if where != "the answers":
                         data = self.UTF8 + data
                     if where != "the list":
                         answers = self.UTF8 + answers
-                    self.dir.write(p["input"], data)
+                    self.dir.write(p.input, data)
                     result = self.dir.run(program, answers)
                     self.assertEqual(result.status, 0)
                     self.assertTrue(result.stdout.startswith(
-                        p["first_asked"]))
+                        p.first_asked))
                     self.assertTrue(result.stdout.endswith(PAUSE))
-                    self.assertEqual(self.dir.read(p["output"]),
-                                     p["written"])
+                    self.assertEqual(self.dir.read(p.output),
+                                     p.written)
 
     def test_a_utf16_list_is_refused_and_nothing_changes(self):
-        for program, p in RUNS.items():
+        for program, p in PROGRAMS.items():
             for mark in (b"\xff\xfe", b"\xfe\xff"):
                 with self.subTest(program=program, mark=mark):
                     self.dir = self.new_dir()
                     # A list in UTF-16 as an editor saves it.
-                    wide = p["data"].decode("latin-1").encode(
+                    wide = p.data.decode("latin-1").encode(
                         "utf-16-le" if mark == b"\xff\xfe" else "utf-16-be")
-                    self.dir.write(p["input"], mark + wide)
-                    self.dir.write(p["output"], EARLIER)
-                    result = self.dir.run(program, p["answers"])
+                    self.dir.write(p.input, mark + wide)
+                    self.dir.write(p.output, EARLIER)
+                    result = self.dir.run(program, p.answers)
                     self.assertEqual((result.stdout, result.status),
-                                     (p["input_error"], 1))
-                    self.assertEqual(self.dir.read(p["output"]),
+                                     (p.input_error, 1))
+                    self.assertEqual(self.dir.read(p.output),
                                      EARLIER)
 
 

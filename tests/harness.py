@@ -15,10 +15,6 @@ import tempfile
 import time
 import unittest
 
-PROGRAMS = {
-    "placement": os.environ.get("PLACEMENT", ""),
-    "clubroll": os.environ.get("CLUBROLL", ""),
-}
 RUNNER = shlex.split(os.environ.get("E2E_RUNNER", ""))
 # wine hands a standard stream that a Linux parent opened to the Windows
 # program as a handle whose file it cannot identify; one that its command
@@ -47,7 +43,7 @@ UNTRACED_LEAKS = dict(os.environ, ASAN_OPTIONS="detect_leaks=0")
 def traced(scratch, command, options, log_dir=None, **run):
     """Runs `command` in `scratch` under strace with `options`, keeping its
     log in `log_dir` (a scratch directory; `scratch` itself by default);
-    returns the finished process and the traced calls, a line each."""
+    returns its Result and the traced calls, a line each."""
     log = (log_dir or scratch).file("strace.log")
     done = subprocess.run(["strace", "-o", log, *options, *command],
                           cwd=scratch.path, env=UNTRACED_LEAKS,
@@ -55,7 +51,7 @@ def traced(scratch, command, options, log_dir=None, **run):
     with open(log) as f:
         calls = [line.rstrip("\n") for line in f if "(" in line]
     os.remove(log)
-    return done, calls
+    return Result.of(done), calls
 
 
 def peak_memory(pid, kind="VmHWM"):
@@ -66,10 +62,19 @@ def peak_memory(pid, kind="VmHWM"):
 
 
 class Result:
+    """How a run ended: what it showed on standard output and on standard
+    error (None where they were not captured), and its exit status (the
+    signal's number below zero, when a signal ended it)."""
+
     def __init__(self, stdout, status, stderr=None):
         self.stdout = stdout
         self.status = status
         self.stderr = stderr
+
+    @classmethod
+    def of(cls, done):
+        """The result of a finished subprocess."""
+        return cls(done.stdout, done.returncode, done.stderr)
 
 
 def record(id_, name, sex, class_code):
@@ -130,22 +135,37 @@ CLASS_LIST = ANN + b"\r\n" + BOB + b"\r\n"
 PLACED = ANN[:25] + b"11B\r\n" + BOB[:25] + b"11C\r\n"
 LIBRARY = ANN[:25] + b"11BMEMBER    01-01-01\r\n"
 
-# Each program with its data files and their messages, the answers for the
-# two students of its input, what it shows of the first student up to its
-# first question, and what those answers write.
-RUNS = {
-    "placement": dict(input="class.dat", data=CLASS_LIST, output="uclass.dat",
-                      input_error=b"error in class.dat",
-                      error=b"error in uclass.dat", answers=b"11B\n11C\n",
-                      first_asked=COUNT + echo(ANN) + PROMPT,
-                      written=PLACED),
-    "clubroll": dict(input="uclass.dat", data=PLACED, output="library.dat",
-                     input_error=b"error in uclass.dat",
-                     error=b"error in librarydat",
-                     answers=b"y\nmember\n01-01-01\nn\n",
-                     first_asked=echo(PLACED[:28]) + QUESTION,
-                     written=LIBRARY),
-}
+class Program:
+    """One of the programs: its path (from the environment), its data files
+    and their messages, the answers for the two students of its input, what
+    it shows of the first student up to its first question, and what those
+    answers write."""
+
+    def __init__(self, name, input, data, output, input_error, error,
+                 answers, first_asked, written):
+        self.name = name
+        self.path = os.environ.get(name.upper(), "")
+        self.input = input
+        self.data = data
+        self.output = output
+        self.input_error = input_error
+        self.error = error
+        self.answers = answers
+        self.first_asked = first_asked
+        self.written = written
+
+
+PROGRAMS = {program.name: program for program in (
+    Program("placement", input="class.dat", data=CLASS_LIST,
+            output="uclass.dat", input_error=b"error in class.dat",
+            error=b"error in uclass.dat", answers=b"11B\n11C\n",
+            first_asked=COUNT + echo(ANN) + PROMPT, written=PLACED),
+    Program("clubroll", input="uclass.dat", data=PLACED,
+            output="library.dat", input_error=b"error in uclass.dat",
+            error=b"error in librarydat",
+            answers=b"y\nmember\n01-01-01\nn\n",
+            first_asked=echo(PLACED[:28]) + QUESTION, written=LIBRARY),
+)}
 
 
 class Scratch:
@@ -172,26 +192,28 @@ class Scratch:
         return os.path.lexists(self.file(name))
 
     def command(self, program):
-        return RUNNER + [os.path.abspath(PROGRAMS[program])]
+        return RUNNER + [os.path.abspath(PROGRAMS[program].path)]
 
     def command_redirected(self, program, redirection):
         """Runs `program` under wine's command interpreter, which opens a
         standard stream itself (`< file`, `>> file`)."""
-        exe = "Z:" + os.path.abspath(PROGRAMS[program]).replace("/", "\\")
+        exe = "Z:" + os.path.abspath(PROGRAMS[program].path).replace("/", "\\")
         return RUNNER + ["cmd", "/c", f"{exe} {redirection}"]
 
     def run(self, program, stdin=b"", timeout=30, stdout=subprocess.PIPE,
-            stderr=None, preexec_fn=None, command=None):
-        """Runs `program` (or `command`) here. `stdin` is the bytes piped in,
-        or a file or descriptor to read; `stdout` and `stderr` are captured
-        (PIPE) or given as files or descriptors."""
+            stderr=None, preexec_fn=None, command=None, arguments=()):
+        """Runs `program` (or `command`) here, with `arguments`; returns its
+        Result. `stdin` is the bytes piped in, or a file or descriptor to
+        read; `stdout` and `stderr` are captured (PIPE) or given as files or
+        descriptors."""
         streams = (dict(input=stdin) if isinstance(stdin, bytes)
                    else dict(stdin=stdin))
-        done = subprocess.run(command or self.command(program), cwd=self.path,
+        done = subprocess.run([*(command or self.command(program)),
+                               *arguments], cwd=self.path,
                               stdout=stdout, stderr=stderr,
                               preexec_fn=preexec_fn, timeout=timeout,
                               **streams)
-        return Result(done.stdout, done.returncode, done.stderr)
+        return Result.of(done)
 
     def start(self, program):
         return subprocess.Popen(self.command(program), stdin=subprocess.PIPE,
@@ -202,9 +224,9 @@ class Case(unittest.TestCase):
     """A test with a fresh scratch directory."""
 
     def setUp(self):
-        for name, path in PROGRAMS.items():
-            if not path:
-                self.fail(f"the path of {name} is not set")
+        for program in PROGRAMS.values():
+            if not program.path:
+                self.fail(f"the path of {program.name} is not set")
         self.dir = self.new_dir()
 
     def new_dir(self):

@@ -119,12 +119,11 @@ class Placement(Case):
                     for fd in closed:
                         os.close(fd)
 
-                done = subprocess.run(self.dir.command("placement"),
-                                      cwd=self.dir.path,
-                                      stdout=None if 1 in closed
-                                      else subprocess.PIPE,
-                                      preexec_fn=close_console, timeout=30)
-                self.assertEqual(done.returncode, 1)
+                done = self.dir.run("placement", None,
+                                    stdout=None if 1 in closed
+                                    else subprocess.PIPE,
+                                    preexec_fn=close_console)
+                self.assertEqual(done.status, 1)
                 self.assertFalse(self.dir.exists("uclass.dat"))
                 self.assertEqual(self.dir.read("class.dat"), class_list)
                 if 1 not in closed:

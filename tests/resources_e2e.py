@@ -12,19 +12,10 @@ import time
 import unittest
 
 from harness import (ANN, BOB, CLASS_LIST, CONSOLE_ERROR, Case, Conversation,
-                     PAUSE, PAUSE_PROMPT, PLACED, POSITION, RUNNER, RUNS,
+                     PAUSE, PAUSE_PROMPT, PLACED, POSITION, RUNNER, PROGRAMS,
                      SANITIZED, peak_memory, record, students, traced)
 
 STUDENTS = 2000
-
-
-def run(case, program, answers, stdout=subprocess.PIPE,
-        stderr=subprocess.PIPE, **options):
-    """Runs `program` with `answers` piped in and its standard error
-    captured; returns (stdout, stderr, status)."""
-    result = case.dir.run(program, answers, stdout=stdout, stderr=stderr,
-                          **options)
-    return result.stdout, result.stderr, result.status
 
 
 def lines(n):
@@ -130,31 +121,23 @@ class LargeInput(Case):
         # Ten times the line, ten times the time, with room for noise.
         self.assertLess(big_time, 30 * small_time + 2.0)
 
-    def run_to_the_end(self, program, answers):
-        """Runs with the answers piped in; returns the exit status and what
-        the console showed."""
-        done = subprocess.run(self.dir.command(program), input=answers,
-                              stdout=subprocess.PIPE, cwd=self.dir.path,
-                              timeout=600)
-        return done.returncode, done.stdout
-
     def test_more_students_than_a_16_bit_count_holds(self):
         # More members than 65535, so that a count that wraps shows; the
         # benchmark runs a million.
         n = 140000
         lines = students(n)
         self.dir.write("class.dat", b"\r\n".join(lines) + b"\r\n")
-        status, shown = self.run_to_the_end("placement", b"11B\n" * n)
-        self.assertEqual(status, 0)
-        self.assertIn(b"Update class for student %d\r\n" % n, shown)
+        done = self.dir.run("placement", b"11B\n" * n, timeout=600)
+        self.assertEqual(done.status, 0)
+        self.assertIn(b"Update class for student %d\r\n" % n, done.stdout)
         placed = [l[:25] + b"11B" for l in lines]
         self.assertEqual(self.dir.read("uclass.dat"),
                          b"".join(l + b"\r\n" for l in placed))
-        status, shown = self.run_to_the_end(
-            "clubroll", b"n\ny\nmember\n01-01-01\n" * (n // 2))
-        self.assertEqual(status, 0)
+        done = self.dir.run("clubroll", b"n\ny\nmember\n01-01-01\n" * (n // 2),
+                            timeout=600)
+        self.assertEqual(done.status, 0)
         self.assertIn(b"\r\n     %d created in library.dat \r\n" % (n // 2),
-                      shown)
+                      done.stdout)
         self.assertEqual(self.dir.read("library.dat"), b"".join(
             l + b"MEMBER    01-01-01\r\n" for l in placed[1::2]))
 
@@ -184,22 +167,22 @@ class MembershipAnswerInBoundedMemory(Case):
 class AnswerPastTheMemoryLimit(Case):
     def test_memory_exhausted_while_reading_an_answer(self):
         huge = b"x" * (80 * 2**20)
-        cases = {"placement": (huge + b"\n", RUNS["placement"]["first_asked"]),
+        cases = {"placement": (huge + b"\n", PROGRAMS["placement"].first_asked),
                  "clubroll": (b"y\n" + huge + b"\n",
-                              RUNS["clubroll"]["first_asked"] + POSITION)}
+                              PROGRAMS["clubroll"].first_asked + POSITION)}
 
         def limit_memory():
             resource.setrlimit(resource.RLIMIT_AS, (100 * 2**20,) * 2)
 
         for program, (answers, shown) in cases.items():
             with self.subTest(program=program):
-                p = RUNS[program]
-                self.dir.write(p["input"], p["data"])
+                p = PROGRAMS[program]
+                self.dir.write(p.input, p.data)
                 result = self.dir.run(program, answers,
                                       preexec_fn=limit_memory, timeout=60)
                 self.assertEqual(result.stdout, shown + CONSOLE_ERROR)
                 self.assertEqual(result.status, 1)
-                self.assertEqual(self.dir.read(p["output"]), b"")
+                self.assertEqual(self.dir.read(p.output), b"")
 
 
 @unittest.skipIf(RUNNER or SANITIZED,
@@ -239,18 +222,18 @@ class MemoryRunsOut(Case):
             with self.subTest(extra_mib=extra_mib):
                 self.dir = self.new_dir()
                 self.dir.write("class.dat", CLASS_LIST)
-                shown, _, status = run(self, "placement",
-                                       code + b"\n11C\n",
-                                       preexec_fn=limit_memory, timeout=60)
-                self.assertIn(status, (0, 1))
-                endings[status] += 1
+                done = self.dir.run("placement", code + b"\n11C\n",
+                                    stderr=subprocess.PIPE,
+                                    preexec_fn=limit_memory, timeout=60)
+                self.assertIn(done.status, (0, 1))
+                endings[done.status] += 1
                 written = self.dir.read("uclass.dat")
-                if status == 0:
-                    self.assertTrue(shown.endswith(PAUSE))
+                if done.status == 0:
+                    self.assertTrue(done.stdout.endswith(PAUSE))
                     self.assertEqual(written, whole)
                 else:
-                    self.assertTrue(shown.endswith(CONSOLE_ERROR)
-                                    or shown.endswith(b"error in uclass.dat"))
+                    self.assertTrue(done.stdout.endswith(CONSOLE_ERROR)
+                                    or done.stdout.endswith(b"error in uclass.dat"))
                     self.assertIn(written, (b"", ANN[:25] + code + b"\r\n"))
         # Both kinds of ending were met: the sweep reached the limits where
         # memory runs out, and those where it does not.

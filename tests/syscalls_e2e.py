@@ -9,7 +9,7 @@ import shutil
 import subprocess
 import unittest
 
-from harness import (Case, PAUSE, RUNNER, RUNS, traced)
+from harness import (Case, PAUSE, RUNNER, PROGRAMS, traced)
 
 
 @unittest.skipIf(RUNNER, "would fail the emulator's calls too")
@@ -19,31 +19,31 @@ class FailedCalls(Case):
     it reports."""
 
     def traced(self, program, *options):
-        p = RUNS[program]
+        p = PROGRAMS[program]
         done, trace = traced(self.dir, self.dir.command(program), options,
-                             input=p["answers"] + b"x",
+                             input=p.answers + b"x",
                              stdout=subprocess.PIPE)
-        return done.stdout, done.returncode, trace
+        return done, trace
 
     def test_a_lock_that_the_file_system_cannot_give_stops_nothing(self):
-        for program, p in RUNS.items():
+        for program, p in PROGRAMS.items():
             for error in ("ENOLCK", "EINVAL"):
                 with self.subTest(program=program, error=error):
                     self.dir = self.new_dir()
-                    self.dir.write(p["input"], p["data"])
-                    shown, status, _ = self.traced(
+                    self.dir.write(p.input, p.data)
+                    done, _ = self.traced(
                         program, "-e", "trace=flock",
                         "-e", f"inject=flock:error={error}")
-                    self.assertEqual(status, 0)
-                    self.assertTrue(shown.endswith(PAUSE))
-                    self.assertEqual(self.dir.read(p["output"]), p["written"])
+                    self.assertEqual(done.status, 0)
+                    self.assertTrue(done.stdout.endswith(PAUSE))
+                    self.assertEqual(self.dir.read(p.output), p.written)
 
     def test_a_failing_close_of_each_file(self):
-        for program, p in RUNS.items():
+        for program, p in PROGRAMS.items():
             self.dir = self.new_dir()
-            self.dir.write(p["input"], p["data"])
+            self.dir.write(p.input, p.data)
             # Which of the program's closes is each file's.
-            _, _, trace = self.traced(program, "-e", "trace=openat,close")
+            _, trace = self.traced(program, "-e", "trace=openat,close")
             fds, closes = {}, []
             for line in trace:
                 call = re.match(r'(\w+)\((?:AT_FDCWD, "([^"]*)"|(\d+)).*= (-?\d+)',
@@ -55,20 +55,20 @@ class FailedCalls(Case):
                     fds[int(result)] = path
                 elif name == "close":
                     closes.append(fds.pop(int(fd), None))
-            for file, status in ((p["output"], 1), (p["input"], 0)):
+            for file, status in ((p.output, 1), (p.input, 0)):
                 with self.subTest(program=program, failing=file):
                     self.dir = self.new_dir()
-                    self.dir.write(p["input"], p["data"])
+                    self.dir.write(p.input, p.data)
                     when = closes.index(file) + 1
-                    shown, got, _ = self.traced(
+                    done, _ = self.traced(
                         program, "-e", "trace=close",
                         "-e", f"inject=close:error=EIO:when={when}")
-                    self.assertEqual(got, status, shown)
+                    self.assertEqual(done.status, status, done.stdout)
                     if status:
-                        self.assertTrue(shown.endswith(p["error"]))
+                        self.assertTrue(done.stdout.endswith(p.error))
                     else:  # all of it was read: nothing is lost
-                        self.assertTrue(shown.endswith(PAUSE))
-                    self.assertEqual(self.dir.read(p["output"]), p["written"])
+                        self.assertTrue(done.stdout.endswith(PAUSE))
+                    self.assertEqual(self.dir.read(p.output), p.written)
 
 
 if __name__ == "__main__":
