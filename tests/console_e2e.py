@@ -53,6 +53,12 @@ class TmuxCase(Case):
             self.fail(f"tmux {' '.join(args)}: {done.stderr}")
         return done.stdout
 
+    def new_session(self, command):
+        """Starts `command` on a terminal of 120 by 30, in the scratch
+        directory."""
+        self.tmux("new-session", "-d", "-s", self.session, "-x", "120", "-y",
+                  "30", "-c", self.dir.path, command)
+
     def screen(self):
         return self.tmux("capture-pane", "-p", "-t", self.session)
 
@@ -73,10 +79,7 @@ class OnATerminal(TmuxCase):
     def start(self, program, command=None):
         command = " ".join(shlex.quote(part)
                            for part in command or self.dir.command(program))
-        self.tmux("new-session", "-d", "-s", self.session, "-x", "120", "-y",
-                  "30", "-c", self.dir.path,
-                  f"{command}; echo STATUS=$? MODES=$(stty -a | tr ' ;' '\\n\\n' |"
-                  " grep -E -x -- '-?(icanon|echo)' | tr '\\n' ,); sleep 60")
+        self.new_session(f"{command}; {REPORT}; sleep 60")
 
     def test_pause_waits_for_one_key_without_enter_or_echo(self):
         self.dir.write("class.dat", ANN + b"\r\n")
@@ -151,9 +154,7 @@ class AtThePauseFromDash(TmuxCase):
                                          "kill-server"], capture_output=True)
         self.dir = self.new_dir()
         self.dir.write("class.dat", ANN + b"\r\n")
-        self.tmux("new-session", "-d", "-s", self.session, "-x", "120", "-y",
-                  "30", "-c", self.dir.path,
-                  f"env PS1='{DASH_PROMPT}' ENV= dash -i")
+        self.new_session(f"env PS1='{DASH_PROMPT}' ENV= dash -i")
         self.wait_for(DASH_PROMPT)
 
     def type_line(self, line):

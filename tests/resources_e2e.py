@@ -13,14 +13,9 @@ import unittest
 
 from harness import (ANN, BOB, CLASS_LIST, CONSOLE_ERROR, Case, Conversation,
                      PAUSE, PAUSE_PROMPT, PLACED, POSITION, RUNNER, PROGRAMS,
-                     SANITIZED, peak_memory, record, students, traced)
+                     SANITIZED, peak_memory, students, traced)
 
 STUDENTS = 2000
-
-
-def lines(n):
-    return b"".join(record(b"S%03d" % (i % 1000), b"Student %d" % i, b"F",
-                           b"10A") + b"\r\n" for i in range(n))
 
 
 def count_calls(trace):
@@ -63,7 +58,7 @@ class SystemCalls(Case):
         self.assertLessEqual(counts[("read", source)], size // 65536 + 3)
 
     def test_placement_writes_four_times_a_student(self):
-        class_dat = lines(STUDENTS)
+        class_dat = b"".join(line + b"\r\n" for line in students(STUDENTS))
         self.dir.write("class.dat", class_dat)
         answers = b"11B\n" * STUDENTS
         counts = self.calls("placement", answers)
@@ -76,7 +71,7 @@ class SystemCalls(Case):
         self.assertFewReads(counts, "class.dat", len(class_dat))
 
     def test_clubroll_writes_twice_a_student_skipped_and_six_times_a_member(self):
-        uclass_dat = lines(STUDENTS)
+        uclass_dat = b"".join(line + b"\r\n" for line in students(STUDENTS))
         self.dir.write("uclass.dat", uclass_dat)
         answers = b"n\ny\nmember\n01-01-01\n" * (STUDENTS // 2)
         counts = self.calls("clubroll", answers)
