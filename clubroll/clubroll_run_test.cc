@@ -6,26 +6,27 @@
 #include <vector>
 
 #include "memory_run.h"
+#include "sample_students.h"
 
 namespace {
 
-const std::string ann = "S042Ann Smith           F11B";
-const std::string bob = "S043Bob Jones           M11C";
+using sample_students::placed_ann;
+using sample_students::placed_bob;
 
 TEST(ClubrollRun, ReadErrorEndsTheRunAndKeepsTheLinesWritten) {
-  Memory_run run({ann + "\r\n"}, "y\nmember\n01-01-01\n",
+  Memory_run run({placed_ann + "\r\n"}, "y\nmember\n01-01-01\n",
                  /*input_fails=*/true);
   EXPECT_EQ(run(clubroll_program), Run_end::input_failed);
-  EXPECT_EQ(run.output(), ann + "MEMBER    01-01-01\r\n");
+  EXPECT_EQ(run.output(), placed_ann + "MEMBER    01-01-01\r\n");
   EXPECT_TRUE(ends_with(run.console(), "-------------\r\nerror in uclass.dat"));
 }
 
 TEST(ClubrollRun, WriteErrorEndsTheRunAtOnceAndKeepsTheLinesBefore) {
-  Memory_run run({ann + "\n" + bob + "\n" + ann + "\n"},
+  Memory_run run({placed_ann + "\n" + placed_bob + "\n" + placed_ann + "\n"},
                  "y\nmember\n01-01-01\ny\nchairman\n02\ny\n",
                  /*input_fails=*/false, /*failing_write=*/1);
   EXPECT_EQ(run(clubroll_program), Run_end::output_failed);
-  EXPECT_EQ(run.output(), ann + "MEMBER    01-01-01\r\n");
+  EXPECT_EQ(run.output(), placed_ann + "MEMBER    01-01-01\r\n");
   const std::string shown = run.console();
   EXPECT_EQ(shown.find("S042", shown.find("S043")), std::string::npos);
   EXPECT_TRUE(ends_with(shown, "-------------\r\nerror in librarydat"));
@@ -44,7 +45,7 @@ TEST(ClubrollRun, ReadErrorAtAnyAnswerWritesNoLine) {
       {"y\nm\n", "enter date join dd-mm-yy "},
   };
   for (const Case& c : cases) {
-    Memory_run run({ann + "\r\n" + bob + "\r\n"}, "");
+    Memory_run run({placed_ann + "\r\n" + placed_bob + "\r\n"}, "");
     std::vector<std::string> pieces;
     if (*c.answered) pieces.push_back(c.answered);
     run.console_source = Fake_source(pieces, /*fail_at_end=*/true);

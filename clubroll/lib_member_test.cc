@@ -5,6 +5,8 @@
 #include <sstream>
 #include <string>
 
+#include "sample_students.h"
+
 namespace {
 
 TEST(UpcasePosition, TurnsOnlyAToZIntoCapitals) {
@@ -31,7 +33,7 @@ TEST(UpcasePosition, TurnsOnlyAToZIntoCapitals) {
 
 std::string member_line(const std::string& position, const std::string& date) {
   Lib_member m;
-  m.parse_record_line("S042Ann Smith           F11B");
+  m.parse_record_line(sample_students::placed_ann);
   m.position = position;
   m.date_joined = date;
   std::ostringstream out;
@@ -40,7 +42,7 @@ std::string member_line(const std::string& position, const std::string& date) {
 }
 
 TEST(MemberLine, FieldsArePaddedOrWrittenWhole) {
-  const std::string head = "S042Ann Smith           F11B";
+  const std::string head = sample_students::placed_ann;
   EXPECT_EQ(member_line("SECRETARY", "01-02-09"),
             head + "SECRETARY 01-02-09\n");
   EXPECT_EQ(member_line("", ""), head + std::string(18, ' ') + "\n");

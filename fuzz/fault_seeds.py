@@ -3,6 +3,12 @@ one input for each kind of call and each way it can fail, on each target it
 has, and one for a failing allocation. The format is fault_driver.h's."""
 
 import os
+import sys
+
+# The students and the output buffer's size of the end-to-end tests.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                "..", "tests"))
+from harness import ANN, BOB, OUTPUT_BUFFER  # noqa: E402
 
 CALLS = ["open", "lock", "read", "write", "truncate", "sync", "close",
          "stat"]
@@ -17,13 +23,10 @@ MET = {"input": ["open", "stat", "lock", "read", "close"],
        "output": ["open", "stat", "lock", "write", "truncate", "sync",
                   "close"],
        "console": ["read", "write"]}
-ANN = b"S042Ann Smith           F10A\r\n"
-BOB = b"S043Bob Jones           M10B\r\n"
 ANSWERS = {"placement_faults": b"11B\n11C\n",
            "clubroll_faults": b"y\nmember\n01-01-01\nn\n"}
 # Answers whose second line is longer than the output's buffer, so that it
 # goes out in two writes: the file's second and third.
-OUTPUT_BUFFER = 64 * 1024  # Text_output_buf's default_capacity
 LONG = b"x" * (OUTPUT_BUFFER + 4464)
 LONG_ANSWERS = {"placement_faults": b"11B\n" + LONG + b"\n",
                 "clubroll_faults": b"y\nm\n1\ny\n" + LONG + b"\n2\n"}
@@ -36,7 +39,8 @@ def seed(program, faults=(), allocation=None, exists=False, answers=None):
         ways = WAYS.get(call, ["fails"])
         data += bytes([CALLS.index(call), TARGETS.index(target), nth - 1,
                        ways.index(way), 0])
-    return data + ANN + BOB + b"\0" + (answers or ANSWERS[program])
+    return (data + ANN + b"\r\n" + BOB + b"\r\n" + b"\0" +
+            (answers or ANSWERS[program]))
 
 
 def main():

@@ -5,11 +5,12 @@
 #include <string>
 
 #include "memory_run.h"
+#include "sample_students.h"
 
 namespace {
 
-const std::string ann = "S042Ann Smith           F10A";
-const std::string bob = "S043Bob Jones           M10B";
+using sample_students::ann;
+using sample_students::bob;
 
 TEST(PlacementRun, ReadErrorEndsTheRunAndKeepsTheLinesWritten) {
   Memory_run run({ann + "\r\n", bob.substr(0, 10)}, "11B\n12C\n",

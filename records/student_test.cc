@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "sample_students.h"
+
 namespace {
 
-const std::string ann = "S042Ann Smith           F10A";
+using sample_students::ann;
 
 std::string record_fields(const Student& s) {
   std::ostringstream out;

@@ -4,11 +4,10 @@ promise is about what clubroll reads, shows or writes for its answers."""
 
 import unittest
 
-from harness import (Case, DATE, PAUSE, POSITION, QUESTION, SEPARATOR, echo,
+from harness import (DATE, PAUSE, PLACED_ANN, PLACED_BOB, POSITION, QUESTION,
+                     SEPARATOR, Case, echo,
                      member_line, record)
 
-ANN = b"S042Ann Smith           F11B"
-BOB = record(b"S043", b"Bob Jones", b"M", b"11C")
 CIA = record(b"S044", b"Cia Lund", b"F", b"11D")
 
 
@@ -30,7 +29,8 @@ class Clubroll(Case):
         return self.dir.run("clubroll", answers)
 
     def test_one_member_from_list_to_library_file(self):
-        result = self.run_clubroll(ANN + b"\r\n", b"y\r\nsecretary\r\n01-02-09\r\n")
+        result = self.run_clubroll(PLACED_ANN + b"\r\n",
+                                   b"y\r\nsecretary\r\n01-02-09\r\n")
         self.assertRun(result,
                        b"Id :S042 Name:Ann Smith            sex: F class: 11B\r\n"
                        b"Is this member(Y/N)  "
@@ -43,29 +43,33 @@ class Clubroll(Case):
 
     def test_first_and_third_of_three_enrolled(self):
         result = self.run_clubroll(
-            ANN + b"\n" + BOB + b"\n" + CIA,
+            PLACED_ANN + b"\n" + PLACED_BOB + b"\n" + CIA,
             b"y\nmember\n01-01-01\nn\nY\nchairman\n02-02-02\n")
-        self.assertRun(result, enrolled(ANN) + skipped(BOB) + enrolled(CIA) +
-                       final(2))
+        self.assertRun(result, enrolled(PLACED_ANN) + skipped(PLACED_BOB) +
+                       enrolled(CIA) + final(2))
         self.assertEqual(self.dir.read("library.dat"),
-                         member_line(ANN, b"MEMBER", b"01-01-01") +
+                         member_line(PLACED_ANN, b"MEMBER", b"01-01-01") +
                          member_line(CIA, b"CHAIRMAN", b"02-02-02"))
 
     def test_first_character_of_the_answer_line_decides(self):
         for answer in (b"y", b"Y", b"yes", b"Yes please", b"y "):
             with self.subTest(answer=answer):
-                result = self.run_clubroll(ANN + b"\n",
+                result = self.run_clubroll(PLACED_ANN + b"\n",
                                            answer + b"\nmember\n03-03-03\n")
-                self.assertRun(result, enrolled(ANN) + final(1))
-                self.assertEqual(self.dir.read("library.dat"),
-                                 member_line(ANN, b"MEMBER", b"03-03-03"))
+                self.assertRun(result, enrolled(PLACED_ANN) + final(1))
+                self.assertEqual(
+                    self.dir.read("library.dat"),
+                    member_line(PLACED_ANN, b"MEMBER", b"03-03-03"))
         for answer in (b"n", b"N", b"7", b" y", b"", b"\xff"):
             with self.subTest(answer=answer):
-                result = self.run_clubroll(ANN + b"\n" + BOB + b"\n",
-                                           answer + b"\ny\nmember\n03-03-03\n")
-                self.assertRun(result, skipped(ANN) + enrolled(BOB) + final(1))
-                self.assertEqual(self.dir.read("library.dat"),
-                                 member_line(BOB, b"MEMBER", b"03-03-03"))
+                result = self.run_clubroll(
+                    PLACED_ANN + b"\n" + PLACED_BOB + b"\n",
+                    answer + b"\ny\nmember\n03-03-03\n")
+                self.assertRun(result, skipped(PLACED_ANN) +
+                               enrolled(PLACED_BOB) + final(1))
+                self.assertEqual(
+                    self.dir.read("library.dat"),
+                    member_line(PLACED_BOB, b"MEMBER", b"03-03-03"))
 
     def test_position_and_date_are_written_as_the_operator_typed(self):
         cases = [
@@ -78,31 +82,36 @@ class Clubroll(Case):
         ]
         for typed, date, position, date_written in cases:
             with self.subTest(position=typed):
-                result = self.run_clubroll(ANN + b"\n",
-                                           b"y\n" + typed + b"\n" + date + b"\n")
-                self.assertRun(result, enrolled(ANN) + final(1))
+                result = self.run_clubroll(
+                    PLACED_ANN + b"\n", b"y\n" + typed + b"\n" + date + b"\n")
+                self.assertRun(result, enrolled(PLACED_ANN) + final(1))
                 self.assertEqual(self.dir.read("library.dat"),
-                                 member_line(ANN, position, date_written))
-        self.assertEqual(len(member_line(ANN, b"VICECHAIRMAN", b"1-2-09")), 50)
+                                 member_line(PLACED_ANN, position,
+                                             date_written))
+        self.assertEqual(
+            len(member_line(PLACED_ANN, b"VICECHAIRMAN", b"1-2-09")), 50)
 
     def test_answers_end_early(self):
-        two = ANN + b"\n" + BOB + b"\n"
+        two = PLACED_ANN + b"\n" + PLACED_BOB + b"\n"
         cases = {
-            "before the question": (b"", skipped(ANN) + skipped(BOB) + final(0),
-                                    b""),
-            "right after a Y": (b"Y", enrolled(ANN) + skipped(BOB) + final(1),
-                                member_line(ANN, b"", b"")),
+            "before the question": (
+                b"", skipped(PLACED_ANN) + skipped(PLACED_BOB) + final(0),
+                b""),
+            "right after a Y": (
+                b"Y", enrolled(PLACED_ANN) + skipped(PLACED_BOB) + final(1),
+                member_line(PLACED_ANN, b"", b"")),
             "after a position": (b"y\nmember",
-                                 enrolled(ANN) + skipped(BOB) + final(1),
-                                 member_line(ANN, b"MEMBER", b"")),
+                                 enrolled(PLACED_ANN) + skipped(PLACED_BOB) + final(1),
+                                 member_line(PLACED_ANN, b"MEMBER", b"")),
             "no date carried over": (
                 b"y\nmember\n01-01-01\ny\nchair",
-                enrolled(ANN) + enrolled(BOB) + final(2),
-                member_line(ANN, b"MEMBER", b"01-01-01") + member_line(BOB, b"CHAIR", b"")),
+                enrolled(PLACED_ANN) + enrolled(PLACED_BOB) + final(2),
+                member_line(PLACED_ANN, b"MEMBER", b"01-01-01") +
+                member_line(PLACED_BOB, b"CHAIR", b"")),
             "byte 26 in the answers": (
                 b"y\nmem\x1aber\n01-01-01\ny\n",
-                enrolled(ANN) + skipped(BOB) + final(1),
-                member_line(ANN, b"MEM", b"")),
+                enrolled(PLACED_ANN) + skipped(PLACED_BOB) + final(1),
+                member_line(PLACED_ANN, b"MEM", b"")),
         }
         for what, (answers, stdout, library) in cases.items():
             with self.subTest(what):
@@ -110,14 +119,15 @@ class Clubroll(Case):
                 self.assertEqual(self.dir.read("library.dat"), library)
 
     def test_record_lines_as_placement_leaves_them(self):
-        long_class = ANN[:25] + b"11B2"  # 29 columns: only 3 are the class
-        lines = [long_class, ANN[:26], b"S045Di"]
+        # 29 columns: only 3 are the class
+        long_class = PLACED_ANN[:25] + b"11B2"
+        lines = [long_class, PLACED_ANN[:26], b"S045Di"]
         result = self.run_clubroll(b"\r\n\r\n".join(lines) + b"\r\n   \r\n",
                                    b"y\nm\n1\ny\nm\n2\ny\nm\n3\n")
         self.assertRun(result, b"".join(enrolled(x) for x in lines) + final(3))
         self.assertEqual(self.dir.read("library.dat"),
-                         member_line(ANN, b"M", b"1") +
-                         member_line(ANN[:26], b"M", b"2") +
+                         member_line(PLACED_ANN, b"M", b"1") +
+                         member_line(PLACED_ANN[:26], b"M", b"2") +
                          member_line(b"S045Di", b"M", b"3"))
 
     def test_empty_list_empties_the_library_file(self):

@@ -14,12 +14,13 @@
 #include "clubroll_run.h"
 #include "fault_check.h"
 #include "placement_run.h"
+#include "sample_students.h"
 #include "text_output.h"
 
 namespace {
 
-const std::string ann = "S042Ann Smith           F10A";
-const std::string bob = "S043Bob Jones           M10B";
+using sample_students::ann;
+using sample_students::bob;
 const std::string two = ann + "\r\n" + bob + "\r\n";
 const std::string long_answer(40, 'x');  // longer than a string keeps inline
 // A line longer than the output's buffer, which goes out in two writes.

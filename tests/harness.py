@@ -126,14 +126,17 @@ DATE = b"enter date join dd-mm-yy "
 SEPARATOR = b"-------------\r\n"
 CONSOLE_ERROR = b"error in standard input"
 
-# Two students of a class list, the list placement writes for them with the
-# answers 11B and 11C, and the library file clubroll writes for that list
-# when the first one is enrolled as a member on 01-01-01.
+# Two students of a class list, the same two placed in 11B and 11C, the
+# list placement writes for them with those answers, and the library file
+# clubroll writes for that list when the first one is enrolled as a member
+# on 01-01-01.
 ANN = b"S042Ann Smith           F10A"
 BOB = record(b"S043", b"Bob Jones", b"M", b"10B")
+PLACED_ANN = ANN[:25] + b"11B"
+PLACED_BOB = BOB[:25] + b"11C"
 CLASS_LIST = ANN + b"\r\n" + BOB + b"\r\n"
-PLACED = ANN[:25] + b"11B\r\n" + BOB[:25] + b"11C\r\n"
-LIBRARY = ANN[:25] + b"11BMEMBER    01-01-01\r\n"
+PLACED = PLACED_ANN + b"\r\n" + PLACED_BOB + b"\r\n"
+LIBRARY = PLACED_ANN + b"MEMBER    01-01-01\r\n"
 
 class Program:
     """One of the programs: its path (from the environment), its data files

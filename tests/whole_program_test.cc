@@ -10,14 +10,15 @@
 #include "memory_run.h"
 #include "placement_run.h"
 #include "program.h"
+#include "sample_students.h"
 #include "text_output.h"
 
 namespace {
 
-const std::string ann = "S042Ann Smith           F10A";
-const std::string bob = "S043Bob Jones           M10B";
-const std::string placed_ann = "S042Ann Smith           F11B";
-const std::string placed_bob = "S043Bob Jones           M11C";
+using sample_students::ann;
+using sample_students::bob;
+using sample_students::placed_ann;
+using sample_students::placed_bob;
 
 // Runs `program` on `input` with `answers` over a disk with room for the
 // input and `room` bytes more.
