@@ -341,6 +341,8 @@ class OnStableStorage(Case):
         done, syncs = self.traced("placement")
         self.assertEqual((done.status, syncs), (0, []))
 
+    # In memory, program_test holds the same rule on every build, and the
+    # sweep fails each sync in turn; here the real fsync fails.
     def test_a_sync_that_fails_is_the_outputs_write_error(self):
         for program, p in PROGRAMS.items():
             # Which sync fails: the file's, or the new name's directory's.

@@ -85,6 +85,11 @@ class SystemCalls(Case):
 
 @unittest.skipIf(RUNNER, "measures the program's own time and memory")
 class LargeInput(Case):
+    """A long line of the list file, and a long list, read by the real
+    program: time and memory grow with what a student keeps, not with the
+    line. The line reader's own rule (only the columns that reach a student
+    are kept) stands in the record tests, in memory."""
+
     def run_long_line(self, length):
         """Runs placement on a list whose first line has `length` more
         columns; returns the seconds until the pause and the peak memory of
@@ -139,6 +144,10 @@ class LargeInput(Case):
 
 @unittest.skipIf(RUNNER, "measures the program's own memory")
 class MembershipAnswerInBoundedMemory(Case):
+    """A long answer to the membership question, of which only the first
+    byte counts: the console's line, not the list's, read in bounded
+    memory."""
+
     def peak_memory(self, answer):
         self.dir.write("uclass.dat", PLACED)
         talk = Conversation(self.dir, "clubroll")
@@ -160,6 +169,12 @@ class MembershipAnswerInBoundedMemory(Case):
 @unittest.skipIf(RUNNER or SANITIZED,
                  "the memory limit would bind the runner or sanitizer")
 class AnswerPastTheMemoryLimit(Case):
+    """An answer that cannot fit under the limit, for each program: the
+    console is at fault and no line of it is written. MemoryRunsOut below
+    sweeps the limits for one program and only holds that no run aborts;
+    the allocation sweep (fault_sweep_test) fails each allocation in
+    memory, where no real allocator stands."""
+
     def test_memory_exhausted_while_reading_an_answer(self):
         huge = b"x" * (80 * 2**20)
         cases = {"placement": (huge + b"\n", PROGRAMS["placement"].first_asked),

@@ -38,6 +38,11 @@ class FailedCalls(Case):
                     self.assertTrue(done.stdout.endswith(PAUSE))
                     self.assertEqual(self.dir.read(p.output), p.written)
 
+    # The frame's rule for a failing close or sync stands in memory in
+    # program_test (AFailingSyncOrCloseOfTheOutputIsReportedWithoutPause),
+    # which runs under wine and the sanitizers too, and the sweep fails each
+    # close in turn; here the real close fails, with its real descriptors.
+    # durability_e2e's OnStableStorage fails the real sync.
     def test_a_failing_close_of_each_file(self):
         for program, p in PROGRAMS.items():
             self.dir = self.new_dir()
