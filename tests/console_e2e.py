@@ -447,6 +447,44 @@ class AtThePauseFromDash(TmuxCase):
                 self.assertEqual(self.dir.read("uclass.dat"),
                                  ANN[:25] + b"11B\r\n")
 
+    def answer_with_a_key_behind(self, before=""):
+        """Runs placement out of line mode (after the shell command
+        `before`), its answer typed with a key behind it in one piece, so
+        that the key is read with the answer."""
+        self.start_dash()
+        command = " ".join(shlex.quote(part)
+                           for part in self.dir.command("placement"))
+        self.type_line(f"stty -icanon -isig min 1 time 0; {before}{command}; "
+                       f"echo STATUS=$?; stty sane")
+        self.wait_for("(3char) ")
+        self.tmux("send-keys", "-t", self.session, "-l", "11B\nq")
+
+    @unittest.skipUnless(shutil.which("strace"), "needs strace")
+    def test_what_is_typed_after_a_key_read_ahead_never_reaches_the_shell(self):
+        # The key came with the last answer; a line typed while the pause
+        # takes it is thrown away with the rest of the typed-ahead input.
+        # The throwing away is held back by the tracer, so that the line is
+        # surely typed before it.
+        log = self.new_dir().file("strace.log")
+        self.answer_with_a_key_behind(
+            self.TRACER.format(log=log, calls="ioctl"))
+        self.wait_for("STATUS=0")
+        with open(log) as f:
+            calls = [line for line in f if "(" in line]
+        # The first throwing away of the input; past the last call (no delay)
+        # if there is none.
+        flush = next((n for n, line in enumerate(calls, start=1)
+                      if "TCFLSH" in line), len(calls) + 1)
+        self.answer_with_a_key_behind(
+            self.TRACER.format(log=os.devnull, calls="ioctl") +
+            f"-e inject=ioctl:delay_enter=1500000:when={flush} ")
+        self.wait_for(PAUSE_PROMPT.decode())
+        self.type_line("echo TYPED$((6*7))")
+        self.wait_for("STATUS=0")
+        self.type_line("echo AFTER$((6*7))")
+        self.wait_for("AFTER42")
+        self.assertNotIn("TYPED42", self.screen())
+
     def test_a_terminal_left_without_line_mode_or_minimum(self):
         # A caller left the terminal giving nothing at once while no key has
         # come: the run waits for each answer and for the key at the pause,
