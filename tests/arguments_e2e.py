@@ -5,7 +5,7 @@ argument no file is opened, created or changed, and there is no pause."""
 import os
 import subprocess
 
-from harness import UNDER_WINE, Case
+from harness import ANN, LIBRARY, PLACED_ANN, UNDER_WINE, Case
 
 VERSION = os.environ.get("E2E_VERSION", "")
 # --help and --version are no part of the console dialogue: their lines end
@@ -21,9 +21,9 @@ MESSAGES = {
 }
 # Data files as an earlier run left them; none of them may change.
 FILES = {
-    "class.dat": b"S042Ann Smith           F10A\r\n",
-    "uclass.dat": b"S042Ann Smith           F11B\r\n",
-    "library.dat": b"S042Ann Smith           F11BMEMBER    01-01-01\r\n",
+    "class.dat": ANN + b"\r\n",
+    "uclass.dat": PLACED_ANN + b"\r\n",
+    "library.dat": LIBRARY,
 }
 WRONG = (["-h"], ["--HELP"], ["--help", "--version"], ["--version", "x"],
          ["class.dat"], [""], ["-"], ["--"], ["--hx"], ["--versionx"],

@@ -282,20 +282,23 @@ class AtThePauseFromDash(TmuxCase):
         self.tmux("send-keys", "-t", self.session, "q")
         self.assert_ended()
 
+    # The shell's words that start the program under strace, as the
+    # harness's traced() does (the leak checker of a sanitized build cannot
+    # work under a tracer).
+    TRACER = "ASAN_OPTIONS=detect_leaks=0 strace -o {log} -e trace={calls} "
+
     @unittest.skipUnless(shutil.which("strace"), "needs strace")
     def test_a_terminal_that_cannot_switch_to_single_keys(self):
         # Every terminal call after the first (which tells that this is a
         # terminal) fails: the pause still waits, for a whole line.
-        # (The leak checker of a sanitized build cannot work under a tracer.)
-        self.run_to_the_pause(
-            before="ASAN_OPTIONS=detect_leaks=0 strace -o /dev/null "
-                   "-e trace=ioctl -e inject=ioctl:error=EIO:when=2+ ")
+        self.run_to_the_pause(before=self.TRACER.format(
+            log=os.devnull, calls="ioctl") +
+            "-e inject=ioctl:error=EIO:when=2+ ")
         self.tmux("send-keys", "-t", self.session, "q")
         self.assertTrue(self.still_at_the_pause(), self.screen())
         self.tmux("send-keys", "-t", self.session, "Enter")
         self.assert_ended()
 
-    TRACER = "ASAN_OPTIONS=detect_leaks=0 strace -o {log} -e trace={calls} "
 
     def calls_at_the_pause(self, calls):
         """The numbered calls (`calls`: strace's trace=) of a run that a key
