@@ -4,16 +4,17 @@
 #                                                sample and the guide
 #   school-records-<version>-linux-x86_64.tar.gz the Linux programs (static),
 #   school-records-<version>-linux-aarch64.tar.gz  the guide, a sample and
-#                                                the man pages, for x86_64
-#                                                and for aarch64
+#   school-records-<version>-linux-armhf.tar.gz  the man pages, for x86_64,
+#                                                aarch64 and 32-bit ARM
 #   school-records_<version>_amd64.deb           the Debian packages (their
 #   school-records_<version>_arm64.deb           programs linked against the
-#                                                system's libraries)
-#   SHA256SUMS                                   the sums of those five
+#   school-records_<version>_armhf.deb           system's libraries)
+#   SHA256SUMS                                   the sums of those seven
 # It runs the end-to-end tests on the programs it built (natively, under
-# qemu for aarch64 and under wine for Windows), Debian's checker on the
-# packages, then the sample chain through the programs inside each file. Two runs of the same commit give the same bytes, wherever and
-# whenever they run: every time stamp is the commit's.
+# qemu for the ARM builds and under wine for Windows), Debian's checker on
+# the packages, then the sample chain through the programs inside each file.
+# Two runs of the same commit give the same bytes, wherever and whenever
+# they run: every time stamp is the commit's.
 #   bash release/build.sh [--quick]   (--quick leaves out the test suites)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -22,8 +23,9 @@ quick=0
 if [ "${1:-}" = --quick ]; then quick=1; fi
 
 for tool in x86_64-w64-mingw32-g++-posix wine aarch64-linux-gnu-g++ \
-  qemu-aarch64 dpkg-deb dpkg-shlibdeps objcopy aarch64-linux-gnu-objcopy \
-  lintian gzip python3; do
+  qemu-aarch64 arm-linux-gnueabihf-g++ qemu-arm dpkg-deb dpkg-shlibdeps \
+  objcopy aarch64-linux-gnu-objcopy arm-linux-gnueabihf-objcopy lintian gzip \
+  python3; do
   if ! command -v "$tool" >/dev/null; then
     echo "release: $tool is missing (see the README's Release section)" >&2
     exit 1
@@ -35,7 +37,8 @@ export SOURCE_DATE_EPOCH TZ=UTC LC_ALL=C
 umask 022
 
 echo "== release: builds"
-for preset in release release-windows release-aarch64 deb deb-aarch64; do
+for preset in release release-windows release-aarch64 release-armhf deb \
+  deb-aarch64 deb-armhf; do
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" --target placement clubroll
 done
@@ -45,6 +48,8 @@ for program in placement clubroll; do
   objcopy --remove-section=.comment "$root/build-deb/bin/$program"
   aarch64-linux-gnu-objcopy --remove-section=.comment \
     "$root/build-deb-aarch64/bin/$program"
+  arm-linux-gnueabihf-objcopy --remove-section=.comment \
+    "$root/build-deb-armhf/bin/$program"
 done
 cmake --build --preset release --target man_pages >/dev/null
 native=$root/build-release
@@ -57,6 +62,7 @@ if [ "$quick" = 0 ]; then
   echo "== release: end-to-end tests of the built programs"
   ctest --preset release
   ctest --preset release-aarch64
+  ctest --preset release-armhf
   ctest --preset release-windows
 fi
 
@@ -94,9 +100,10 @@ pack_linux() {
 }
 pack_linux "$native" x86_64
 pack_linux "$root/build-release-aarch64" aarch64
+pack_linux "$root/build-release-armhf" armhf
 
 # Debian: the packages of the builds linked against the system's libraries.
-for build in build-deb build-deb-aarch64; do
+for build in build-deb build-deb-aarch64 build-deb-armhf; do
   (cd "$root/$build" && cpack -G DEB -B "$stage/$build" >/dev/null)
   cp "$stage/$build/"*.deb dist/
 done

@@ -1,7 +1,7 @@
 """Unpacks each release file of a dist folder and runs the sample chain of
 examples/ through the programs inside it: natively for the x86_64 tarball
-and the amd64 package, under qemu for the aarch64 ones, under wine for the
-Windows zip. The console, the files and
+and the amd64 package, under qemu for the aarch64 and armhf ones, under wine
+for the Windows zip. The console, the files and
 the exit statuses must be the bytes that the native build's programs give,
 up to the text of the pause, which on Windows is the command
 interpreter's.
@@ -21,12 +21,14 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 EXAMPLES = os.path.join(ROOT, "examples")
 OUR_PAUSE = b"Press any key to continue . . . \r\n"
 INTERPRETER_PAUSE = b"Press any key to continue... "
-# The aarch64 programs run under qemu, with the cross libraries as the root
-# of a dynamic program's library paths.
-QEMU = ("qemu-aarch64", "-L", "/usr/aarch64-linux-gnu")
+# The ARM programs run under qemu, with the cross libraries as the root of a
+# dynamic program's library paths.
+QEMU_AARCH64 = ("qemu-aarch64", "-L", "/usr/aarch64-linux-gnu")
+QEMU_ARM = ("qemu-arm", "-L", "/usr/arm-linux-gnueabihf")
 # Each Linux architecture: the tarball's name, the package's, and how its
 # programs run here.
-ARCHES = {"x86_64": ("amd64", ()), "aarch64": ("arm64", QEMU)}
+ARCHES = {"x86_64": ("amd64", ()), "aarch64": ("arm64", QEMU_AARCH64),
+          "armhf": ("armhf", QEMU_ARM)}
 
 
 def chain(placement, clubroll, runner=()):
@@ -100,7 +102,8 @@ def check_tarball(dist, version, top, where, arch):
         guide = archive.extractfile(f"{top}/README").read()
         for told in (b"What each program overwrites", b"How the input ends",
                      b"Both programs on one folder",
-                     b"Messages and exit status"):
+                     b"Messages and exit status",
+                     f"linux-{arch}.tar.gz".encode()):
             need(told in guide, f"{name}: the guide does not say {told}")
         archive.extractall(where)
     bin_dir = os.path.join(where, top, "bin")

@@ -20,6 +20,7 @@ RUNNER = shlex.split(os.environ.get("E2E_RUNNER", ""))
 # program as a handle whose file it cannot identify; one that its command
 # interpreter opened is a real file handle.
 UNDER_WINE = bool(RUNNER) and os.path.basename(RUNNER[0]).startswith("wine")
+UNDER_VALGRIND = bool(RUNNER) and os.path.basename(RUNNER[0]) == "valgrind"
 
 # What the pause at a normal end shows: our own prompt, then the end of the
 # line, unless the command interpreter shows its own.

@@ -1,7 +1,8 @@
 """What a run costs, and how it ends at a limit: the reads and writes of
 a run counted with strace, a line of 50 MB and more students than a
 16-bit count holds in linear time and bounded memory, an answer of any
-length, and memory that runs out under every limit. A case goes here
+length, memory that runs out under every limit, and a list whose first
+line ends past 4 GiB, on every build. A case goes here
 when its promise is about time, memory or the number of calls."""
 
 import re
@@ -13,7 +14,8 @@ import unittest
 
 from harness import (ANN, BOB, CLASS_LIST, CONSOLE_ERROR, Case, Conversation,
                      PAUSE, PAUSE_PROMPT, PLACED, POSITION, RUNNER, PROGRAMS,
-                     SANITIZED, peak_memory, students, traced)
+                     SANITIZED, UNDER_VALGRIND, peak_memory, students,
+                     traced)
 
 STUDENTS = 2000
 
@@ -81,6 +83,25 @@ class SystemCalls(Case):
         self.assertEqual(counts[("write", "library.dat")], STUDENTS // 2)
         self.assertFewReads(counts, "console", len(answers))
         self.assertFewReads(counts, "uclass.dat", len(uclass_dat))
+
+
+@unittest.skipIf(UNDER_VALGRIND, "four gigabytes would take an hour there")
+class ListPast4GiB(Case):
+    """A first line that ends past 4 GiB, then one student: every size,
+    offset and count on the way holds past 32 bits, on the 32-bit builds
+    (under their emulators) as on the others. The line's gap is a hole of
+    the file, which reads as zero bytes and takes no room on disk."""
+
+    def test_both_students_come_through_byte_for_byte(self):
+        with open(self.dir.file("class.dat"), "wb") as f:
+            f.write(ANN)
+            f.seek(2**32 + 4096)
+            f.write(b"\r\n" + BOB + b"\r\n")
+        done = self.dir.run("placement", b"11B\n11C\n", timeout=600)
+        self.assertEqual(done.status, 0)
+        self.assertIn(b"Update class for student 2\r\n", done.stdout)
+        self.assertTrue(done.stdout.endswith(PAUSE))
+        self.assertEqual(self.dir.read("uclass.dat"), PLACED)
 
 
 @unittest.skipIf(RUNNER, "measures the program's own time and memory")

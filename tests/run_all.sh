@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the format check and the Python
 # lint; the unit and end-to-end tests on the native build with the flags
-# distributions turn on (the end-to-end ones under valgrind too); all of them again with
-# AddressSanitizer and UndefinedBehaviorSanitizer, and with clang and libc++;
-# a short fuzzing run of every fuzz target; the benchmark on a small list;
-# the aarch64 build with its unit and end-to-end tests under qemu; the
-# unit and end-to-end tests of the Windows programs under wine; and the quick
-# release check (man pages, artifacts unpacked and run, two builds compared).
+# distributions turn on (the end-to-end ones under valgrind too); all of
+# them again with AddressSanitizer and UndefinedBehaviorSanitizer, and with
+# clang and libc++; a short fuzzing run of every fuzz target; the benchmark
+# on a small list; the aarch64 and armhf builds with their unit and
+# end-to-end tests under qemu; the unit and end-to-end tests of the Windows
+# programs under wine; and the quick release check (man pages, artifacts
+# unpacked and run, two builds compared).
 # First it checks the Debian packages it needs (tests/needs.txt): as root it
 # installs the missing ones, as anyone else it names them and stops.
 # REQUIRE_WINDOWS=1 makes the absence of the cross compiler or wine a failure
@@ -48,10 +49,12 @@ bash fuzz/run.sh 15
 echo "== benchmark smoke (figures reported, never judged)"
 bash bench/run.sh 2000
 
-echo "== aarch64 build under qemu"
-cmake --preset aarch64 >/dev/null
-cmake --build --preset aarch64
-ctest --preset aarch64
+for preset in aarch64 armhf; do
+  echo "== $preset build under qemu"
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset"
+  ctest --preset "$preset"
+done
 
 windows_tools=0
 if command -v x86_64-w64-mingw32-g++-posix >/dev/null &&
