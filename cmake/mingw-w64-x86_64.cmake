@@ -17,7 +17,14 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -Wl,--no-insert-timestamp")
 
 # Where wine is installed, the end-to-end tests run the programs under it.
-find_program(WINE_PROGRAM wine)
+# With 32-bit wine installed too, Debian's wine command takes the 32-bit
+# loader, which starts a 64-bit program through a start.exe of its own that
+# then shares the program's console; the 64-bit loader starts the program
+# alone on its console, as Explorer does on Windows.
+find_program(WINE_PROGRAM NAMES wine64 PATHS /usr/lib/wine NO_DEFAULT_PATH)
+if(NOT WINE_PROGRAM)
+  find_program(WINE_PROGRAM wine)
+endif()
 if(WINE_PROGRAM)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${WINE_PROGRAM})
 endif()

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the release into dist/ at the root of the repository:
 #   school-records-<version>-windows-x86_64.zip  the Windows programs, a
-#                                                sample and the guide
+#   school-records-<version>-windows-i686.zip    sample and the guide, for
+#                                                64-bit and 32-bit Windows
 #   school-records-<version>-linux-x86_64.tar.gz the Linux programs (static),
 #   school-records-<version>-linux-aarch64.tar.gz  the guide, a sample and
 #   school-records-<version>-linux-armhf.tar.gz  the man pages, for x86_64,
@@ -9,7 +10,7 @@
 #   school-records_<version>_amd64.deb           the Debian packages (their
 #   school-records_<version>_arm64.deb           programs linked against the
 #   school-records_<version>_armhf.deb           system's libraries)
-#   SHA256SUMS                                   the sums of those seven
+#   SHA256SUMS                                   the sums of those eight
 # It runs the end-to-end tests on the programs it built (natively, under
 # qemu for the ARM builds and under wine for Windows), Debian's checker on
 # the packages, then the sample chain through the programs inside each file.
@@ -22,7 +23,8 @@ root=$(pwd)
 quick=0
 if [ "${1:-}" = --quick ]; then quick=1; fi
 
-for tool in x86_64-w64-mingw32-g++-posix wine aarch64-linux-gnu-g++ \
+for tool in x86_64-w64-mingw32-g++-posix i686-w64-mingw32-g++-posix wine \
+  aarch64-linux-gnu-g++ \
   qemu-aarch64 arm-linux-gnueabihf-g++ qemu-arm dpkg-deb dpkg-shlibdeps \
   objcopy aarch64-linux-gnu-objcopy arm-linux-gnueabihf-objcopy lintian gzip \
   python3; do
@@ -37,8 +39,8 @@ export SOURCE_DATE_EPOCH TZ=UTC LC_ALL=C
 umask 022
 
 echo "== release: builds"
-for preset in release release-windows release-aarch64 release-armhf deb \
-  deb-aarch64 deb-armhf; do
+for preset in release release-windows release-windows-i686 release-aarch64 \
+  release-armhf deb deb-aarch64 deb-armhf; do
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" --target placement clubroll
 done
@@ -64,6 +66,7 @@ if [ "$quick" = 0 ]; then
   ctest --preset release-aarch64
   ctest --preset release-armhf
   ctest --preset release-windows
+  ctest --preset release-windows-i686
 fi
 
 echo "== release: packing $top"
@@ -73,13 +76,18 @@ rm -rf dist
 mkdir -p dist
 
 # Windows: the programs, a sample list in a folder of its own, the guide.
-win=$stage/windows/$top
-mkdir -p "$win/sample"
-cp "$windows/bin/placement.exe" "$windows/bin/clubroll.exe" "$win/"
-cp examples/class.dat "$win/sample/"
-sed 's/$/\r/' release/README.txt > "$win/README.txt"
-python3 release/make_zip.py "dist/$top-windows-x86_64.zip" \
-  "$stage/windows" "$top"
+pack_windows() {
+  local build=$1 arch=$2
+  local win=$stage/windows-$arch/$top
+  mkdir -p "$win/sample"
+  cp "$build/bin/placement.exe" "$build/bin/clubroll.exe" "$win/"
+  cp examples/class.dat "$win/sample/"
+  sed 's/$/\r/' release/README.txt > "$win/README.txt"
+  python3 release/make_zip.py "dist/$top-windows-$arch.zip" \
+    "$stage/windows-$arch" "$top"
+}
+pack_windows "$windows" x86_64
+pack_windows "$root/build-release-windows-i686" i686
 
 # Linux: a tree to unpack anywhere, with fixed owners, modes and times: the
 # user's guide at its top, the programs, their manual pages and a sample.

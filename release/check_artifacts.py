@@ -1,7 +1,7 @@
 """Unpacks each release file of a dist folder and runs the sample chain of
 examples/ through the programs inside it: natively for the x86_64 tarball
 and the amd64 package, under qemu for the aarch64 and armhf ones, under wine
-for the Windows zip. The console, the files and
+for the Windows zips (64-bit and 32-bit). The console, the files and
 the exit statuses must be the bytes that the native build's programs give,
 up to the text of the pause, which on Windows is the command
 interpreter's.
@@ -29,6 +29,8 @@ QEMU_ARM = ("qemu-arm", "-L", "/usr/arm-linux-gnueabihf")
 # programs run here.
 ARCHES = {"x86_64": ("amd64", ()), "aarch64": ("arm64", QEMU_AARCH64),
           "armhf": ("armhf", QEMU_ARM)}
+# Each Windows zip: the machine that its programs' headers name.
+WINDOWS = {"x86_64": 0x8664, "i686": 0x14C}
 
 
 def chain(placement, clubroll, runner=()):
@@ -72,12 +74,11 @@ def main(dist, version, native_bin):
         checks = [(f"tarball {arch}", check_tarball, arch) for arch in ARCHES]
         checks += [(f"deb {ARCHES[arch][0]}", check_deb, arch)
                    for arch in ARCHES]
-        checks.append(("zip", check_zip, None))
+        checks += [(f"zip {arch}", check_zip, arch) for arch in WINDOWS]
         for label, check, arch in checks:
             where = os.path.join(unpacked, label.replace(" ", "-"))
             os.mkdir(where)
-            got = (check(dist, version, top, where) if arch is None
-                   else check(dist, version, top, where, arch))
+            got = check(dist, version, top, where, arch)
             need(got == expected, f"{label}: the sample chain gave "
                  f"other bytes than the native build:\n{got}\n{expected}")
             print(f"release check: {label}: the sample chain "
@@ -143,8 +144,14 @@ def check_deb(dist, version, top, where, arch):
                  os.path.join(where, "usr/bin/clubroll"), runner)
 
 
-def check_zip(dist, version, top, where):
-    name = f"{top}-windows-x86_64.zip"
+def machine_of(program):
+    """The machine that a Windows program is made for, from its headers."""
+    header = int.from_bytes(program[0x3C:0x40], "little")
+    return int.from_bytes(program[header + 4:header + 6], "little")
+
+
+def check_zip(dist, version, top, where, arch):
+    name = f"{top}-windows-{arch}.zip"
     with zipfile.ZipFile(os.path.join(dist, name)) as archive:
         names = archive.namelist()
         for needed in ("placement.exe", "clubroll.exe", "sample/class.dat",
@@ -158,13 +165,18 @@ def check_zip(dist, version, top, where):
         # The version that Windows shows in each program's properties.
         for exe in ("placement.exe", "clubroll.exe"):
             data = archive.read(f"{top}/{exe}")
+            need(data[:2] == b"MZ" and data[int.from_bytes(
+                     data[0x3C:0x40], "little"):][:4] == b"PE\0\0" and
+                 machine_of(data) == WINDOWS[arch],
+                 f"{name}: {exe} is not a program for {arch}")
             for field in ("FileVersion", "ProductVersion"):
                 need(field.encode("utf-16-le") in data and
                      version.encode("utf-16-le") in data,
                      f"{exe}: no {field} {version} in its resources")
         # What a clerk must know before the first double-click.
         for told in (b"Extract All", b'encoding "ANSI"', b"count bytes",
-                     b"Both programs at once", b"UTF-8 with BOM"):
+                     b"Both programs at once", b"UTF-8 with BOM",
+                     f"windows-{arch}.zip".encode()):
             need(told in guide, f"README.txt: does not say {told.decode()}")
         archive.extractall(where)
     prefix = os.path.join(where, "wine-prefix")

@@ -5,13 +5,13 @@
 # them again with AddressSanitizer and UndefinedBehaviorSanitizer, and with
 # clang and libc++; a short fuzzing run of every fuzz target; the benchmark
 # on a small list; the aarch64 and armhf builds with their unit and
-# end-to-end tests under qemu; the unit and end-to-end tests of the Windows
-# programs under wine; and the quick release check (man pages, artifacts
-# unpacked and run, two builds compared).
+# end-to-end tests under qemu; the unit and end-to-end tests of the 64-bit
+# and 32-bit Windows programs under wine; and the quick release check (man
+# pages, artifacts unpacked and run, two builds compared).
 # First it checks the Debian packages it needs (tests/needs.txt): as root it
 # installs the missing ones, as anyone else it names them and stops.
-# REQUIRE_WINDOWS=1 makes the absence of the cross compiler or wine a failure
-# instead of a skip.
+# REQUIRE_WINDOWS=1 makes the absence of a Windows cross compiler or of wine
+# (either loader) a failure instead of a skip.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -58,23 +58,26 @@ done
 
 windows_tools=0
 if command -v x86_64-w64-mingw32-g++-posix >/dev/null &&
-   command -v wine >/dev/null; then
+   command -v i686-w64-mingw32-g++-posix >/dev/null &&
+   command -v wine >/dev/null && [ -x /usr/lib/wine/wine ]; then
   windows_tools=1
 elif [ "${REQUIRE_WINDOWS:-0}" = 1 ]; then
-  echo "REQUIRE_WINDOWS=1: x86_64-w64-mingw32-g++-posix or wine is missing" \
-    "(install g++-mingw-w64-x86-64-posix wine)" >&2
+  echo "REQUIRE_WINDOWS=1: a MinGW-w64 compiler or wine is missing (install" \
+    "g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine wine32:i386)" >&2
   exit 1
 fi
 
-echo "== Windows build under wine"
-if [ "$windows_tools" = 1 ]; then
-  cmake --preset windows >/dev/null
-  cmake --build --preset windows
-  ctest --preset windows
-else
-  echo "SKIPPED: the Windows build and its tests under wine" \
-    "(x86_64-w64-mingw32-g++-posix or wine is missing)"
-fi
+for preset in windows windows-i686; do
+  echo "== $preset build under wine"
+  if [ "$windows_tools" = 1 ]; then
+    cmake --preset "$preset" >/dev/null
+    cmake --build --preset "$preset"
+    ctest --preset "$preset"
+  else
+    echo "SKIPPED: the $preset build and its tests under wine" \
+      "(a MinGW-w64 compiler or wine is missing)"
+  fi
+done
 
 echo "== release, quick: two clones give the same bytes, and the sample chain"
 echo "   runs through the programs inside each file"
