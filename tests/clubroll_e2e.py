@@ -4,9 +4,8 @@ promise is about what clubroll reads, shows or writes for its answers."""
 
 import unittest
 
-from harness import (DATE, PAUSE, PLACED_ANN, PLACED_BOB, POSITION, QUESTION,
-                     SEPARATOR, Case, echo,
-                     member_line, record)
+from harness import (Case, DATE, PAUSE, PLACED_ANN, PLACED_BOB, POSITION,
+                     QUESTION, SEPARATOR, echo, member_line, record)
 
 CIA = record(b"S044", b"Cia Lund", b"F", b"11D")
 

@@ -14,11 +14,10 @@ import threading
 import time
 import unittest
 
-from harness import (ANN, CONSOLE_ERROR, Case, PAUSE, PAUSE_PROMPT, RUNNER,
-                     PROGRAMS, UNDER_WINE, UNTRACED_LEAKS, record, students)
+from harness import (ANN, CONSOLE_ERROR, Case, EARLIER, PAUSE, PAUSE_PROMPT,
+                     PROGRAMS, RUNNER, UNDER_WINE, UNTRACED_LEAKS, record,
+                     students)
 
-# What an output holds from an earlier run, before a run that must keep it.
-EARLIER = b"earlier contents\r\n"
 # What the shell prints after each command: its status and the terminal's
 # line mode and echo, as stty shows them.
 REPORT = ("echo STATUS=$? MODES=$(stty -a | tr ' ;' '\\n\\n' |"

@@ -14,13 +14,11 @@ import subprocess
 import time
 import unittest
 
-from harness import (ANN, BOB, CLASS_LIST, Case, Conversation, DATE,
-                     OUTPUT_BUFFER, PAUSE, PAUSE_PROMPT, POSITION, RUNNER,
-                     PROGRAMS, SANITIZED, SEPARATOR, as_nobody_when_root, echo,
+from harness import (ANN, BOB, CLASS_LIST, Case, Conversation, DATE, EARLIER,
+                     OUTPUT_BUFFER, PAUSE, PAUSE_PROMPT, POSITION, PROGRAMS,
+                     RUNNER, SANITIZED, SEPARATOR, as_nobody_when_root, echo,
                      runnable_by_anyone, students, traced)
 
-# What an output holds from an earlier run, before a run that must keep it.
-EARLIER = b"earlier contents\r\n"
 LINE = 30  # a record line and its CR LF
 MEMBER_LINE = 48  # a member line and its CR LF
 

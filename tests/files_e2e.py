@@ -12,17 +12,11 @@ import subprocess
 import time
 import unittest
 
-from harness import (ANN, BOB, CLASS_LIST, Case, Conversation, LIBRARY, PAUSE,
-                     PAUSE_PROMPT, PLACED, PROMPT, QUESTION, RUNNER, PROGRAMS,
-                     UNDER_WINE, as_nobody_when_root, echo, member_line,
-                     placed_line, runnable_by_anyone, sample, students)
-
-# What an output holds from an earlier run, before a run that must keep it.
-EARLIER = b"earlier contents\r\n"
-
-
-def open_directory():
-    return os.open(".", os.O_RDONLY)
+from harness import (ANN, BOB, CLASS_LIST, Case, Conversation, EARLIER,
+                     LIBRARY, PAUSE, PAUSE_PROMPT, PLACED, PROGRAMS, PROMPT,
+                     QUESTION, RUNNER, UNDER_WINE, as_nobody_when_root, echo,
+                     member_line, placed_line, runnable_by_anyone, sample,
+                     students)
 
 
 class PlacementFailures(Case):

@@ -127,6 +127,9 @@ DATE = b"enter date join dd-mm-yy "
 SEPARATOR = b"-------------\r\n"
 CONSOLE_ERROR = b"error in standard input"
 
+# What an output holds from an earlier run, before a run that must keep it.
+EARLIER = b"earlier contents\r\n"
+
 # Two students of a class list, the same two placed in 11B and 11C, the
 # list placement writes for them with those answers, and the library file
 # clubroll writes for that list when the first one is enrolled as a member

@@ -13,9 +13,8 @@ import time
 import unittest
 
 from harness import (ANN, BOB, CLASS_LIST, CONSOLE_ERROR, Case, Conversation,
-                     PAUSE, PAUSE_PROMPT, PLACED, POSITION, RUNNER, PROGRAMS,
-                     SANITIZED, UNDER_VALGRIND, peak_memory, students,
-                     traced)
+                     PAUSE, PAUSE_PROMPT, PLACED, POSITION, PROGRAMS, RUNNER,
+                     SANITIZED, UNDER_VALGRIND, peak_memory, students, traced)
 
 STUDENTS = 2000
 

@@ -9,7 +9,7 @@ import shutil
 import subprocess
 import unittest
 
-from harness import (Case, PAUSE, RUNNER, PROGRAMS, traced)
+from harness import (Case, PAUSE, PROGRAMS, RUNNER, traced)
 
 
 @unittest.skipIf(RUNNER, "would fail the emulator's calls too")
