@@ -51,12 +51,6 @@ os_calls::Status Os_file::describe(os_calls::File_info& info) const {
   return done();
 }
 
-os_calls::Status Os_file::describe_named(os_calls::System& system,
-                                         const char* name,
-                                         os_calls::File_info& info) {
-  return system.describe_named(name, info);
-}
-
 bool Os_file::never_a_data_file(const os_calls::File_info& info) {
   return info.kind == Kind::none || info.kind == Kind::device;
 }

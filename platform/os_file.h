@@ -38,11 +38,6 @@ class Os_file : public Byte_source, public Byte_sink {
   // What this file is, learnt from the system once; fails when it could not
   // tell. A file that is not open is Kind::none.
   os_calls::Status describe(os_calls::File_info& info) const;
-  // What the file that `name` leads to is now, without opening it; fails
-  // when the name could not be looked up.
-  static os_calls::Status describe_named(os_calls::System& system,
-                                         const char* name,
-                                         os_calls::File_info& info);
   // A device is never one of the data files, whatever names lead to it,
   // and no file is no data file.
   static bool never_a_data_file(const os_calls::File_info& info);

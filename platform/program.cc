@@ -41,7 +41,7 @@ Overlap overlap_of(os_calls::System& system, const Os_file& stream,
   if (Os_file::never_a_data_file(own)) return overlap;
   for (const Data_file* data : {&output, &input}) {
     os_calls::File_info named;
-    if (!Os_file::describe_named(system, data->name, named).ok()) {
+    if (!system.describe_named(data->name, named).ok()) {
       if (!overlap.untold) overlap.untold = data;
     } else if (Os_file::same_file(own, named)) {
       overlap.file = data;

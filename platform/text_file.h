@@ -16,7 +16,7 @@ class Text_input_file {
 
   bool is_open() const { return file_.is_open(); }
   // Makes the open file this run's own (see Os_file::take_for_reading()) and
-  // reads its first block, before any file is emptied: false when a writer
+  // reads its first block, before any file is emptied: fails when a writer
   // holds it, or it cannot be read, or is no list of lines (UTF-16 text).
   os_calls::Status take();
   std::istream& stream() { return reader_.stream(); }

@@ -107,11 +107,11 @@ class System {
   virtual void prepare_process() = 0;
 
   // Opens a file by name in binary into `fd`; a directory may open (Os_file
-  // refuses it for reading). A file opened for
-  // writing is created if missing but not emptied (see empty_file()): when
-  // the name is a link to a file not there yet, in the folder that the link
-  // leads to. `new_entry` is then the path of the entry that this open
-  // created, where the system needs it synced (see sync_file()), else empty.
+  // refuses it for reading). A file opened for writing is created if
+  // missing but not emptied (see empty_file()): when the name is a link to
+  // a file not there yet, in the folder that the link leads to. `new_entry` is
+  // then the path of the entry that this open created, where the system needs
+  // it synced (see sync_file()), else empty.
   virtual Status open_file(const char* name, Access access, int& fd,
                            std::string& new_entry) = 0;
 

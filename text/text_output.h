@@ -1,8 +1,8 @@
 // The output side of a text stream, the same on every system: each LF is
-// written as CR LF (or as the line end that the owner names). Bytes are held
-// until a flush (or a full buffer) and then go out in a single write, so one
-// flushed line costs one system call. A failed write makes this and every later
-// flush fail, which the ostream reports as badbit.
+// written as CR LF (or as the line end that the owner names). Bytes are
+// held until a flush (or a full buffer) and then go out in a single write,
+// so one flushed line costs one system call. A failed write makes this and
+// every later flush fail, which the ostream reports as badbit.
 #ifndef TEXT_TEXT_OUTPUT_H_
 #define TEXT_TEXT_OUTPUT_H_
 
