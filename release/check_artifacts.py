@@ -145,8 +145,11 @@ def check_deb(dist, version, top, where, arch):
 
 
 def machine_of(program):
-    """The machine that a Windows program is made for, from its headers."""
+    """The machine that a Windows program is made for, from its headers;
+    None when it is no Windows program."""
     header = int.from_bytes(program[0x3C:0x40], "little")
+    if program[:2] != b"MZ" or program[header:header + 4] != b"PE\0\0":
+        return None
     return int.from_bytes(program[header + 4:header + 6], "little")
 
 
@@ -165,9 +168,7 @@ def check_zip(dist, version, top, where, arch):
         # The version that Windows shows in each program's properties.
         for exe in ("placement.exe", "clubroll.exe"):
             data = archive.read(f"{top}/{exe}")
-            need(data[:2] == b"MZ" and data[int.from_bytes(
-                     data[0x3C:0x40], "little"):][:4] == b"PE\0\0" and
-                 machine_of(data) == WINDOWS[arch],
+            need(machine_of(data) == WINDOWS[arch],
                  f"{name}: {exe} is not a program for {arch}")
             for field in ("FileVersion", "ProductVersion"):
                 need(field.encode("utf-16-le") in data and
