@@ -23,16 +23,11 @@ root=$(pwd)
 quick=0
 if [ "${1:-}" = --quick ]; then quick=1; fi
 
-for tool in x86_64-w64-mingw32-g++-posix i686-w64-mingw32-g++-posix wine \
-  aarch64-linux-gnu-g++ \
-  qemu-aarch64 arm-linux-gnueabihf-g++ qemu-arm dpkg-deb dpkg-shlibdeps \
-  objcopy aarch64-linux-gnu-objcopy arm-linux-gnueabihf-objcopy lintian gzip \
-  python3; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "release: $tool is missing (see the README's Release section)" >&2
-    exit 1
-  fi
-done
+# The release's needs are the README table's release rows.
+if ! bash tests/needs.sh release; then
+  echo "release: a need does not answer (see the README's table of needs)" >&2
+  exit 1
+fi
 
 SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
 export SOURCE_DATE_EPOCH TZ=UTC LC_ALL=C

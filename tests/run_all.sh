@@ -8,79 +8,101 @@
 # end-to-end tests under qemu; the unit and end-to-end tests of the 64-bit
 # and 32-bit Windows programs under wine; and the quick release check (man
 # pages, artifacts unpacked and run, two builds compared).
-# First it checks the Debian packages it needs (tests/needs.txt): as root it
-# installs the missing ones, as anyone else it names them and stops.
-# REQUIRE_WINDOWS=1 makes the absence of a Windows cross compiler or of wine
-# (either loader) a failure instead of a skip.
+# First it proves what it needs (the README's table, tests/needs.sh): as
+# root it installs what is missing, as anyone else it names it and stops.
+# REQUIRE_WINDOWS=1 makes a Windows need that does not answer (a MinGW-w64
+# compiler, either wine loader) a failure instead of a skip.
+# At its end, and at a failure, it prints each stage's time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-echo "== needs"
-bash tests/needs.sh
-
-# Stops with the package that brings a missing command.
-need() {
-  if ! command -v "$1" >/dev/null; then
-    echo "$1 is missing: install $2" >&2
-    exit 1
+# Each stage's name and time, printed on every way out, so that a stage that
+# grows shows.
+stage_names=()
+stage_times=()
+stage_start=$SECONDS
+stage_done() {
+  local last=$((${#stage_names[@]} - 1))
+  if [ "$last" -ge 0 ] && [ -z "${stage_times[$last]}" ]; then
+    stage_times[$last]=$((SECONDS - stage_start))
   fi
 }
+stage() {
+  stage_done
+  stage_names+=("$1")
+  stage_times+=("")
+  stage_start=$SECONDS
+  echo "== $1"
+}
+print_times() {
+  local status=$? i
+  stage_done
+  echo "== stage times"
+  for i in "${!stage_names[@]}"; do
+    printf '%4d:%02d  %s\n' $((stage_times[i] / 60)) $((stage_times[i] % 60)) \
+      "${stage_names[i]}"
+  done
+  printf '%4d:%02d  all%s\n' $((SECONDS / 60)) $((SECONDS % 60)) \
+    "$([ "$status" -eq 0 ] || echo ", failed in the last stage")"
+  exit "$status"
+}
+trap print_times EXIT
 
-echo "== format"
-need clang-format clang-format
+stage "needs"
+bash tests/needs.sh
+
+stage "format"
 git ls-files '*.cc' '*.h' | xargs clang-format --dry-run --Werror
-need pyflakes3 python3-pyflakes
 git ls-files '*.py' | xargs pyflakes3
 
-echo "== man pages"
-need mandoc mandoc
+stage "man pages"
 mandoc -T lint -W warning man/placement.1 man/clubroll.1
 
 for preset in test sanitized libcxx; do
-  echo "== $preset build"
+  stage "$preset build"
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset"
   ctest --preset "$preset"
 done
 
-echo "== fuzzing"
+stage "fuzzing"
 bash fuzz/run.sh 15
 
-echo "== benchmark smoke (figures reported, never judged)"
+stage "benchmark smoke (figures reported, never judged)"
 bash bench/run.sh 2000
 
 for preset in aarch64 armhf; do
-  echo "== $preset build under qemu"
+  stage "$preset build under qemu"
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset"
   ctest --preset "$preset"
 done
 
+# The Windows stages ask the table's Windows rows, both wine loaders among
+# them; needs.sh names the package of any that does not answer.
 windows_tools=0
-if command -v x86_64-w64-mingw32-g++-posix >/dev/null &&
-   command -v i686-w64-mingw32-g++-posix >/dev/null &&
-   command -v wine >/dev/null && [ -x /usr/lib/wine/wine ]; then
+if bash tests/needs.sh windows; then
   windows_tools=1
 elif [ "${REQUIRE_WINDOWS:-0}" = 1 ]; then
-  echo "REQUIRE_WINDOWS=1: a MinGW-w64 compiler or wine is missing (install" \
-    "g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine wine32:i386)" >&2
+  echo "REQUIRE_WINDOWS=1: the Windows stages cannot run" >&2
   exit 1
 fi
 
 for preset in windows windows-i686; do
-  echo "== $preset build under wine"
+  stage "$preset build under wine"
   if [ "$windows_tools" = 1 ]; then
     cmake --preset "$preset" >/dev/null
     cmake --build --preset "$preset"
     ctest --preset "$preset"
   else
     echo "SKIPPED: the $preset build and its tests under wine" \
-      "(a MinGW-w64 compiler or wine is missing)"
+      "(a Windows need does not answer)"
   fi
 done
 
-echo "== release, quick: two clones give the same bytes, and the sample chain"
-echo "   runs through the programs inside each file"
+stage "release, quick"
+echo "   two clones give the same bytes, and the sample chain runs through the"
+echo "   programs inside each file"
 if [ "$windows_tools" = 1 ]; then
   bash release/reproducible.sh --quick
 else
