@@ -10,9 +10,14 @@ Console::Console(os_calls::System& system)
       in_(input_file_),
       out_(output_file_) {
   in().tie(&out());
+  system_.hold_line_mode(input_file_.descriptor());
 }
 
+Console::~Console() { system_.release_line_mode(); }
+
+// The pause takes its key in modes of its own over the caller's.
 void Console::pause() {
+  system_.release_line_mode();
   system_.pause_console(input_file_.descriptor(), input_file_, in(), out());
 }
 

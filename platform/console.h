@@ -13,7 +13,10 @@
 
 class Console {
  public:
+  // On a terminal, Enter ends an answer for as long as the console lasts,
+  // up to its pause, whatever modes the caller left.
   explicit Console(os_calls::System& system);
+  ~Console();
 
   Console(const Console&) = delete;
   Console& operator=(const Console&) = delete;

@@ -124,14 +124,15 @@ std::ptrdiff_t Os_file::read_some(char* buffer, std::size_t size) {
   return got.ok() ? static_cast<std::ptrdiff_t>(got.moved) : -1;
 }
 
-// The file's identity, size and time of the last write, as at the take: a
-// copy over it, a cut or an append changes one of them.
+// The file's identity, size, time of the last write and time of the last
+// change, as at the take: a copy over it, a cut or an append changes one of
+// them, even when its writer set the time of the last write back.
 bool Os_file::ended_whole() {
   if (!watched_) return true;
   os_calls::File_info now;
   return system_.describe(fd_, now).ok() && now.volume == info_.volume &&
          now.number == info_.number && now.size == info_.size &&
-         now.modified == info_.modified;
+         now.modified == info_.modified && now.changed == info_.changed;
 }
 
 bool Os_file::write_all(const char* data, std::size_t size) {

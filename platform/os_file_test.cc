@@ -87,4 +87,26 @@ TEST_F(OsFileTest, AnInputWrittenWhileItIsReadDoesNotEndWhole) {
   EXPECT_FALSE(file.ended_whole());
 }
 
+// A writer that puts the file's time of the last write back after a copy
+// over it, with other bytes of the same size or with the same bytes: the
+// change time, which no program sets, tells.
+TEST_F(OsFileTest, AnInputWrittenWithItsTimeSetBackDoesNotEndWhole) {
+  const std::string list = "S042Ann Smith           F10A\r\n";
+  const std::string other = "S043Bob Jones           M10B\r\n";
+  for (const std::string& written : {other, list}) {
+    system.files["in.dat"] = list;
+    Os_file file(system, "in.dat", os_calls::Access::read);
+    ASSERT_TRUE(file.take_for_reading().ok());
+    const long long before = system.write_time("in.dat");
+    {
+      Os_file writer(system, "in.dat", os_calls::Access::write);
+      ASSERT_TRUE(writer.write_all(written.data(), written.size()));
+    }
+    system.set_write_time("in.dat", before);
+    ASSERT_EQ(system.write_time("in.dat"), before);
+    EXPECT_EQ(system.files["in.dat"], written);
+    EXPECT_FALSE(file.ended_whole()) << written;
+  }
+}
+
 }  // namespace

@@ -29,7 +29,8 @@ struct Overlap {
 // A device (a terminal, say) is never a data file and needs no comparison.
 // When the stream's own identity cannot be told, it might be either file:
 // the output's message; when a data file's name cannot be looked up, that
-// file's own.
+// file's own, the input's first (it is the file opened first) when neither
+// name can (a folder that may not be searched).
 Overlap overlap_of(os_calls::System& system, const Os_file& stream,
                    const Data_file& input, const Data_file& output) {
   Overlap overlap;
@@ -39,11 +40,11 @@ Overlap overlap_of(os_calls::System& system, const Os_file& stream,
     return overlap;
   }
   if (Os_file::never_a_data_file(own)) return overlap;
-  for (const Data_file* data : {&output, &input}) {
+  for (const Data_file* data : {&input, &output}) {
     os_calls::File_info named;
     if (!system.describe_named(data->name, named).ok()) {
       if (!overlap.untold) overlap.untold = data;
-    } else if (Os_file::same_file(own, named)) {
+    } else if (!overlap.file && Os_file::same_file(own, named)) {
       overlap.file = data;
     }
   }

@@ -71,21 +71,35 @@ TEST(RunConsoleProgram, AFailingSyncOrCloseOfTheOutputIsReportedWithoutPause) {
 }
 
 // Whether the console is one of the data files cannot be told when the
-// console's own identity cannot, or the names' cannot: the output's message,
-// and no file touched.
+// console's own identity cannot (it might be either file: the output's
+// message), or when the console is on pipes and the names cannot be looked
+// up (a folder that may not be searched: the message of the input, the
+// file opened first). No file is touched.
 TEST(RunConsoleProgram, FilesThatCannotBeToldApartAreNotTouched) {
-  for (const bool console_only : {false, true}) {
+  const struct {
+    const char* what;
+    bool identity_unknown;
+    bool console_identity_unknown;
+    bool names_unknown;
+    const char* console;
+  } cases[] = {
+      {"nothing can be told", true, false, false, "error in out.dat"},
+      {"the console cannot be told", false, true, false, "error in out.dat"},
+      {"the names cannot be looked up", false, false, true, "error in in.dat"},
+  };
+  for (const auto& c : cases) {
     Fake_system system;
     system.files["in.dat"] = "a line\n";
     system.files["out.dat"] = "earlier\n";
-    system.identity_unknown = !console_only;
-    system.console_identity_unknown = console_only;
-    EXPECT_EQ(run_copy(system), 1) << console_only;
-    EXPECT_EQ(system.console_output, "error in out.dat") << console_only;
-    EXPECT_EQ(system.files["out.dat"], "earlier\n") << console_only;
-    EXPECT_EQ(system.calls.count({Fake_call::open, "in.dat"}), 0u)
-        << console_only;
-    EXPECT_FALSE(system.paused) << console_only;
+    system.identity_unknown = c.identity_unknown;
+    system.console_identity_unknown = c.console_identity_unknown;
+    system.console_on_pipes = true;
+    system.names_unknown = c.names_unknown;
+    EXPECT_EQ(run_copy(system), 1) << c.what;
+    EXPECT_EQ(system.console_output, c.console) << c.what;
+    EXPECT_EQ(system.files["out.dat"], "earlier\n") << c.what;
+    EXPECT_EQ(system.calls.count({Fake_call::open, "in.dat"}), 0u) << c.what;
+    EXPECT_FALSE(system.paused) << c.what;
   }
 }
 
@@ -122,6 +136,53 @@ TEST(RunConsoleProgram, TheInputsStartIsLookedAtBeforeTheOutputIsEmptied) {
     EXPECT_EQ(run_copy(system), c.status) << c.console;
     EXPECT_EQ(system.console_output, c.console);
     EXPECT_EQ(system.files["out.dat"], c.output);
+  }
+}
+
+// The answers' line mode is held while the run reads them, and let go
+// before the pause, which takes its key over the caller's own modes, and on
+// every way out.
+Fake_system* system_in_run = nullptr;
+bool held_in_run = false;
+
+Run_end copy_run_watching_line_mode(std::istream& input_file,
+                                    std::ostream& output_file,
+                                    std::istream& console_in,
+                                    std::ostream& console_out) {
+  held_in_run = system_in_run->line_mode_held;
+  return copy_run(input_file, output_file, console_in, console_out);
+}
+
+TEST(RunConsoleProgram, TheLineModeOfTheAnswersEndsBeforeThePause) {
+  const struct {
+    const char* what;
+    std::vector<Planned_fault> faults;
+    bool runs;
+    bool paused;
+  } cases[] = {
+      {"a whole run", {}, true, true},
+      {"an input that cannot be opened",
+       {{Fake_call::open, "in.dat", 1, Fake_fault::fails}},
+       false,
+       false},
+      {"a failing write",
+       {{Fake_call::write, "out.dat", 1, Fake_fault::io_error}},
+       true,
+       false},
+  };
+  const Program watched = {copier.name, copier.description, copier.input,
+                           copier.output, copy_run_watching_line_mode};
+  for (const auto& c : cases) {
+    Fake_system system;
+    system.files["in.dat"] = "a line\n";
+    system.faults = c.faults;
+    system_in_run = &system;
+    held_in_run = false;
+    run_console_program(system, watched);
+    EXPECT_EQ(held_in_run, c.runs) << c.what;
+    EXPECT_EQ(system.paused, c.paused) << c.what;
+    EXPECT_FALSE(system.line_mode_held_at_pause) << c.what;
+    EXPECT_FALSE(system.line_mode_held) << c.what;
   }
 }
 

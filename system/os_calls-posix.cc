@@ -110,6 +110,8 @@ File_info info_of(const struct stat& status) {
   constexpr long long nanoseconds = 1000000000;
   info.modified = static_cast<long long>(status.st_mtim.tv_sec) * nanoseconds +
                   static_cast<long long>(status.st_mtim.tv_nsec);
+  info.changed = static_cast<long long>(status.st_ctim.tv_sec) * nanoseconds +
+                 static_cast<long long>(status.st_ctim.tv_nsec);
   return info;
 }
 
@@ -152,22 +154,6 @@ bool sync_folder_of(int fd, const std::string& path) {
   return ::close(folder) == 0 && synced;
 }
 
-// The catchable signals whose default action ends the program; the ones
-// that the program ignores from the start (a reader that has gone, a
-// file-size limit) are not among them.
-constexpr int ending_signals[] = {
-    SIGHUP,  SIGINT,  SIGQUIT,   SIGTERM, SIGUSR1,
-    SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
-#ifdef SIGIO
-    SIGIO,
-#elif defined(SIGPOLL)
-    SIGPOLL,
-#endif
-#ifdef SIGPWR
-    SIGPWR,
-#endif
-};
-
 sigset_t mask_before_hold;
 
 class Posix_system final : public os_calls::System {
@@ -201,6 +187,8 @@ class Posix_system final : public os_calls::System {
                      std::ostream& out) override {
     ::pause_console(*this, input, keys, in, out);
   }
+  void hold_line_mode(int input) override { ::hold_line_mode(input); }
+  void release_line_mode() override { ::release_line_mode(); }
   bool console_closes_at_the_end(int input) override {
     return ::console_closes_at_the_end(input);
   }
@@ -276,11 +264,14 @@ Status Posix_system::wait_until_ready(int fd, bool for_writing,
   }
 }
 
+// Every signal that can be blocked is held, the real-time ones too: any of
+// them may end the program, and none may tear the line. A fault that the
+// program itself raises (a bad address, say) is delivered all the same,
+// for the system does not let it be blocked.
 void Posix_system::hold_ending_signals() {
-  sigset_t ending;
-  sigemptyset(&ending);
-  for (int signal_number : ending_signals) sigaddset(&ending, signal_number);
-  ::sigprocmask(SIG_BLOCK, &ending, &mask_before_hold);
+  sigset_t every;
+  sigfillset(&every);
+  ::sigprocmask(SIG_BLOCK, &every, &mask_before_hold);
 }
 
 void Posix_system::release_ending_signals() {

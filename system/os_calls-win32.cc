@@ -81,6 +81,13 @@ bool describe_disk_file(HANDLE handle, File_info& info) {
       static_cast<long long>(joined(file.nFileSizeHigh, file.nFileSizeLow));
   info.modified = static_cast<long long>(joined(
       file.ftLastWriteTime.dwHighDateTime, file.ftLastWriteTime.dwLowDateTime));
+  // The change time, where the file system keeps one; where it cannot be
+  // had, it stays 0 and tells nothing.
+  FILE_BASIC_INFO basic{};
+  if (::GetFileInformationByHandleEx(handle, FileBasicInfo, &basic,
+                                     sizeof basic)) {
+    info.changed = basic.ChangeTime.QuadPart;
+  }
   return true;
 }
 
@@ -125,6 +132,8 @@ class Windows_system final : public os_calls::System {
                      std::ostream& out) override {
     ::pause_console(*this, input, keys, in, out);
   }
+  void hold_line_mode(int input) override { ::hold_line_mode(input); }
+  void release_line_mode() override { ::release_line_mode(); }
   bool console_closes_at_the_end(int input) override {
     return ::console_closes_at_the_end(input);
   }

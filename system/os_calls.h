@@ -83,14 +83,17 @@ enum class Kind {
 };
 
 // What the system tells of a file: its kind, which file it is (`volume`
-// and `number` together), and, to tell whether it changed, its size and
-// the time it was last written, in the system's own unit.
+// and `number` together), and, to tell whether it changed, its size, the
+// time it was last written and the time its contents or entry last changed,
+// in the system's own unit. A program can set the time of the last write
+// back, but not the time of the change, which the system sets itself.
 struct File_info {
   Kind kind = Kind::none;
   unsigned long long volume = 0;
   unsigned long long number = 0;
   long long size = 0;
   long long modified = 0;
+  long long changed = 0;
 };
 
 // A lock for a reader, which keeps out writers only, or for a writer, which
@@ -165,11 +168,11 @@ class System {
   // Cuts a file back to `size` bytes.
   virtual Status truncate_to(int fd, long long size) = 0;
 
-  // Holds back the catchable signals that end a program (an interrupt, a
-  // hang-up, a termination; on Windows Ctrl+C and Ctrl+Break) until
-  // release_ending_signals(), while a line that takes several writes goes
-  // out: one that comes meanwhile takes effect then, with the line whole.
-  // The two always come in pairs.
+  // Holds back every signal that can be held, all that may end a program
+  // among them (an interrupt, a hang-up, a termination, a real-time signal;
+  // on Windows Ctrl+C and Ctrl+Break) until release_ending_signals(), while
+  // a line that takes several writes goes out: one that comes meanwhile
+  // takes effect then, with the line whole. The two always come in pairs.
   virtual void hold_ending_signals() = 0;
   virtual void release_ending_signals() = 0;
 
@@ -187,6 +190,15 @@ class System {
   // input has already ended.
   virtual void pause_console(int input, Byte_source& keys, std::istream& in,
                              std::ostream& out) = 0;
+
+  // While the answers are read from the console whose standard input is
+  // `input`, makes Enter end a line on a terminal whatever modes the caller
+  // left (line mode, CR taken for a line end), and nothing else; the
+  // caller's modes come back at release_line_mode(), and before a signal
+  // ends or stops the program. Nothing changes for an input that is no
+  // terminal. A release without a hold does nothing.
+  virtual void hold_line_mode(int input) = 0;
+  virtual void release_line_mode() = 0;
 
   // True when the program is alone on a console of its own that is also
   // its input (a Windows program started from Explorer): its window closes

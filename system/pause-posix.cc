@@ -4,29 +4,35 @@
 // away, so that nothing reaches whatever reads the terminal next. Otherwise
 // it takes one byte of the input, or nothing once it ended.
 //
-// While the terminal is in single-key mode, a signal that ends the program
-// puts the terminal back first, and a stop (Ctrl+Z) puts it back until the
-// program is continued.
+// Also the line mode of the answers: while they are read from a terminal,
+// Enter ends a line whatever modes an earlier program left.
+//
+// While the terminal is in modes of ours (single keys, or line mode over a
+// caller's other modes), a signal that ends the program puts the caller's
+// modes back first, and a stop (Ctrl+Z) puts them back until the program
+// is continued.
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
+#include <optional>
 
 #include "pause.h"
 
 namespace {
 
-// The terminal's settings, as the operator had them and for single keys;
-// the signal handlers use them.
+// The terminal that is in modes of ours, the modes to put back on a signal
+// or a stop, and the ones to set again when the program is continued; the
+// signal handlers use them.
 int terminal_fd = -1;
-termios line_modes{};
-termios key_modes{};
+termios callers_modes{};
+termios our_modes{};
 
-// The signals that the pause handles: every catchable one whose default
-// action ends the program, and the stop (Ctrl+Z), after which the program
-// may be continued.
-constexpr int handled_signals[] = {
+// The signals that the terminal's modes are put back for: every catchable
+// one whose default action ends the program, the real-time ones included,
+// and the stop (Ctrl+Z), after which the program may be continued.
+constexpr int named_signals[] = {
     SIGHUP,  SIGINT,  SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM,
     SIGPROF, SIGXCPU, SIGXFSZ, SIGPIPE,
 #ifdef SIGIO
@@ -37,10 +43,22 @@ constexpr int handled_signals[] = {
 #ifdef SIGPWR
     SIGPWR,
 #endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
     SIGABRT, SIGBUS,  SIGFPE,  SIGILL,  SIGSEGV, SIGSYS,  SIGTRAP, SIGTSTP,
 };
-constexpr int signal_count =
-    sizeof(handled_signals) / sizeof(handled_signals[0]);
+
+// Room for every signal's number: Linux has 64, a few systems 128.
+constexpr int signal_room = 129;
+
+bool is_handled(int signal_number) {
+  if (signal_number >= SIGRTMIN && signal_number <= SIGRTMAX) return true;
+  for (int named : named_signals) {
+    if (named == signal_number) return true;
+  }
+  return false;
+}
 
 // How long the rest of a key's sequence may take to arrive.
 constexpr cc_t sequence_gap_tenths = 1;
@@ -70,47 +88,48 @@ void take_default_action(int signal_number) {
 
 extern "C" void on_signal(int signal_number) {
   const int saved_errno = errno;
-  set_modes(line_modes);
+  set_modes(callers_modes);
   take_default_action(signal_number);
   // Only a stop returns here, once the program is continued.
   struct sigaction again {};
   again.sa_handler = on_signal;
   sigemptyset(&again.sa_mask);
   ::sigaction(signal_number, &again, nullptr);
-  set_modes(key_modes);
+  set_modes(our_modes);
   errno = saved_errno;
 }
 
-// The handlers for the length of the pause; a signal that the program was
-// started ignoring (or ignores itself) stays ignored.
+// The handlers for as long as the terminal is in modes of ours; a signal
+// that the program was started ignoring (or ignores itself) stays ignored.
 class Signals_restore_terminal {
  public:
   Signals_restore_terminal() {
     struct sigaction ours {};
     ours.sa_handler = on_signal;
     sigemptyset(&ours.sa_mask);
-    for (int signal_number : handled_signals) {
-      sigaddset(&ours.sa_mask, signal_number);
+    for (int number = 1; number < signal_room; ++number) {
+      if (is_handled(number)) sigaddset(&ours.sa_mask, number);
     }
-    for (int i = 0; i < signal_count; ++i) {
-      if (::sigaction(handled_signals[i], nullptr, &previous_[i]) != 0 ||
-          previous_[i].sa_handler == SIG_IGN) {
+    for (int number = 1; number < signal_room; ++number) {
+      if (!is_handled(number) ||
+          ::sigaction(number, nullptr, &previous_[number]) != 0 ||
+          previous_[number].sa_handler == SIG_IGN) {
         continue;
       }
-      taken_[i] = ::sigaction(handled_signals[i], &ours, nullptr) == 0;
+      taken_[number] = ::sigaction(number, &ours, nullptr) == 0;
     }
   }
   ~Signals_restore_terminal() {
-    for (int i = 0; i < signal_count; ++i) {
-      if (taken_[i]) ::sigaction(handled_signals[i], &previous_[i], nullptr);
+    for (int number = 1; number < signal_room; ++number) {
+      if (taken_[number]) ::sigaction(number, &previous_[number], nullptr);
     }
   }
   Signals_restore_terminal(const Signals_restore_terminal&) = delete;
   Signals_restore_terminal& operator=(const Signals_restore_terminal&) = delete;
 
  private:
-  struct sigaction previous_[signal_count] = {};
-  bool taken_[signal_count] = {};
+  struct sigaction previous_[signal_room] = {};
+  bool taken_[signal_room] = {};
 };
 
 bool not_ready_yet() { return errno == EAGAIN || errno == EWOULDBLOCK; }
@@ -118,7 +137,7 @@ bool not_ready_yet() { return errno == EAGAIN || errno == EWOULDBLOCK; }
 // Throws away the rest of the key's sequence, which may come in pieces, and
 // whatever else was typed ahead or pasted.
 void discard_typed_ahead(os_calls::System& system, int fd) {
-  termios gap = key_modes;
+  termios gap = our_modes;
   gap.c_cc[VMIN] = 0;
   gap.c_cc[VTIME] = sequence_gap_tenths;
   set_modes(gap);
@@ -142,19 +161,19 @@ void discard_typed_ahead(os_calls::System& system, int fd) {
 // Reads one key from a terminal in non-canonical mode without echo. Returns
 // false when the terminal could not be switched.
 bool read_raw_key(os_calls::System& system, int fd, Byte_source& keys) {
-  if (::tcgetattr(fd, &line_modes) != 0) return false;
+  if (::tcgetattr(fd, &callers_modes) != 0) return false;
   terminal_fd = fd;
-  key_modes = line_modes;
-  key_modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
-  key_modes.c_cc[VMIN] = 1;
-  key_modes.c_cc[VTIME] = 0;
+  our_modes = callers_modes;
+  our_modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+  our_modes.c_cc[VMIN] = 1;
+  our_modes.c_cc[VTIME] = 0;
   Signals_restore_terminal signals;
-  if (::tcsetattr(fd, TCSANOW, &key_modes) != 0) return false;
+  if (::tcsetattr(fd, TCSANOW, &our_modes) != 0) return false;
   // The input's own read is made again after a signal (a stop, say), and
   // waits for a terminal that someone made non-blocking.
   char key;
   if (keys.read_some(&key, 1) == 1) discard_typed_ahead(system, fd);
-  set_modes(line_modes);
+  set_modes(callers_modes);
   return true;
 }
 
@@ -174,7 +193,45 @@ void wait_for_key(os_calls::System& system, int fd, Byte_source& keys,
   }
 }
 
+// The handlers while the answers' line mode is held; empty when the
+// caller's modes needed nothing of ours.
+std::optional<Signals_restore_terminal> line_mode_signals;
+
+// The caller's modes with Enter ending a line: line mode, and CR read as a
+// line end, neither dropped nor left as it is. Nothing else is changed: a
+// terminal without echo stays so.
+termios with_enter_ending_lines(termios modes) {
+  modes.c_lflag |= ICANON;
+  modes.c_iflag |= ICRNL;
+  modes.c_iflag &= ~static_cast<tcflag_t>(IGNCR | INLCR);
+  return modes;
+}
+
+bool enter_ends_lines(const termios& modes) {
+  return (modes.c_lflag & ICANON) != 0 && (modes.c_iflag & ICRNL) != 0 &&
+         (modes.c_iflag & (IGNCR | INLCR)) == 0;
+}
+
 }  // namespace
+
+void hold_line_mode(int input) {
+  termios callers{};
+  if (line_mode_signals || ::tcgetattr(input, &callers) != 0 ||
+      enter_ends_lines(callers)) {
+    return;  // no terminal, or one where Enter already ends a line
+  }
+  terminal_fd = input;
+  callers_modes = callers;
+  our_modes = with_enter_ending_lines(callers);
+  line_mode_signals.emplace();
+  if (::tcsetattr(input, TCSANOW, &our_modes) != 0) line_mode_signals.reset();
+}
+
+void release_line_mode() {
+  if (!line_mode_signals) return;
+  set_modes(callers_modes);
+  line_mode_signals.reset();
+}
 
 void pause_console(os_calls::System& system, int input, Byte_source& keys,
                    std::istream& in, std::ostream& out) {

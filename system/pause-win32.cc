@@ -14,6 +14,11 @@ void pause_console(os_calls::System& /*system*/, int /*input*/,
   if (std::system(nullptr) != 0) std::system("pause");
 }
 
+// A console's line input is left as the caller set it: the system's own
+// line input already ends an answer at Enter.
+void hold_line_mode(int /*input*/) {}
+void release_line_mode() {}
+
 // Explorer gives a program a console of its own, and the window goes with
 // the last process on it; one started from a command prompt or a script
 // shares that console with its parent.

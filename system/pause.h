@@ -1,5 +1,6 @@
-// The pause at the normal end of a run, one implementation per system; this
-// system's os_calls::System serves it.
+// The console's terminal modes: the pause at the normal end of a run, and
+// the line mode of the answers; one implementation per system, which this
+// system's os_calls::System serves.
 #ifndef SYSTEM_PAUSE_H_
 #define SYSTEM_PAUSE_H_
 
@@ -17,6 +18,15 @@
 // `system` is the one whose calls it may make.
 void pause_console(os_calls::System& system, int input, Byte_source& keys,
                    std::istream& in, std::ostream& out);
+
+// While the answers are read from the console whose standard input is the
+// terminal `input`, makes Enter end a line whatever modes the caller left
+// (CR taken for a line end, in line mode), and changes nothing else. The
+// caller's modes come back at release_line_mode(), and before a signal
+// ends or stops the program. Nothing changes when `input` is no terminal,
+// or one where Enter already ends a line.
+void hold_line_mode(int input);
+void release_line_mode();
 
 // True when the program is alone on a console of its own that is also its
 // input (a Windows program started from Explorer): its window closes when

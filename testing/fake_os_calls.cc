@@ -98,8 +98,14 @@ File_info Fake_system::info_of(const std::string& name) {
   auto number = file_numbers_.emplace(name, file_numbers_.size() + 1).first;
   info.number = number->second;
   info.size = static_cast<long long>(files[name].size());
-  info.modified = file_changes_[name];
+  info.modified = file_changes_[name] + write_time_shifts_[name];
+  info.changed = file_changes_[name] + times_set_[name];
   return info;
+}
+
+void Fake_system::set_write_time(const std::string& name, long long modified) {
+  write_time_shifts_[name] = modified - file_changes_[name];
+  ++times_set_[name];
 }
 
 Status Fake_system::open_file(const char* name, os_calls::Access access,
@@ -127,7 +133,7 @@ Status Fake_system::describe(int fd, File_info& info) {
   Open_file* file = file_of(fd);
   if (!file && console_identity_unknown) return failed();
   if (!file) {
-    info.kind = Kind::device;
+    info.kind = console_on_pipes ? Kind::other : Kind::device;
     return done();
   }
   if (fault_for(Fake_call::stat, fd)) return failed();
@@ -138,7 +144,7 @@ Status Fake_system::describe(int fd, File_info& info) {
 Status Fake_system::describe_named(const char* name, File_info& info) {
   Inside inside(*this);
   info = File_info{};
-  if (identity_unknown) return failed();
+  if (identity_unknown || names_unknown) return failed();
   if (files.count(name) != 0) info = info_of(name);
   return done();
 }
@@ -234,5 +240,6 @@ Status Fake_system::close_file(int fd) {
 void Fake_system::pause_console(int, Byte_source&, std::istream&,
                                 std::ostream& out) {
   paused = true;
+  line_mode_held_at_pause = line_mode_held;
   out << "(pause)" << std::flush;
 }

@@ -65,6 +65,11 @@ class Fake_system final : public os_calls::System {
   bool identity_unknown = false;
   // What the console's streams are cannot be told; the files' can.
   bool console_identity_unknown = false;
+  // The console's streams are pipes, which are compared with the data
+  // files, and the names alone cannot be looked up (their folder may not be
+  // searched).
+  bool console_on_pipes = false;
+  bool names_unknown = false;
   // Standard input can never give an answer (closed, a folder, write-only).
   bool console_cannot_answer = false;
   // For each write to a file, in order: 'h' when the signals that end the
@@ -74,9 +79,20 @@ class Fake_system final : public os_calls::System {
   // The console closes with the program (started from Explorer, say).
   bool console_of_its_own = false;
   bool paused = false;
+  // The console's line mode, held for the answers: whether it is held now,
+  // and whether it still was when the pause began.
+  bool line_mode_held = false;
+  bool line_mode_held_at_pause = false;
   // The calls made, by kind and target, and all of them in order.
   std::map<std::pair<Fake_call, std::string>, std::size_t> calls;
   std::vector<std::pair<Fake_call, std::string>> log;
+
+  // Sets the time of a file's last write, as a program that copies a file
+  // with its times does; its change time moves on all the same.
+  void set_write_time(const std::string& name, long long modified);
+  long long write_time(const std::string& name) {
+    return info_of(name).modified;
+  }
 
   // True while one of its calls runs: what it allocates then is its own,
   // not the program's.
@@ -103,6 +119,8 @@ class Fake_system final : public os_calls::System {
   Status close_file(int fd) override;
   void pause_console(int input, Byte_source& keys, std::istream& in,
                      std::ostream& out) override;
+  void hold_line_mode(int) override { line_mode_held = true; }
+  void release_line_mode() override { line_mode_held = false; }
   bool console_closes_at_the_end(int) override { return console_of_its_own; }
 
  private:
@@ -126,6 +144,10 @@ class Fake_system final : public os_calls::System {
   // changed: its time of the last write.
   std::map<std::string, unsigned long long> file_numbers_;
   std::map<std::string, long long> file_changes_;
+  // What set_write_time() moved a file's time of the last write by, and how
+  // often it was called: its change time moves with both kinds of change.
+  std::map<std::string, long long> write_time_shifts_;
+  std::map<std::string, long long> times_set_;
   int calls_running_ = 0;
 };
 
