@@ -33,8 +33,8 @@ termios our_modes{};
 // one whose default action ends the program, the real-time ones included,
 // and the stop (Ctrl+Z), after which the program may be continued.
 constexpr int named_signals[] = {
-    SIGHUP,  SIGINT,  SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM,
-    SIGPROF, SIGXCPU, SIGXFSZ, SIGPIPE,
+    SIGHUP,    SIGINT,  SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM,
+    SIGPROF,   SIGXCPU, SIGXFSZ, SIGPIPE,
 #ifdef SIGIO
     SIGIO,
 #elif defined(SIGPOLL)
@@ -46,7 +46,7 @@ constexpr int named_signals[] = {
 #ifdef SIGSTKFLT
     SIGSTKFLT,
 #endif
-    SIGABRT, SIGBUS,  SIGFPE,  SIGILL,  SIGSEGV, SIGSYS,  SIGTRAP, SIGTSTP,
+    SIGABRT,   SIGBUS,  SIGFPE,  SIGILL,  SIGSEGV, SIGSYS,  SIGTRAP, SIGTSTP,
 };
 
 // Room for every signal's number: Linux has 64, a few systems 128.
