@@ -372,6 +372,10 @@ class AtThePauseFromDash(TmuxCase):
                 "SIGUSR1": (signal.SIGUSR1, 138),
                 "SIGUSR2": (signal.SIGUSR2, 140),
                 "SIGALRM": (signal.SIGALRM, 142)}
+        # STKFLT and the real-time signals end a program too.
+        for number in (getattr(signal, "SIGSTKFLT", 16), signal.SIGRTMIN,
+                       signal.SIGRTMIN + 5, signal.SIGRTMAX):
+            ways[f"signal {int(number)}"] = (number, 128 + number)
         for way, (number, status) in ways.items():
             with self.subTest(way):
                 self.run_to_the_pause()
@@ -486,6 +490,88 @@ class AtThePauseFromDash(TmuxCase):
         self.type_line("echo AFTER$((6*7))")
         self.wait_for("AFTER42")
         self.assertNotIn("TYPED42", self.screen())
+
+    def start_in_modes(self, modes, many):
+        """Starts placement on `many` students from dash, on a terminal
+        that `stty modes` left so; the shell keeps the modes before and
+        after the run, and then reports."""
+        self.start_dash()
+        self.dir.write("class.dat",
+                       b"".join(line + b"\r\n" for line in students(many)))
+        command = " ".join(shlex.quote(part)
+                           for part in self.dir.command("placement"))
+        self.type_line(f"stty {modes}; stty -g >before; {command}; "
+                       f"{REPORT}; stty -g >after; stty sane")
+
+    def test_enter_ends_each_answer_whatever_modes_the_caller_left(self):
+        # Enter sends CR, which the programs drop: under -icrnl or raw no
+        # answer would end, and under igncr the terminal drops it itself.
+        # The run makes Enter end the line, and puts the modes back.
+        many = 5
+        for modes in ("-icrnl", "igncr", "raw", "-echo -icrnl"):
+            with self.subTest(modes):
+                self.start_in_modes(modes, many)
+                for asked in range(1, many + 1):
+                    self.wait_for_count("(3char)", asked)
+                    self.tmux("send-keys", "-t", self.session, "-l", "11B")
+                    self.tmux("send-keys", "-t", self.session, "Enter")
+                self.wait_for(PAUSE_PROMPT.decode())
+                self.tmux("send-keys", "-t", self.session, "q")
+                self.wait_for("STATUS=0")
+                self.wait_for_prompt(2)
+                self.assertEqual(self.dir.read("uclass.dat"),
+                                 b"".join(line[:25] + b"11B\r\n"
+                                          for line in students(many)))
+                self.assertEqual(self.dir.read("after"),
+                                 self.dir.read("before"))
+                self.assertEqual(
+                    "-echo" in modes,
+                    "11B" not in self.screen().split("(3char)")[1])
+
+    def test_a_signal_or_a_stop_in_the_dialogue_puts_the_modes_back(self):
+        # dash goes on with the rest of the line when the program ends or
+        # stops: the modes after it are those the signal or the stop left.
+        for way, status in (("SIGTERM", 143), ("Ctrl+Z", 148)):
+            with self.subTest(way):
+                self.start_in_modes("-icrnl", 2)
+                self.wait_for("(3char) ")
+                if way == "SIGTERM":
+                    os.kill(self.program_pid(), signal.SIGTERM)
+                else:
+                    self.tmux("send-keys", "-t", self.session, "C-z")
+                self.wait_for(f"STATUS={status}")
+                self.wait_for_prompt(2)
+                self.assertEqual(self.dir.read("after"),
+                                 self.dir.read("before"))
+                if way == "SIGTERM":
+                    continue
+                # After fg (the shell's stty sane meanwhile), Enter ends the
+                # answers again, and the caller's modes come back at the end;
+                # a line feed ends the shell's line there.
+                self.type_line("fg")
+                for asked in (1, 2):
+                    self.wait_for_count("(3char)", asked)
+                    self.tmux("send-keys", "-t", self.session, "-l", "11B")
+                    self.tmux("send-keys", "-t", self.session, "Enter")
+                self.wait_for(PAUSE_PROMPT.decode())
+                self.tmux("send-keys", "-t", self.session, "q")
+                self.wait_for_prompt(3)
+                self.tmux("send-keys", "-t", self.session, "-l",
+                          "stty -g >ended\n")
+                self.wait_for_prompt(4)
+                self.assertEqual(self.dir.read("ended"),
+                                 self.dir.read("before"))
+                self.assertEqual(self.dir.read("uclass.dat"),
+                                 b"".join(line[:25] + b"11B\r\n"
+                                          for line in students(2)))
+
+    def wait_for_count(self, text, count, timeout=10):
+        deadline = time.monotonic() + timeout
+        while self.screen().count(text) < count:
+            if time.monotonic() > deadline:
+                self.fail(f"waited for {text!r} {count} times:\n"
+                          f"{self.screen()}")
+            time.sleep(0.05)
 
     def test_a_terminal_left_without_line_mode_or_minimum(self):
         # A caller left the terminal giving nothing at once while no key has

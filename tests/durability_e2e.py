@@ -135,6 +135,15 @@ class SignalDuringALongLine(Case):
                           ANN[:25] + b"11BM         1       \r\n",
                           BOB[:25] + b"11C" + LONG.upper() + b"2       \r\n")}
 
+    # Every signal whose default action ends the program is held, not only
+    # those a terminal sends: the faults sent with kill, STKFLT and the
+    # real-time ones too.
+    SIGNALS = (signal.SIGTERM, signal.SIGINT, signal.SIGHUP, signal.SIGIO,
+               signal.SIGILL, signal.SIGTRAP, signal.SIGABRT, signal.SIGBUS,
+               signal.SIGFPE, signal.SIGSEGV, signal.SIGSYS,
+               getattr(signal, "SIGSTKFLT", 16), signal.SIGRTMIN,
+               signal.SIGRTMIN + 5, signal.SIGRTMAX)
+
     def traced(self, program, answers, *options):
         """Runs `program` under strace; returns its Result and the writes:
         (descriptor, bytes) each."""
@@ -155,14 +164,14 @@ class SignalDuringALongLine(Case):
             # part is in the file.
             output = [i for i, (fd, _) in enumerate(writes) if fd > 2]
             when = output[2] + 1
-            for name in ("SIGTERM", "SIGINT", "SIGHUP", "SIGIO"):
-                with self.subTest(program=program, signal=name):
+            for number in self.SIGNALS:
+                with self.subTest(program=program, signal=number):
                     self.dir = self.new_dir()
                     self.dir.write(p.input, p.data)
                     done, _ = self.traced(
                         program, answers,
-                        "-e", f"inject=write:signal={name}:when={when}")
-                    self.assertEqual(done.status, -getattr(signal, name))
+                        "-e", f"inject=write:signal={int(number)}:when={when}")
+                    self.assertEqual(done.status, -number)
                     self.assertNotIn(PAUSE_PROMPT, done.stdout)
                     self.assertEqual(self.dir.read(p.output),
                                      first + long_line)

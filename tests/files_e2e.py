@@ -15,8 +15,8 @@ import unittest
 from harness import (ANN, BOB, CLASS_LIST, Case, Conversation, EARLIER,
                      LIBRARY, PAUSE, PAUSE_PROMPT, PLACED, PROGRAMS, PROMPT,
                      QUESTION, RUNNER, UNDER_WINE, as_nobody_when_root, echo,
-                     member_line, placed_line, runnable_by_anyone, sample,
-                     students)
+                     member_line, placed_line, record, runnable_by_anyone,
+                     sample, students)
 
 
 class PlacementFailures(Case):
@@ -340,6 +340,32 @@ class NameThatCannotBeLookedUp(Case):
                                                  p.data)
 
 
+    def test_a_folder_that_may_not_be_searched_names_the_input(self):
+        # Neither name can be looked up there; the input is the file that
+        # the run opens first, so its message is the one shown. The run
+        # starts in the folder, which is shut once it is there.
+        user = as_nobody_when_root()
+
+        def shut_the_folder_and_become_the_user():
+            os.chmod(".", 0o644)
+            if user:
+                user()
+        for program, p in PROGRAMS.items():
+            with self.subTest(program=program):
+                self.dir = self.new_dir()
+                self.dir.write(p.input, p.data)
+                self.dir.write(p.output, EARLIER)
+                os.chmod(self.dir.file(p.output), 0o666)
+                result = self.dir.run(
+                    program, p.answers,
+                    preexec_fn=shut_the_folder_and_become_the_user,
+                    command=runnable_by_anyone(self, program))
+                os.chmod(self.dir.path, 0o755)
+                self.assertEqual((result.stdout, result.status),
+                                 (p.input_error, 1))
+                self.assertEqual(self.dir.read(p.output), EARLIER)
+
+
 @unittest.skipIf(RUNNER, "the emulator's own files need more than these")
 class LeastAccess(Case):
     def test_a_read_only_input_and_a_write_only_output(self):
@@ -490,6 +516,47 @@ class InputChangedUnderTheRun(Case):
                 whole += ANN[:25] + b"x  \r\n"
                 self.assertTrue(whole.startswith(written))
                 self.assertTrue(written.endswith(b"\r\n"))
+
+
+    def test_a_list_changed_with_its_time_set_back(self):
+        # The writer keeps the list's identity and size and puts its time of
+        # the last write back; its change time, which the system sets on
+        # every change, still tells.
+        many = 3000  # more than one read block
+        lines = students(many)
+        listed = b"".join(line + b"\r\n" for line in lines)
+        others = b"".join(record(b"%04d" % i, b"Learner %d" % i, b"F", b"10A")
+                          + b"\r\n" for i in range(many))
+        self.assertEqual(len(others), len(listed))
+
+        def rewritten_in_place(path):
+            with open(path, "r+b") as list_file:
+                list_file.write(others)
+
+        def cut_and_regrown(path):
+            with open(path, "r+b") as list_file:
+                list_file.truncate(0)
+                list_file.write(listed)
+        for change in (rewritten_in_place, cut_and_regrown):
+            with self.subTest(change.__name__):
+                self.dir = self.new_dir()
+                self.dir.write("class.dat", listed)
+                path = self.dir.file("class.dat")
+                before = os.stat(path)
+                talk = Conversation(self.dir, "placement")
+                talk.expect(PROMPT)
+                change(path)
+                os.utime(path, ns=(before.st_atime_ns, before.st_mtime_ns))
+                after = os.stat(path)
+                self.assertEqual((after.st_ino, after.st_size,
+                                  after.st_mtime_ns),
+                                 (before.st_ino, before.st_size,
+                                  before.st_mtime_ns))
+                talk.answer(b"11B\n" * many + b"x")
+                self.assertEqual(talk.finish(60), 1)
+                self.assertTrue(talk.seen.endswith(b"error in class.dat"),
+                                talk.seen[-60:])
+                self.assertNotIn(PAUSE_PROMPT, talk.seen)
 
 
 class WhatEditorsWrite(Case):
