@@ -50,10 +50,10 @@ trap 'exit 129' HUP
 # The archive and the options of this machine's apt, from apt's own
 # configuration: its sources files, pasted into the root's, and its
 # Acquire settings (a proxy, a mirror's dates).
-eval "$(apt-config shell etc Dir::Etc/ list Dir::Etc::sourcelist/ \
-  parts Dir::Etc::sourceparts/)"
+eval "$(apt-config shell list Dir::Etc::sourcelist/f \
+  parts Dir::Etc::sourceparts/d)"
 sources=()
-for file in "/$etc/$list" "/$etc/$parts"/*.list "/$etc/$parts"/*.sources; do
+for file in "$list" "${parts%/}"/*.list "${parts%/}"/*.sources; do
   if [ -s "$file" ]; then sources+=("$file"); fi
 done
 if [ "${#sources[@]}" -eq 0 ]; then
