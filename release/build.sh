@@ -16,7 +16,10 @@
 # the packages, then the sample chain through the programs inside each file.
 # Two runs of the same commit give the same bytes, wherever and whenever
 # they run: every time stamp is the commit's.
-#   bash release/build.sh [--quick]   (--quick leaves out the test suites)
+# The full check then runs the test command in a clean root
+# (release/clean_root.sh, as root).
+#   bash release/build.sh [--quick]   (--quick leaves out the test suites and
+#                                      the clean root)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -128,3 +131,14 @@ echo "lintian: no tag"
 echo "== release: the sample chain through each file"
 python3 release/check_artifacts.py dist "$version" "$native/bin"
 (cd dist && sha256sum -c SHA256SUMS)
+
+# The full check also runs the test command as CI runs it, in a clean root
+# where nothing was installed by hand; it needs root.
+if [ "$quick" = 0 ]; then
+  echo "== release: the test command in a clean root"
+  if [ "$(id -u)" -eq 0 ]; then
+    bash release/clean_root.sh
+  else
+    echo "SKIPPED: the clean root, which needs root"
+  fi
+fi

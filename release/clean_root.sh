@@ -22,10 +22,7 @@ if [ "$(id -u)" -ne 0 ]; then
   echo "clean root: run it as root (it mounts and chroots)" >&2
   exit 1
 fi
-if ! command -v mmdebstrap >/dev/null; then
-  echo "clean root: mmdebstrap is missing: install mmdebstrap" >&2
-  exit 1
-fi
+bash tests/needs.sh "clean root"
 
 work=$(mktemp -d "${TMPDIR:-/var/tmp}/clean-root.XXXXXX")
 root=$work/root
