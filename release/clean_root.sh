@@ -2,9 +2,9 @@
 # Runs the test command as CI runs it, on a machine where nothing has been
 # installed by hand: a clean Debian 12 root made with mmdebstrap from the
 # archive that this machine's apt is set up for, a fresh clone of the commit
-# in it, and `bash .ci/run` inside as root with no standard input. It prints
-# the time of the root and then each stage's, and removes the root and its
-# mounts on every way out.
+# in it, and `bash .ci/run` inside as root with no standard input and no
+# controlling terminal. It prints the time of the root and then each
+# stage's, and removes the root and its mounts on every way out.
 #   bash release/clean_root.sh [--cores LIST] [COMMIT]
 # (as root; COMMIT defaults to HEAD; --cores 0,1 runs it on those cores, as
 # taskset -c takes them, to see what a machine of two cores costs)
@@ -80,7 +80,8 @@ main() {
   git -C "$root/work/main" checkout --quiet --detach "$commit"
   echo "   made in $((SECONDS - started)) s; commit $commit"
 
-  run=(chroot "$root" /usr/bin/env -i HOME=/root LANG=C.UTF-8
+  # No terminal either: a session of its own, as CI's run has.
+  run=(setsid --wait chroot "$root" /usr/bin/env -i HOME=/root LANG=C.UTF-8
     PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin
     bash -c 'cd /work/main && bash .ci/run')
   if [ -n "$cores" ]; then run=(taskset -c "$cores" "${run[@]}"); fi
