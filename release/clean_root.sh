@@ -31,9 +31,17 @@ main() {
   work=$(mktemp -d "${TMPDIR:-/var/tmp}/clean-root.XXXXXX")
   root=$work/root
   mounted=()
+  inside=""
   remove_root() {
     local status=$? i
     trap - EXIT INT TERM HUP
+    # A run cut short is ended first: nothing inside may still use the root.
+    if [ -n "$inside" ]; then
+      kill -TERM -- "-$inside" 2>/dev/null || true
+      sleep 2
+      kill -KILL -- "-$inside" 2>/dev/null || true
+      wait "$inside" 2>/dev/null || true
+    fi
     for ((i = ${#mounted[@]} - 1; i >= 0; i--)); do
       umount -R -l "${mounted[i]}" 2>/dev/null || true
     done
@@ -87,7 +95,10 @@ main() {
   if [ -n "$cores" ]; then run=(taskset -c "$cores" "${run[@]}"); fi
   started=$SECONDS
   status=0
-  "${run[@]}" </dev/null || status=$?
+  "${run[@]}" </dev/null &
+  inside=$!
+  wait "$inside" || status=$?
+  inside=""
   echo "== clean root: .ci/run ended $status in $((SECONDS - started)) s"
   exit "$status"
 }
