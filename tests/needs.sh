@@ -17,6 +17,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 # The table's rows, one a line: package, stages and proof, split by tabs.
+# A row of another shape (a proof with a | in it, say) is an error, not a
+# row left out.
 rows() {
   sed -n '/^<!-- needs:/,/^<!-- end of needs -->/p' README.md |
     awk -F'|' '
@@ -24,7 +26,12 @@ rows() {
         gsub(/^[ `]+|[ `]+$/, "", text)
         return text
       }
-      NF == 5 && $2 !~ /Package|---/ {
+      /^\|/ && $2 !~ /Package|---/ {
+        if (NF != 5) {
+          print "needs: a row of README.md that is not package | stages |" \
+            " proof: " $0 > "/dev/stderr"
+          exit 1
+        }
         printf "%s\t%s\t%s\n", cell($2), cell($3), cell($4)
       }'
 }
@@ -50,8 +57,9 @@ fail_with() {
   exit 1
 }
 
-if [ -z "$(rows)" ]; then
-  echo "needs: no table between the needs marks of README.md" >&2
+table=$(rows) || exit 1
+if [ -z "$table" ]; then
+  echo "needs: no table of needs between the marks of README.md" >&2
   exit 1
 fi
 
