@@ -372,9 +372,12 @@ class AtThePauseFromDash(TmuxCase):
                 "SIGUSR1": (signal.SIGUSR1, 138),
                 "SIGUSR2": (signal.SIGUSR2, 140),
                 "SIGALRM": (signal.SIGALRM, 142)}
-        # STKFLT and the real-time signals end a program too.
-        for number in (getattr(signal, "SIGSTKFLT", 16), signal.SIGRTMIN,
-                       signal.SIGRTMIN + 5, signal.SIGRTMAX):
+        # The faults sent by kill, STKFLT and the real-time signals end a
+        # program too.
+        for number in (signal.SIGILL, signal.SIGTRAP, signal.SIGABRT,
+                       signal.SIGBUS, signal.SIGFPE, signal.SIGSEGV,
+                       signal.SIGSYS, getattr(signal, "SIGSTKFLT", 16),
+                       signal.SIGRTMIN, signal.SIGRTMIN + 5, signal.SIGRTMAX):
             ways[f"signal {int(number)}"] = (number, 128 + number)
         for way, (number, status) in ways.items():
             with self.subTest(way):
