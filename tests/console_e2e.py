@@ -372,6 +372,9 @@ class AtThePauseFromDash(TmuxCase):
                 "SIGUSR1": (signal.SIGUSR1, 138),
                 "SIGUSR2": (signal.SIGUSR2, 140),
                 "SIGALRM": (signal.SIGALRM, 142)}
+        for number in (signal.SIGVTALRM, signal.SIGPROF, signal.SIGXCPU,
+                       signal.SIGIO, signal.SIGPWR):
+            ways[number.name] = (number, 128 + number)
         # The faults sent by kill, STKFLT and the real-time signals end a
         # program too.
         for number in (signal.SIGILL, signal.SIGTRAP, signal.SIGABRT,
