@@ -521,7 +521,8 @@ class InputChangedUnderTheRun(Case):
     def test_a_list_changed_with_its_time_set_back(self):
         # The writer keeps the list's identity and size and puts its time of
         # the last write back; its change time, which the system sets on
-        # every change, still tells.
+        # every change, still tells. Each program's list: class.dat, and the
+        # uclass.dat that clubroll reads.
         many = 3000  # more than one read block
         lines = students(many)
         listed = b"".join(line + b"\r\n" for line in lines)
@@ -537,26 +538,31 @@ class InputChangedUnderTheRun(Case):
             with open(path, "r+b") as list_file:
                 list_file.truncate(0)
                 list_file.write(listed)
-        for change in (rewritten_in_place, cut_and_regrown):
-            with self.subTest(change.__name__):
-                self.dir = self.new_dir()
-                self.dir.write("class.dat", listed)
-                path = self.dir.file("class.dat")
-                before = os.stat(path)
-                talk = Conversation(self.dir, "placement")
-                talk.expect(PROMPT)
-                change(path)
-                os.utime(path, ns=(before.st_atime_ns, before.st_mtime_ns))
-                after = os.stat(path)
-                self.assertEqual((after.st_ino, after.st_size,
-                                  after.st_mtime_ns),
-                                 (before.st_ino, before.st_size,
-                                  before.st_mtime_ns))
-                talk.answer(b"11B\n" * many + b"x")
-                self.assertEqual(talk.finish(60), 1)
-                self.assertTrue(talk.seen.endswith(b"error in class.dat"),
-                                talk.seen[-60:])
-                self.assertNotIn(PAUSE_PROMPT, talk.seen)
+        # Each program's first question, and an answer for every student.
+        dialogue = {"placement": (PROMPT, b"11B\n"),
+                    "clubroll": (QUESTION, b"n\n")}
+        for program, (asked, answer) in dialogue.items():
+            p = PROGRAMS[program]
+            for change in (rewritten_in_place, cut_and_regrown):
+                with self.subTest(program=program, change=change.__name__):
+                    self.dir = self.new_dir()
+                    self.dir.write(p.input, listed)
+                    path = self.dir.file(p.input)
+                    before = os.stat(path)
+                    talk = Conversation(self.dir, program)
+                    talk.expect(asked)
+                    change(path)
+                    os.utime(path, ns=(before.st_atime_ns, before.st_mtime_ns))
+                    after = os.stat(path)
+                    self.assertEqual((after.st_ino, after.st_size,
+                                      after.st_mtime_ns),
+                                     (before.st_ino, before.st_size,
+                                      before.st_mtime_ns))
+                    talk.answer(answer * many + b"x")
+                    self.assertEqual(talk.finish(60), 1)
+                    self.assertTrue(talk.seen.endswith(p.input_error),
+                                    talk.seen[-60:])
+                    self.assertNotIn(PAUSE_PROMPT, talk.seen)
 
 
 class WhatEditorsWrite(Case):
