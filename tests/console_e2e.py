@@ -708,7 +708,9 @@ class NonBlockingConsole(Case):
     def answer_slowly(self, program, before=()):
         """Runs `program` (after the command `before`, a tracer say) with
         its answers coming a line at a time through a non-blocking pipe;
-        returns its status and what it showed."""
+        returns its status and what it showed. The pipe's end is kept here
+        until the run is over: the flag that it shares with the program's
+        standard input must still be set then."""
         p = PROGRAMS[program]
         self.dir = self.new_dir()
         self.dir.write(p.input, p.data)
@@ -717,7 +719,7 @@ class NonBlockingConsole(Case):
         process = subprocess.Popen([*before, *self.dir.command(program)],
                                    stdin=read_end, stdout=subprocess.PIPE,
                                    cwd=self.dir.path, env=UNTRACED_LEAKS)
-        os.close(read_end)
+        self.addCleanup(os.close, read_end)
         try:
             for line in p.answers.splitlines(keepends=True) + [b"x"]:
                 time.sleep(0.1)
@@ -727,9 +729,13 @@ class NonBlockingConsole(Case):
         os.close(write_end)
         shown = process.stdout.read()
         process.stdout.close()
-        return process.wait(20), shown
+        status = process.wait(20)
+        self.assertFalse(os.get_blocking(read_end),
+                         "the console's flags were changed")
+        return status, shown
 
     def test_answers_that_come_slowly_through_a_non_blocking_pipe(self):
+        # ... and its flags are left as they are.
         for program, p in PROGRAMS.items():
             with self.subTest(program=program):
                 status, shown = self.answer_slowly(program)
