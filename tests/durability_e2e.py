@@ -268,16 +268,25 @@ class OnStableStorage(Case):
         return done, calls
 
     def test_the_output_and_a_new_name_reach_the_disk(self):
+        # Which files are synced, by the paths that strace gives their
+        # descriptors: the output, then the folder that received its new
+        # name; a file that existed already has its name on disk.
         for program, p in PROGRAMS.items():
-            for existed, synced in ((False, 2), (True, 1)):
+            for existed in (False, True):
                 with self.subTest(program=program, existed=existed):
                     self.dir = self.new_dir()
                     self.dir.write(p.input, p.data)
                     if existed:
                         self.dir.write(p.output, EARLIER)
-                    done, syncs = self.traced(program)
+                    done, syncs = self.traced(program, "-y", "-e",
+                                              "trace=fsync")
+                    folder = os.path.realpath(self.dir.path)
+                    synced = [re.match(r"fsync\(\d+<(.*)>\)", call)[1]
+                              for call in syncs]
                     self.assertEqual(done.status, 0)
-                    self.assertEqual(len(syncs), synced, syncs)
+                    self.assertEqual(
+                        synced, [os.path.join(folder, p.output)] +
+                        ([] if existed else [folder]))
                     self.assertEqual(self.dir.read(p.output), p.written)
 
     def test_a_link_to_a_file_not_there_yet(self):
