@@ -7,6 +7,7 @@ goes here when its promise is about which file is touched and how."""
 
 import fcntl
 import os
+import socket
 import stat
 import subprocess
 import time
@@ -182,6 +183,33 @@ class PipeBehindADataFile(Case):
                                         stderr=subprocess.PIPE)
                     self.assertEqual((done.stdout, done.stderr, done.status),
                                      (shown_message, aside_message, 1))
+
+    def test_a_fifo_or_a_socket_under_a_second_name(self):
+        # The output is a second name (a hard link) of the FIFO that is
+        # standard input: it is the console, not a file to write. A socket
+        # cannot be opened by its name at all. Either way the output's
+        # message, and nothing read or written.
+        for program, p in PROGRAMS.items():
+            for kind in ("FIFO", "socket"):
+                with self.subTest(program=program, kind=kind):
+                    self.dir = self.new_dir()
+                    self.dir.write(p.input, p.data)
+                    node = self.dir.file("node")
+                    if kind == "FIFO":
+                        os.mkfifo(node)
+                        # Read and write, so that the open waits for no
+                        # writer.
+                        console = os.open(node, os.O_RDWR)
+                    else:
+                        bound = socket.socket(socket.AF_UNIX)
+                        self.addCleanup(bound.close)
+                        bound.bind(node)
+                        console = os.open(os.devnull, os.O_RDONLY)
+                    self.addCleanup(os.close, console)
+                    os.link(node, self.dir.file(p.output))
+                    done = self.dir.run(program, console)
+                    self.assertEqual((done.stdout, done.status), (p.error, 1))
+                    self.assertEqual(self.dir.read(p.input), p.data)
 
 
 class ConsoleOnADataFile(Case):
