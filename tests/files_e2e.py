@@ -7,6 +7,7 @@ goes here when its promise is about which file is touched and how."""
 
 import fcntl
 import os
+import shutil
 import socket
 import stat
 import subprocess
@@ -17,7 +18,7 @@ from harness import (ANN, BOB, CLASS_LIST, Case, Conversation, EARLIER,
                      LIBRARY, PAUSE, PAUSE_PROMPT, PLACED, PROGRAMS, PROMPT,
                      QUESTION, RUNNER, UNDER_WINE, as_nobody_when_root, echo,
                      member_line, placed_line, record, runnable_by_anyone,
-                     sample, students)
+                     sample, students, traced)
 
 
 class PlacementFailures(Case):
@@ -162,6 +163,22 @@ class OneFileUnderTwoNames(Case):
                 result = self.dir.run(program, p.answers)
                 self.assertEqual(result.status, 0)
                 self.assertTrue(result.stdout.endswith(PAUSE))
+
+    @unittest.skipIf(RUNNER, "traces the program's own calls")
+    @unittest.skipUnless(shutil.which("strace"), "needs strace")
+    def test_no_cut_is_asked_of_a_device(self):
+        # A device that refuses a cut (every one does) would end the run;
+        # one that took it would lose what it holds: none is asked for.
+        for program, p in PROGRAMS.items():
+            with self.subTest(program=program):
+                self.dir = self.new_dir()
+                self.dir.write(p.input, p.data)
+                os.symlink(os.devnull, self.dir.file(p.output))
+                done, cuts = traced(self.dir, self.dir.command(program),
+                                    ["-e", "trace=truncate,ftruncate"],
+                                    input=p.answers, stdout=subprocess.PIPE)
+                self.assertEqual(done.status, 0)
+                self.assertEqual(cuts, [])
 
 
 @unittest.skipIf(UNDER_WINE, "wine cannot identify a pipe that Linux opened")
