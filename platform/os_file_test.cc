@@ -29,6 +29,22 @@ TEST_F(OsFileTest, ShortWritesGoOnFromWhereTheyStopped) {
   EXPECT_EQ(system.files["out.dat"], first + second);
 }
 
+// A write that moves nothing and tells no error (a driver or a file system
+// that accepts nothing) is a failure, not one to make again for ever; the
+// line is taken back.
+TEST_F(OsFileTest, AWriteThatMovesNothingFails) {
+  system.faults = {
+      {Fake_call::write, "out.dat", 1, Fake_fault::short_write, 0}};
+  Os_file file(system, "out.dat", os_calls::Access::write);
+  ASSERT_TRUE(file.take_for_writing().ok());
+  const std::string line = "S042Ann Smith           F11B\r\n";
+  EXPECT_FALSE(file.write_all(line.data(), line.size()));
+  EXPECT_EQ(system.files["out.dat"], "");
+  EXPECT_EQ(
+      system.calls[std::make_pair(Fake_call::write, std::string("out.dat"))],
+      1u);
+}
+
 TEST_F(OsFileTest, TextLinesThroughOneByteWritesArriveWhole) {
   system.most_per_write = 1;
   Os_file file(system, "out.dat", os_calls::Access::write);

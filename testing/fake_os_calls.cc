@@ -195,8 +195,9 @@ Status Fake_system::write_some(int fd, const char* data, std::size_t size) {
     error_output.append(data, put);
   } else if (Open_file* file = file_of(fd)) {
     std::string& contents = files[file->name];
-    put = std::min(put, room_at(contents, file->offset));
-    if (put == 0 && size > 0) return failed();  // no space left
+    const std::size_t room = room_at(contents, file->offset);
+    if (room == 0 && size > 0) return failed();  // no space left
+    put = std::min(put, room);
     contents.resize(std::max(contents.size(), file->offset));
     contents.replace(file->offset, put, data, put);
     file->offset += put;

@@ -23,7 +23,8 @@ enum class Fake_fault {
   fails,        // an open, a truncate, a sync or a close that fails
   interrupted,  // a read or a write that a signal interrupts
   not_ready,    // a read or a write on a descriptor made non-blocking
-  short_write,  // a write that moves only `bytes` bytes
+  short_write,  // a write that moves only `bytes` bytes (0: none, and no
+                // error either, as a driver that accepts nothing)
   no_space,     // a write on a full disk
   io_error,     // a read or a write that the device fails
   lock_held,    // a lock that another run holds
