@@ -74,6 +74,9 @@ const Input_case utf8_mark_cases[] = {
     {"in pieces", {"\xef", "\xbb", "\xbf", "S042\n"}, {"S042"}},
     {"a mark alone", {"\xef\xbb\xbf"}, {}},
     {"only at the very start", {"a\n\xef\xbb\xbf\n"}, {"a", "\xef\xbb\xbf"}},
+    {"not at the start of a later read (a block, or a line typed later)",
+     {"a\n", "\xef\xbb\xbf\n"},
+     {"a", "\xef\xbb\xbf"}},
     {"part of a mark is data", {"\xef\xbb", "x\n"}, {"\xef\xbbx"}},
     {"part of a mark at the end is data", {"\xef\xbb"}, {"\xef\xbb"}},
     {"a UTF-16 mark in the answers is data", {"\xff\xfe\n"}, {"\xff\xfe"}},
@@ -101,10 +104,12 @@ TEST(TextInput, FixedWidthLinesRefuseAUtf16MarkBeforeAnyLine) {
     EXPECT_FALSE(std::getline(in, line));
     EXPECT_TRUE(in.bad());
   }
-  // A UTF-8 mark is dropped there too, and a UTF-16 one later on is data.
+  // A UTF-8 mark is dropped there too, and a UTF-16 one later on is data,
+  // even at the start of a later read.
   Fake_source source(
       {"\xef\xbb\xbf"
-       "a\n\xff\xfe\n"});
+       "a\n",
+       "\xff\xfe\n"});
   Text_input_buf buffer(source, 64, Text_input_buf::Content::fixed_width_lines);
   std::istream in(&buffer);
   EXPECT_EQ(read_lines(in), (Lines{"a", "\xff\xfe"}));
