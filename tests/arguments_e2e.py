@@ -63,7 +63,9 @@ class Arguments(Case):
                 stray = text.replace(EOL, b"")
                 self.assertNotIn(b"\n", stray)
                 self.assertNotIn(b"\r", stray)
-                for needed in messages + [b"Ctrl+D", b"Ctrl+Z",
+                heading = (b"Messages (shown without a line end), each"
+                           b" with exit status 1:" + EOL)
+                for needed in messages + [heading, b"Ctrl+D", b"Ctrl+Z",
                                           b"Exit status"]:
                     self.assertIn(needed, text)
 
