@@ -33,7 +33,7 @@ TEST(ClubrollRun, WriteErrorEndsTheRunAtOnceAndKeepsTheLinesBefore) {
 }
 
 // A console that fails at any of a member's three answers stops the run
-// there, with no line for that member.
+// there, with no line for that member and no later student shown.
 TEST(ClubrollRun, ReadErrorAtAnyAnswerWritesNoLine) {
   struct Case {
     const char* answered;  // before the console fails
@@ -53,6 +53,9 @@ TEST(ClubrollRun, ReadErrorAtAnyAnswerWritesNoLine) {
     EXPECT_EQ(run.output(), "") << c.answered;
     EXPECT_TRUE(ends_with(
         run.console(), std::string(c.last_prompt) + "error in standard input"))
+        << c.answered;
+    // No later student is shown or asked.
+    EXPECT_EQ(run.console().find(placed_bob.substr(0, 4)), std::string::npos)
         << c.answered;
   }
 }
