@@ -177,6 +177,23 @@ class SignalDuringALongLine(Case):
                                      first + long_line)
 
 
+    def test_every_long_line_holds_the_signals_not_only_the_first(self):
+        p = PROGRAMS["placement"]
+        answers = self.LONG + b"\n" + self.LONG + b"\n"
+        self.dir.write(p.input, p.data)
+        _, writes = self.traced("placement", answers)
+        output = [i for i, (fd, _) in enumerate(writes) if fd > 2]
+        # A write in the middle of the second long line.
+        second = (len(output) // 2) + 1
+        done, _ = self.traced(
+            "placement", answers,
+            "-e", f"inject=write:signal=SIGTERM:when={output[second] + 1}")
+        self.assertEqual(done.status, -signal.SIGTERM)
+        self.assertEqual(self.dir.read(p.output),
+                         ANN[:25] + self.LONG + b"\r\n" +
+                         BOB[:25] + self.LONG + b"\r\n")
+
+
 @unittest.skipIf(RUNNER, "the limit would bind the emulator, not the program")
 class DiskFillsUp(Case):
     """The real system's limit on a file's size, met by a short line and by
