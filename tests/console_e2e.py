@@ -5,6 +5,7 @@ here when its promise is about what the operator types or sees."""
 
 import os
 import re
+import resource
 import shlex
 import shutil
 import signal
@@ -683,6 +684,33 @@ class ConsoleThatCannotBeWritten(Case):
                     result = self.dir.run("clubroll", stdin, stdout=stdout)
                 self.assertEqual(result.status, 1)
                 self.assertEqual(len(self.dir.read("library.dat")), many * 48)
+
+    @unittest.skipIf(RUNNER, "the limit would bind the emulator, not the "
+                     "program")
+    def test_a_log_that_reaches_its_limit_is_not_cut_back(self):
+        # placement >> run.log under a file-size limit: the console's write
+        # fails part way, and the log keeps what it held and what reached
+        # it. Only a data file is taken back to its whole lines.
+        many = 3000
+        lines = [record(b"%04d" % i, b"Student", b"F", b"10A")
+                 for i in range(many)]
+        self.dir.write("class.dat", b"\r\n".join(lines) + b"\r\n")
+        earlier = b"an earlier run's log\n" * 100
+        self.dir.write("run.log", earlier)
+        limit = len(earlier) + 200000  # above uclass.dat, below the dialogue
+
+        def limited():
+            resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
+        with open(self.dir.file("run.log"), "ab") as log:
+            result = self.dir.run("placement", b"11B\n" * many, stdout=log,
+                                  preexec_fn=limited)
+        self.assertEqual(result.status, 1)
+        shown = self.dir.read("run.log")
+        self.assertTrue(shown.startswith(earlier + b"Update class for student "),
+                        shown[:len(earlier) + 20])
+        self.assertEqual(len(shown), limit)
+        self.assertEqual(self.dir.read("uclass.dat"),
+                         b"".join(l[:25] + b"11B\r\n" for l in lines))
 
 
 @unittest.skipIf(RUNNER, "the signal is the program's own, not the emulator's")
