@@ -77,6 +77,58 @@ class CreatedFiles(Case):
                     self.assertEqual(oct(got), oct(mode))
 
 
+    @unittest.skipIf(UNDER_WINE, "the links are Linux's")
+    def test_a_chain_of_links_to_a_file_not_there_yet(self):
+        # The file is made where the chain ends: each link's target is read
+        # from the folder of that link, or from the root when absolute. A
+        # chain deeper than the system follows makes nothing.
+        for program, p in PROGRAMS.items():
+            for way in ("relative", "absolute", "too deep"):
+                with self.subTest(program=program, way=way):
+                    self.dir = self.new_dir()
+                    self.dir.write(p.input, p.data)
+                    for folder in ("sub", "far"):
+                        os.mkdir(self.dir.file(folder))
+                    made = {"relative": "sub/u", "absolute": "far/u"}.get(way)
+                    if way == "too deep":
+                        for i in range(42):
+                            os.symlink(f"l{i + 1}", self.dir.file(f"sub/l{i}"))
+                        os.symlink("sub/l0", self.dir.file(p.output))
+                    else:
+                        os.symlink("sub/l2", self.dir.file(p.output))
+                        os.symlink("u" if way == "relative"
+                                   else self.dir.file("far/u"),
+                                   self.dir.file("sub/l2"))
+                    done = self.dir.run(program, p.answers)
+                    if made:
+                        self.assertEqual(done.status, 0)
+                        self.assertEqual(self.dir.read(made), p.written)
+                    else:
+                        self.assertEqual((done.stdout, done.status),
+                                         (p.error, 1))
+                        self.assertFalse(os.path.lexists(
+                            self.dir.file("sub/l42")))
+                    self.assertEqual(sorted(os.listdir(self.dir.file("far"))),
+                                     ["u"] if way == "absolute" else [])
+
+    @unittest.skipIf(RUNNER, "the emulator's own files need more than these")
+    def test_an_output_that_cannot_be_created_stops_the_run_at_once(self):
+        # A folder that may not be written: no student is shown, and the
+        # console is not taken for the output.
+        user = as_nobody_when_root()
+        for program, p in PROGRAMS.items():
+            with self.subTest(program=program):
+                self.dir = self.new_dir()
+                self.dir.write(p.input, p.data)
+                os.chmod(self.dir.file(p.input), 0o644)
+                os.chmod(self.dir.path, 0o555)
+                done = self.dir.run(program, p.answers, preexec_fn=user,
+                                    command=runnable_by_anyone(self, program))
+                os.chmod(self.dir.path, 0o755)
+                self.assertEqual((done.stdout, done.status), (p.error, 1))
+                self.assertEqual(sorted(os.listdir(self.dir.path)), [p.input])
+
+
 @unittest.skipIf(RUNNER, "looks at the program's own descriptors")
 class ClosedStandardStreams(Case):
     def test_no_data_file_takes_a_standard_descriptor(self):
