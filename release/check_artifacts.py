@@ -185,8 +185,12 @@ def check_zip(dist, version, top, where, arch):
     subprocess.run(["wine", "wineboot", "--init"], stdout=subprocess.DEVNULL,
                    stderr=subprocess.DEVNULL, timeout=300)
     programs = os.path.join(where, top)
-    return chain(os.path.join(programs, "placement.exe"),
-                 os.path.join(programs, "clubroll.exe"), runner=["wine"])
+    got = chain(os.path.join(programs, "placement.exe"),
+                os.path.join(programs, "clubroll.exe"), runner=["wine"])
+    # wine's server writes its prefix for a moment after the last program
+    # ends; it has to be gone before the folder is removed.
+    subprocess.run(["wineserver", "-w"], timeout=120)
+    return got
 
 
 if __name__ == "__main__":
