@@ -101,17 +101,21 @@ Kind kind_of(mode_t mode) {
   return Kind::other;
 }
 
+// A time of the file system, in nanoseconds since the epoch.
+long long nanoseconds_of(const timespec& time) {
+  constexpr long long nanoseconds = 1000000000;
+  return static_cast<long long>(time.tv_sec) * nanoseconds +
+         static_cast<long long>(time.tv_nsec);
+}
+
 File_info info_of(const struct stat& status) {
   File_info info;
   info.kind = kind_of(status.st_mode);
   info.volume = static_cast<unsigned long long>(status.st_dev);
   info.number = static_cast<unsigned long long>(status.st_ino);
   info.size = static_cast<long long>(status.st_size);
-  constexpr long long nanoseconds = 1000000000;
-  info.modified = static_cast<long long>(status.st_mtim.tv_sec) * nanoseconds +
-                  static_cast<long long>(status.st_mtim.tv_nsec);
-  info.changed = static_cast<long long>(status.st_ctim.tv_sec) * nanoseconds +
-                 static_cast<long long>(status.st_ctim.tv_nsec);
+  info.modified = nanoseconds_of(status.st_mtim);
+  info.changed = nanoseconds_of(status.st_ctim);
   return info;
 }
 

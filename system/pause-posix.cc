@@ -52,12 +52,15 @@ constexpr int named_signals[] = {
 // Room for every signal's number: Linux has 64, a few systems 128.
 constexpr int signal_room = 129;
 
-bool is_handled(int signal_number) {
-  if (signal_number >= SIGRTMIN && signal_number <= SIGRTMAX) return true;
-  for (int named : named_signals) {
-    if (named == signal_number) return true;
+// The named signals and every real-time one.
+sigset_t handled_signals() {
+  sigset_t handled;
+  sigemptyset(&handled);
+  for (int named : named_signals) sigaddset(&handled, named);
+  for (int number = SIGRTMIN; number <= SIGRTMAX; ++number) {
+    sigaddset(&handled, number);
   }
-  return false;
+  return handled;
 }
 
 // How long the rest of a key's sequence may take to arrive.
@@ -106,12 +109,9 @@ class Signals_restore_terminal {
   Signals_restore_terminal() {
     struct sigaction ours {};
     ours.sa_handler = on_signal;
-    sigemptyset(&ours.sa_mask);
+    ours.sa_mask = handled_signals();
     for (int number = 1; number < signal_room; ++number) {
-      if (is_handled(number)) sigaddset(&ours.sa_mask, number);
-    }
-    for (int number = 1; number < signal_room; ++number) {
-      if (!is_handled(number) ||
+      if (sigismember(&ours.sa_mask, number) != 1 ||
           ::sigaction(number, nullptr, &previous_[number]) != 0 ||
           previous_[number].sa_handler == SIG_IGN) {
         continue;
