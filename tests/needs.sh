@@ -36,8 +36,8 @@ rows() {
       }'
 }
 
-# The rows whose proof does not answer, among those of stage $1 (all of
-# them when $1 is empty).
+# The rows of the table whose proof does not answer, among those of stage
+# $1 (all of them when $1 is empty).
 unanswered() {
   local package stages proof
   while IFS=$'\t' read -r package stages proof; do
@@ -45,7 +45,7 @@ unanswered() {
     if ! bash -c "$proof" </dev/null >/dev/null 2>&1; then
       printf '%s\t%s\n' "$package" "$proof"
     fi
-  done < <(rows)
+  done <<<"$table"
 }
 
 # Fails, naming each row of $1 with the package that brings its command.

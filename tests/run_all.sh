@@ -19,28 +19,19 @@ cd "$(dirname "$0")/.."
 # Each stage's name and time, printed on every way out, so that a stage that
 # grows shows.
 stage_names=()
-stage_times=()
-stage_start=$SECONDS
-stage_done() {
-  local last=$((${#stage_names[@]} - 1))
-  if [ "$last" -ge 0 ] && [ -z "${stage_times[$last]}" ]; then
-    stage_times[$last]=$((SECONDS - stage_start))
-  fi
-}
+stage_starts=()
 stage() {
-  stage_done
   stage_names+=("$1")
-  stage_times+=("")
-  stage_start=$SECONDS
+  stage_starts+=("$SECONDS")
   echo "== $1"
 }
+# A stage lasts until the next one starts, the last until now.
 print_times() {
-  local status=$? i
-  stage_done
+  local status=$? i took
   echo "== stage times"
   for i in "${!stage_names[@]}"; do
-    printf '%4d:%02d  %s\n' $((stage_times[i] / 60)) $((stage_times[i] % 60)) \
-      "${stage_names[i]}"
+    took=$((${stage_starts[i + 1]:-$SECONDS} - stage_starts[i]))
+    printf '%4d:%02d  %s\n' $((took / 60)) $((took % 60)) "${stage_names[i]}"
   done
   printf '%4d:%02d  all%s\n' $((SECONDS / 60)) $((SECONDS % 60)) \
     "$([ "$status" -eq 0 ] || echo ", failed in the last stage")"
