@@ -15,9 +15,9 @@ import threading
 import time
 import unittest
 
-from harness import (ANN, CONSOLE_ERROR, Case, EARLIER, PAUSE, PAUSE_PROMPT,
-                     PROGRAMS, RUNNER, UNDER_WINE, UNTRACED_LEAKS, record,
-                     students)
+from harness import (ANN, CONSOLE_ERROR, ENDING_SIGNALS, Case, EARLIER, PAUSE,
+                     PAUSE_PROMPT, PROGRAMS, RUNNER, UNDER_WINE,
+                     UNTRACED_LEAKS, placed_line, record, students)
 
 # What the shell prints after each command: its status and the terminal's
 # line mode and echo, as stty shows them.
@@ -62,13 +62,14 @@ class TmuxCase(Case):
     def screen(self):
         return self.tmux("capture-pane", "-p", "-t", self.session)
 
-    def wait_for(self, text, timeout=10):
+    def wait_for(self, text, timeout=10, times=1):
+        """Waits until the screen shows `text`, `times` times."""
         text = text.rstrip()  # the screen keeps no trailing spaces
         deadline = time.monotonic() + timeout
-        while text not in self.screen():
+        while self.screen().count(text) < times:
             if time.monotonic() > deadline:
-                self.fail(f"waited for {text!r}, the screen shows:\n"
-                          f"{self.screen()}")
+                self.fail(f"waited for {text!r} {times} times, the screen "
+                          f"shows:\n{self.screen()}")
             time.sleep(0.05)
 
 
@@ -368,20 +369,10 @@ class AtThePauseFromDash(TmuxCase):
             return int(f.read().split()[0])
 
     def test_a_signal_at_the_pause_restores_the_terminal(self):
-        ways = {"Ctrl+C": (None, 130), "SIGTERM": (signal.SIGTERM, 143),
-                "SIGHUP": (signal.SIGHUP, 129), "Ctrl+\\": (None, 131),
-                "SIGUSR1": (signal.SIGUSR1, 138),
-                "SIGUSR2": (signal.SIGUSR2, 140),
-                "SIGALRM": (signal.SIGALRM, 142)}
-        for number in (signal.SIGVTALRM, signal.SIGPROF, signal.SIGXCPU,
-                       signal.SIGIO, signal.SIGPWR):
-            ways[number.name] = (number, 128 + number)
-        # The faults sent by kill, STKFLT and the real-time signals end a
-        # program too.
-        for number in (signal.SIGILL, signal.SIGTRAP, signal.SIGABRT,
-                       signal.SIGBUS, signal.SIGFPE, signal.SIGSEGV,
-                       signal.SIGSYS, getattr(signal, "SIGSTKFLT", 16),
-                       signal.SIGRTMIN, signal.SIGRTMIN + 5, signal.SIGRTMAX):
+        # The keys that send a signal, and each signal that ends a program
+        # sent with kill: the faults, STKFLT and the real-time ones too.
+        ways = {"Ctrl+C": (None, 130), "Ctrl+\\": (None, 131)}
+        for number in ENDING_SIGNALS:
             ways[f"signal {int(number)}"] = (number, 128 + number)
         for way, (number, status) in ways.items():
             with self.subTest(way):
@@ -519,7 +510,7 @@ class AtThePauseFromDash(TmuxCase):
             with self.subTest(modes):
                 self.start_in_modes(modes, many)
                 for asked in range(1, many + 1):
-                    self.wait_for_count("(3char)", asked)
+                    self.wait_for("(3char)", times=asked)
                     self.tmux("send-keys", "-t", self.session, "-l", "11B")
                     self.tmux("send-keys", "-t", self.session, "Enter")
                 self.wait_for(PAUSE_PROMPT.decode())
@@ -527,7 +518,7 @@ class AtThePauseFromDash(TmuxCase):
                 self.wait_for("STATUS=0")
                 self.wait_for_prompt(2)
                 self.assertEqual(self.dir.read("uclass.dat"),
-                                 b"".join(line[:25] + b"11B\r\n"
+                                 b"".join(placed_line(line, b"11B")
                                           for line in students(many)))
                 self.assertEqual(self.dir.read("after"),
                                  self.dir.read("before"))
@@ -557,7 +548,7 @@ class AtThePauseFromDash(TmuxCase):
                 # a line feed ends the shell's line there.
                 self.type_line("fg")
                 for asked in (1, 2):
-                    self.wait_for_count("(3char)", asked)
+                    self.wait_for("(3char)", times=asked)
                     self.tmux("send-keys", "-t", self.session, "-l", "11B")
                     self.tmux("send-keys", "-t", self.session, "Enter")
                 self.wait_for(PAUSE_PROMPT.decode())
@@ -569,16 +560,8 @@ class AtThePauseFromDash(TmuxCase):
                 self.assertEqual(self.dir.read("ended"),
                                  self.dir.read("before"))
                 self.assertEqual(self.dir.read("uclass.dat"),
-                                 b"".join(line[:25] + b"11B\r\n"
+                                 b"".join(placed_line(line, b"11B")
                                           for line in students(2)))
-
-    def wait_for_count(self, text, count, timeout=10):
-        deadline = time.monotonic() + timeout
-        while self.screen().count(text) < count:
-            if time.monotonic() > deadline:
-                self.fail(f"waited for {text!r} {count} times:\n"
-                          f"{self.screen()}")
-            time.sleep(0.05)
 
     def test_a_terminal_left_without_line_mode_or_minimum(self):
         # A caller left the terminal giving nothing at once while no key has
@@ -659,12 +642,14 @@ class ConsoleThatCannotBeRead(Case):
 
 
 class ConsoleThatCannotBeWritten(Case):
+    # A list longer than one read block, so that a data file left on a
+    # console descriptor would take the dialogue.
+    MANY = 3000
+    LINES = [record(b"%04d" % i, b"Student", b"F", b"10A")
+             for i in range(MANY)]
+
     def test_the_run_goes_on_and_ends_with_status_1(self):
-        # A list longer than one read block, so that a data file left on a
-        # console descriptor would take the dialogue.
-        many = 3000
-        lines = [record(b"%04d" % i, b"Student", b"F", b"10A")
-                 for i in range(many)]
+        many, lines = self.MANY, self.LINES
         for how in ("a full device", "closed"):
             with self.subTest(how=how):
                 self.dir = self.new_dir()
@@ -691,9 +676,7 @@ class ConsoleThatCannotBeWritten(Case):
         # placement >> run.log under a file-size limit: the console's write
         # fails part way, and the log keeps what it held and what reached
         # it. Only a data file is taken back to its whole lines.
-        many = 3000
-        lines = [record(b"%04d" % i, b"Student", b"F", b"10A")
-                 for i in range(many)]
+        many, lines = self.MANY, self.LINES
         self.dir.write("class.dat", b"\r\n".join(lines) + b"\r\n")
         earlier = b"an earlier run's log\n" * 100
         self.dir.write("run.log", earlier)
@@ -710,7 +693,7 @@ class ConsoleThatCannotBeWritten(Case):
                         shown[:len(earlier) + 20])
         self.assertEqual(len(shown), limit)
         self.assertEqual(self.dir.read("uclass.dat"),
-                         b"".join(l[:25] + b"11B\r\n" for l in lines))
+                         b"".join(placed_line(line, b"11B") for line in lines))
 
 
 @unittest.skipIf(RUNNER, "the signal is the program's own, not the emulator's")

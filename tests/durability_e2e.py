@@ -15,9 +15,10 @@ import time
 import unittest
 
 from harness import (ANN, BOB, CLASS_LIST, Case, Conversation, DATE, EARLIER,
-                     OUTPUT_BUFFER, PAUSE, PAUSE_PROMPT, POSITION, PROGRAMS,
-                     RUNNER, SANITIZED, SEPARATOR, as_nobody_when_root, echo,
-                     runnable_by_anyone, students, traced)
+                     ENDING_SIGNALS, OUTPUT_BUFFER, PAUSE, PAUSE_PROMPT,
+                     POSITION, PROGRAMS, RUNNER, SANITIZED, SEPARATOR,
+                     as_nobody_when_root, echo, runnable_by_anyone, students,
+                     traced)
 
 LINE = 30  # a record line and its CR LF
 MEMBER_LINE = 48  # a member line and its CR LF
@@ -135,15 +136,6 @@ class SignalDuringALongLine(Case):
                           ANN[:25] + b"11BM         1       \r\n",
                           BOB[:25] + b"11C" + LONG.upper() + b"2       \r\n")}
 
-    # Every signal whose default action ends the program is held, not only
-    # those a terminal sends: the faults sent with kill, STKFLT and the
-    # real-time ones too.
-    SIGNALS = (signal.SIGTERM, signal.SIGINT, signal.SIGHUP, signal.SIGIO,
-               signal.SIGILL, signal.SIGTRAP, signal.SIGABRT, signal.SIGBUS,
-               signal.SIGFPE, signal.SIGSEGV, signal.SIGSYS,
-               getattr(signal, "SIGSTKFLT", 16), signal.SIGRTMIN,
-               signal.SIGRTMIN + 5, signal.SIGRTMAX)
-
     def traced(self, program, answers, *options):
         """Runs `program` under strace; returns its Result and the writes:
         (descriptor, bytes) each."""
@@ -164,7 +156,9 @@ class SignalDuringALongLine(Case):
             # part is in the file.
             output = [i for i, (fd, _) in enumerate(writes) if fd > 2]
             when = output[2] + 1
-            for number in self.SIGNALS:
+            # Every one is held, not only those a terminal sends: the
+            # faults sent with kill, STKFLT and the real-time ones too.
+            for number in ENDING_SIGNALS:
                 with self.subTest(program=program, signal=number):
                     self.dir = self.new_dir()
                     self.dir.write(p.input, p.data)
@@ -175,7 +169,6 @@ class SignalDuringALongLine(Case):
                     self.assertNotIn(PAUSE_PROMPT, done.stdout)
                     self.assertEqual(self.dir.read(p.output),
                                      first + long_line)
-
 
     def test_every_long_line_holds_the_signals_not_only_the_first(self):
         p = PROGRAMS["placement"]

@@ -76,7 +76,6 @@ class CreatedFiles(Case):
                     got = stat.S_IMODE(os.stat(self.dir.file(output)).st_mode)
                     self.assertEqual(oct(got), oct(mode))
 
-
     @unittest.skipIf(UNDER_WINE, "the links are Linux's")
     def test_a_chain_of_links_to_a_file_not_there_yet(self):
         # The file is made where the chain ends: each link's target is read
@@ -436,7 +435,6 @@ class NameThatCannotBeLookedUp(Case):
                                 self.assertEqual(self.dir.read(p.input),
                                                  p.data)
 
-
     def test_a_folder_that_may_not_be_searched_names_the_input(self):
         # Neither name can be looked up there; the input is the file that
         # the run opens first, so its message is the one shown. The run
@@ -588,10 +586,12 @@ class InputChangedUnderTheRun(Case):
     reading: the run ends with the input's message, and what it wrote is
     whole lines."""
 
+    MANY = 3000  # more than one read block
+    LINES = students(MANY)
+    LISTED = b"".join(line + b"\r\n" for line in LINES)
+
     def test_a_list_rewritten_cut_or_lengthened_while_it_is_read(self):
-        many = 3000  # more than one read block
-        lines = students(many)
-        listed = b"".join(line + b"\r\n" for line in lines)
+        many, lines, listed = self.MANY, self.LINES, self.LISTED
         changes = {"copied over, the same bytes": listed,
                    "cut to nothing": b"",
                    "lengthened": listed + ANN + b"\r\n"}
@@ -614,15 +614,12 @@ class InputChangedUnderTheRun(Case):
                 self.assertTrue(whole.startswith(written))
                 self.assertTrue(written.endswith(b"\r\n"))
 
-
     def test_a_list_changed_with_its_time_set_back(self):
         # The writer keeps the list's identity and size and puts its time of
         # the last write back; its change time, which the system sets on
         # every change, still tells. Each program's list: class.dat, and the
         # uclass.dat that clubroll reads.
-        many = 3000  # more than one read block
-        lines = students(many)
-        listed = b"".join(line + b"\r\n" for line in lines)
+        many, listed = self.MANY, self.LISTED
         others = b"".join(record(b"%04d" % i, b"Learner %d" % i, b"F", b"10A")
                           + b"\r\n" for i in range(many))
         self.assertEqual(len(others), len(listed))

@@ -10,6 +10,7 @@ import os
 import select
 import shlex
 import shutil
+import signal
 import subprocess
 import tempfile
 import time
@@ -35,6 +36,17 @@ SANITIZED = os.environ.get("E2E_SANITIZED") == "1"
 # The bytes that the programs' output buffer holds (Text_output_buf's
 # default_capacity): a longer line goes out in several writes.
 OUTPUT_BUFFER = 64 * 1024
+
+# Every signal whose default action ends a program, as the README lists
+# them: a long line holds each one, and the pause puts the terminal back for
+# each. Three real-time signals stand for all of them.
+ENDING_SIGNALS = (
+    signal.SIGHUP, signal.SIGINT, signal.SIGQUIT, signal.SIGTERM,
+    signal.SIGUSR1, signal.SIGUSR2, signal.SIGALRM, signal.SIGVTALRM,
+    signal.SIGPROF, signal.SIGXCPU, signal.SIGIO, signal.SIGPWR,
+    getattr(signal, "SIGSTKFLT", 16), signal.SIGRTMIN, signal.SIGRTMIN + 5,
+    signal.SIGRTMAX, signal.SIGABRT, signal.SIGBUS, signal.SIGFPE,
+    signal.SIGILL, signal.SIGSEGV, signal.SIGSYS, signal.SIGTRAP)
 
 
 # The leak checker of a sanitized build cannot work under a tracer.
