@@ -5,7 +5,6 @@
 
 #include "answer.h"
 #include "lib_member.h"
-#include "updated_list.h"
 
 namespace {
 
@@ -17,25 +16,6 @@ bool enrols(std::istream& console_in) {
 }
 
 }  // namespace
-
-const Program clubroll_program = {
-    "clubroll",
-    "Reads the class list uclass.dat of the current directory, shows each\n"
-    "student and asks whether the student belongs to the library club (y or\n"
-    "Y enrols; anything else, an empty answer too, does not); for each\n"
-    "member it asks the position and the date of joining, and writes one\n"
-    "line per member to library.dat, which it overwrites. At the end it\n"
-    "shows how many lines it wrote.\n",
-    {updated_list_name, updated_list_message,
-     "uclass.dat cannot be opened or read, is\n"
-     "UTF-16 text, a placement is writing it,\n"
-     "or it changed while it was read\n"},
-    {"library.dat", "error in librarydat",
-     "library.dat cannot be created or written,\n"
-     "is uclass.dat or the console under another\n"
-     "name, or another run is writing it\n"},
-    run_clubroll,
-};
 
 Run_end run_clubroll(std::istream& uclass_file, std::ostream& library_file,
                      std::istream& console_in, std::ostream& console_out) {

@@ -7,12 +7,7 @@
 #include <istream>
 #include <ostream>
 
-#include "run.h"
-
-// The program as its main, --help, the tests and fuzzing know it. Scripts
-// match its messages as they stand, the missing dot of "librarydat"
-// included.
-extern const Program clubroll_program;
+#include "program_description.h"
 
 // Runs over the open files: `uclass_file` ("uclass.dat") is read,
 // `library_file` ("library.dat") is written; the operator is asked through

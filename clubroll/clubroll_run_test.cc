@@ -1,3 +1,4 @@
+#include "clubroll_program.h"
 #include "clubroll_run.h"
 
 #include <gtest/gtest.h>
@@ -49,7 +50,7 @@ TEST(ClubrollRun, ReadErrorAtAnyAnswerWritesNoLine) {
     std::vector<std::string> pieces;
     if (*c.answered) pieces.push_back(c.answered);
     run.console_source = Fake_source(pieces, /*fail_at_end=*/true);
-    EXPECT_EQ(run(clubroll_program), Run_end::console_failed) << c.answered;
+    EXPECT_EQ(run(clubroll_program), Run_end::answers_failed) << c.answered;
     EXPECT_EQ(run.output(), "") << c.answered;
     EXPECT_TRUE(ends_with(
         run.console(), std::string(c.last_prompt) + "error in standard input"))

@@ -1,5 +1,6 @@
 // The whole clubroll program with planned faults of the system or a failing
 // allocation, checked against the same run without them.
+#include "clubroll_program.h"
 #include "clubroll_run.h"
 #include "fault_driver.h"
 

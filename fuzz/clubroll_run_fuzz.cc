@@ -2,6 +2,7 @@
 // CR LF line, and the count reported is the number of member lines written.
 #include <string>
 
+#include "clubroll_program.h"
 #include "clubroll_run.h"
 #include "fuzz_check.h"
 #include "run_driver.h"

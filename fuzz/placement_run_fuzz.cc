@@ -3,6 +3,7 @@
 #include <string>
 
 #include "fuzz_check.h"
+#include "placement_program.h"
 #include "placement_run.h"
 #include "run_driver.h"
 

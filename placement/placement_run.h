@@ -7,10 +7,7 @@
 #include <istream>
 #include <ostream>
 
-#include "run.h"
-
-// The program as its main, --help, the tests and fuzzing know it.
-extern const Program placement_program;
+#include "program_description.h"
 
 // Runs over the open record files: `class_file` ("class.dat") is read,
 // `uclass_file` ("uclass.dat") is written; the operator is asked through

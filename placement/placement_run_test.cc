@@ -1,3 +1,4 @@
+#include "placement_program.h"
 #include "placement_run.h"
 
 #include <gtest/gtest.h>

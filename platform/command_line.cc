@@ -9,7 +9,7 @@
 #include <string>
 
 #include "exit_status.h"
-#include "os_calls.h"
+#include "system.h"
 #include "os_file.h"
 #include "text_output.h"
 #include "version.h"
@@ -22,14 +22,14 @@ namespace {
 // could not be written. The text is made whole first, so that memory that
 // runs out leaves nothing half written.
 template <typename Write>
-bool write_to(os_calls::System& system, os_calls::Stream where, Write write) {
+bool write_to(System& system, System::Stream where, Write write) {
   try {
     std::ostringstream made;
     write(made);
     // The stream takes memory that ran out as badbit, not as an exception.
     if (made.bad()) return false;
     const std::string text = made.str();
-    Os_file file(system, where);
+    Standard_stream file(system, where);
     Text_writer out(file, text.size(), system.line_end());
     out.stream() << text << std::flush;
     return !out.failed();
@@ -85,21 +85,21 @@ bool is_option(const char* argument, const char* option) {
 
 }  // namespace
 
-int answer_arguments(os_calls::System& system, int argc,
+int answer_arguments(System& system, int argc,
                      const char* const* argv, const Program& program) {
   if (argc == 2 && is_option(argv[1], "--help")) {
-    bool shown = write_to(system, os_calls::Stream::output,
+    bool shown = write_to(system, System::Stream::output,
                           [&](std::ostream& out) { show_help(out, program); });
     return shown ? exit_success : exit_failure;
   }
   if (argc == 2 && is_option(argv[1], "--version")) {
     bool shown =
-        write_to(system, os_calls::Stream::output, [&](std::ostream& out) {
+        write_to(system, System::Stream::output, [&](std::ostream& out) {
           out << program.name << ' ' << school_records_version << '\n';
         });
     return shown ? exit_success : exit_failure;
   }
-  write_to(system, os_calls::Stream::error,
+  write_to(system, System::Stream::error,
            [&](std::ostream& out) { show_usage_line(out, program); });
   return exit_usage;
 }

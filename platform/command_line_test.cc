@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "fake_os_calls.h"
+#include "fake_system.h"
 #include "version.h"
 
 namespace {

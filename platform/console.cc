@@ -2,23 +2,21 @@
 
 #include <cstring>
 
-Console::Console(os_calls::System& system)
+Console::Console(System& system)
     : system_(system),
-      input_file_(system, os_calls::Stream::input),
-      output_file_(system, os_calls::Stream::output),
-      error_file_(system, os_calls::Stream::error),
+      input_file_(system, System::Stream::input),
+      output_file_(system, System::Stream::output),
+      error_file_(system, System::Stream::error),
       in_(input_file_),
-      out_(output_file_) {
+      out_(output_file_),
+      line_mode_(system, input_file_.descriptor()) {
   in().tie(&out());
-  system_.hold_line_mode(input_file_.descriptor());
 }
-
-Console::~Console() { system_.release_line_mode(); }
 
 // The pause takes its key in modes of its own over the caller's.
 void Console::pause() {
-  system_.release_line_mode();
-  system_.pause_console(input_file_.descriptor(), input_file_, in(), out());
+  line_mode_.release();
+  pause_console(system_, input_file_, in(), out());
 }
 
 void Console::hold_failure_on_screen() {

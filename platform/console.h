@@ -8,6 +8,7 @@
 #include <ostream>
 
 #include "os_file.h"
+#include "pause.h"
 #include "text_input.h"
 #include "text_output.h"
 
@@ -15,8 +16,7 @@ class Console {
  public:
   // On a terminal, Enter ends an answer for as long as the console lasts,
   // up to its pause, whatever modes the caller left.
-  explicit Console(os_calls::System& system);
-  ~Console();
+  explicit Console(System& system);
 
   Console(const Console&) = delete;
   Console& operator=(const Console&) = delete;
@@ -30,11 +30,13 @@ class Console {
   const Os_file& error_file() const { return error_file_; }
 
   // False when standard input can never give an answer (see
-  // Os_file::can_read()).
+  // Standard_stream::can_read()).
   bool can_answer() const { return input_file_.can_read(); }
 
   // True once a write to standard output failed.
   bool output_failed() const { return out_.failed(); }
+  // Why the answers could not be read: the failing read's Status.
+  const Status& answers_failure() const { return in_.failure(); }
 
   // Shows `message`, without a line end, on standard error: for a failure
   // that must not be written where standard output goes.
@@ -49,12 +51,13 @@ class Console {
   void hold_failure_on_screen();
 
  private:
-  os_calls::System& system_;
-  Os_file input_file_;
-  Os_file output_file_;
-  Os_file error_file_;
+  System& system_;
+  Standard_stream input_file_;
+  Standard_stream output_file_;
+  Standard_stream error_file_;
   Text_reader in_;
   Text_writer out_;
+  Line_mode line_mode_;
 };
 
 #endif  // PLATFORM_CONSOLE_H_

@@ -24,21 +24,21 @@ TEST(WindowsLock, ASecondWriterFailsAtOnceAndReadersGoOn) {
   const std::string name = scratch_name();
   const std::string data = "S042Ann Smith           F11B\r\n";
   {
-    Os_file first(os_calls::this_system(), name.c_str(),
-                  os_calls::Access::write);
-    ASSERT_TRUE(first.take_for_writing().ok());
-    ASSERT_TRUE(first.write_all(data.data(), data.size()));
+    Named_file first(this_system(), name.c_str(),
+                  System::Access::write);
+    ASSERT_TRUE(first.lock_and_empty().ok());
+    ASSERT_TRUE(first.write_all(data.data(), data.size()).ok());
 
-    Os_file second(os_calls::this_system(), name.c_str(),
-                   os_calls::Access::write);
+    Named_file second(this_system(), name.c_str(),
+                   System::Access::write);
     ASSERT_TRUE(second.is_open());
     auto start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(second.take_for_writing().ok());
+    EXPECT_FALSE(second.lock_and_empty().ok());
     EXPECT_LT(std::chrono::steady_clock::now() - start,
               std::chrono::seconds(1));
 
-    Os_file reader(os_calls::this_system(), name.c_str(),
-                   os_calls::Access::read);
+    Named_file reader(this_system(), name.c_str(),
+                   System::Access::read);
     char read_back[64] = {};
     EXPECT_EQ(reader.read_some(read_back, sizeof read_back),
               static_cast<std::ptrdiff_t>(data.size()));

@@ -1,5 +1,8 @@
 // An open file of the operating system, read and written in binary: the text
-// streams above it make every translation themselves.
+// streams above it make every translation themselves. Two kinds over one
+// retry loop: a standard stream of the console, and a data file opened by
+// name, which alone is locked, emptied, taken back to whole lines, synced
+// and watched.
 #ifndef PLATFORM_OS_FILE_H_
 #define PLATFORM_OS_FILE_H_
 
@@ -7,99 +10,118 @@
 #include <string>
 
 #include "byte_channel.h"
-#include "os_calls.h"
+#include "system.h"
 
 // Whether two files are one, as far as the system can tell.
-enum class Sameness { different, same, unknown };
+enum class Same_file { no, yes, cannot_tell };
 
-// Each call that can fail answers with the system's os_calls::Status; the byte
-// endpoints' reads and writes answer as the text streams over them expect.
+// Each call that can fail answers with the system's Status, its cause kept.
 class Os_file : public Byte_source, public Byte_sink {
  public:
-  // Opens the file `name` of the current directory on `system`: for
-  // reading, an existing file; for writing, created if missing, and emptied
-  // only by take_for_writing(). See is_open().
-  Os_file(os_calls::System& system, const char* name, os_calls::Access access);
-  // Takes over a standard stream, switched to binary where the system would
-  // translate. It is never closed by this object.
-  Os_file(os_calls::System& system, os_calls::Stream which);
-  ~Os_file() override;
-
   Os_file(const Os_file&) = delete;
   Os_file& operator=(const Os_file&) = delete;
 
   bool is_open() const { return fd_ >= 0; }
-  // True when this is a terminal (an interactive console).
-  bool is_terminal() const;
-  // False when nothing can ever be read here: a closed standard stream, one
-  // open for writing only, or a directory.
-  bool can_read() const;
+  int descriptor() const { return fd_; }
 
   // What this file is, learnt from the system once; fails when it could not
   // tell. A file that is not open is Kind::none.
-  os_calls::Status describe(os_calls::File_info& info) const;
+  Status describe(System::File_info& info) const;
   // A device is never one of the data files, whatever names lead to it,
   // and no file is no data file.
-  static bool never_a_data_file(const os_calls::File_info& info);
+  static bool never_a_data_file(const System::File_info& info);
   // Whether two descriptions are of one data file.
-  static bool same_file(const os_calls::File_info& one,
-                        const os_calls::File_info& other);
-
+  static bool same_file(const System::File_info& one,
+                        const System::File_info& other);
   // Whether both are open on one file, whatever names led to it.
-  Sameness same_file_as(const Os_file& other) const;
+  Same_file same_file_as(const Os_file& other) const;
+
+  // Made again after a signal, and after a wait while the descriptor is not
+  // ready, so that neither is taken for the end or an error.
+  Status read_some(char* buffer, std::size_t size) override;
+  // Every byte, in as many writes as the system takes.
+  Status write_all(const char* data, std::size_t size) override;
+
+ protected:
+  Os_file(System& system, int fd) : system_(system), fd_(fd) {}
+  ~Os_file() override = default;
+
+  System& system_;
+  int fd_;
+  // What describe() learnt, once.
+  mutable System::File_info info_;
+  mutable bool described_ = false;
+
+ private:
+  template <typename Call>
+  Status until_done(bool for_writing, Call call);
+};
+
+// A standard stream of the console, switched to binary where the system
+// would translate. It is never closed by this object.
+class Standard_stream final : public Os_file {
+ public:
+  Standard_stream(System& system, System::Stream which);
+
+  // False when nothing can ever be read here: a closed standard stream, one
+  // open for writing only, or a directory.
+  bool can_read() const;
+};
+
+// A data file of the current directory, opened by name. It learns what it
+// is as it opens: a file that cannot be described does not open, and
+// neither does a folder opened for reading.
+class Named_file final : public Os_file {
+ public:
+  // For reading, an existing file; for writing, created if missing, and
+  // emptied only by lock_and_empty(). See is_open().
+  Named_file(System& system, const char* name, System::Access access);
+  ~Named_file() override;
+
+  // Why the file did not open; done when it did.
+  const Status& open_failure() const { return open_failure_; }
 
   // Makes a file opened for reading this run's own: locks it against
   // writers (never against other readers) until it is closed, and keeps
   // what it is now, to tell at its end whether it changed under the run.
-  // Fails (held) when a writer holds it, or when the system could not tell
-  // what it is.
-  os_calls::Status take_for_reading();
+  // Fails (held) when a writer holds it.
+  Status lock_for_reading();
 
   // Makes a file opened for writing this run's own: locks it against
   // readers and writers until it is closed, then empties it. Fails, with
   // the file unchanged, when another run reads or writes it (held), or
-  // when it could not be emptied.
-  os_calls::Status take_for_writing();
+  // when it could not be emptied. A device or a pipe has nothing to empty.
+  Status lock_and_empty();
 
-  std::ptrdiff_t read_some(char* buffer, std::size_t size) override;
-  // False when a file taken for reading is no longer what it was when it
-  // was taken: another program wrote or cut it while it was read.
-  bool ended_whole() override;
+  // False when a file locked for reading is no longer what it was when it
+  // was locked: another program wrote or cut it while it was read.
+  bool read_whole() override;
 
-  // A write that fails part way (a full disk) is taken back, in a file opened
-  // by name, to the last mark_whole(), so that the file keeps whole lines.
-  bool write_all(const char* data, std::size_t size) override;
-  // A line that takes several writes to a file taken for writing holds back
-  // the signals that end the program until it is whole (mark_whole()).
+  // A write that fails part way (a full disk) is taken back to the last
+  // whole_up_to_here(), so that the file keeps whole lines.
+  Status write_all(const char* data, std::size_t size) override;
+  // A line that takes several writes to a regular file holds back the
+  // signals that end the program until it is whole (whole_up_to_here()).
   void line_goes_on() override;
-  void mark_whole() override;
+  void whole_up_to_here() override;
 
   // Puts what was written on stable storage, and the new file's name too
-  // when this open created it; a device or a standard stream needs nothing.
-  os_calls::Status sync();
+  // when this open created it; a device or a pipe needs nothing.
+  Status sync();
 
-  // Closes a file opened by name. Closing twice, or closing a standard
-  // stream, does nothing.
-  os_calls::Status close();
-
-  int descriptor() const { return fd_; }
+  // Closing twice does nothing.
+  Status close();
 
  private:
-  template <typename Call>
-  os_calls::Status until_done(bool for_writing, Call call);
-  bool is_regular() const;
+  bool is_regular() const { return info_.kind == System::Kind::regular; }
   void let_signals_go();
 
-  os_calls::System& system_;
+  Status open_failure_;
   std::string new_entry_;  // made by this open; set while fd_ is opened
-  int fd_ = -1;
-  bool opened_by_name_ = false;       // and so this object's to close
-  mutable os_calls::File_info info_;  // what describe() learnt
-  mutable bool described_ = false;
   bool watched_ = false;   // compared with info_ at its end
   bool holding_ = false;   // the signals that end the program
-  long long written_ = 0;  // bytes written to a file opened by name
-  long long whole_ = 0;    // of those, the ones up to the last mark_whole()
+  long long written_ = 0;  // bytes written
+  long long whole_ = 0;    // of those, the ones up to the last whole line
 };
 
 #endif  // PLATFORM_OS_FILE_H_

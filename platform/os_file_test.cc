@@ -5,7 +5,7 @@
 #include <ostream>
 #include <string>
 
-#include "fake_os_calls.h"
+#include "fake_system.h"
 #include "text_output.h"
 
 namespace {
@@ -19,13 +19,13 @@ class OsFileTest : public ::testing::Test {
 // one before stopped, loses nothing, and one byte is not a failure.
 TEST_F(OsFileTest, ShortWritesGoOnFromWhereTheyStopped) {
   system.most_per_write = 1;
-  Os_file file(system, "out.dat", os_calls::Access::write);
-  ASSERT_TRUE(file.take_for_writing().ok());
+  Named_file file(system, "out.dat", System::Access::write);
+  ASSERT_TRUE(file.lock_and_empty().ok());
   const std::string first = "S042Ann Smith           F11B\r\n";
   const std::string second = "S043Bob";
-  EXPECT_TRUE(file.write_all(first.data(), first.size()));
-  file.mark_whole();
-  EXPECT_TRUE(file.write_all(second.data(), second.size()));
+  EXPECT_TRUE(file.write_all(first.data(), first.size()).ok());
+  file.whole_up_to_here();
+  EXPECT_TRUE(file.write_all(second.data(), second.size()).ok());
   EXPECT_EQ(system.files["out.dat"], first + second);
 }
 
@@ -35,10 +35,10 @@ TEST_F(OsFileTest, ShortWritesGoOnFromWhereTheyStopped) {
 TEST_F(OsFileTest, AWriteThatMovesNothingFails) {
   system.faults = {
       {Fake_call::write, "out.dat", 1, Fake_fault::short_write, 0}};
-  Os_file file(system, "out.dat", os_calls::Access::write);
-  ASSERT_TRUE(file.take_for_writing().ok());
+  Named_file file(system, "out.dat", System::Access::write);
+  ASSERT_TRUE(file.lock_and_empty().ok());
   const std::string line = "S042Ann Smith           F11B\r\n";
-  EXPECT_FALSE(file.write_all(line.data(), line.size()));
+  EXPECT_FALSE(file.write_all(line.data(), line.size()).ok());
   EXPECT_EQ(system.files["out.dat"], "");
   EXPECT_EQ(
       system.calls[std::make_pair(Fake_call::write, std::string("out.dat"))],
@@ -47,8 +47,8 @@ TEST_F(OsFileTest, AWriteThatMovesNothingFails) {
 
 TEST_F(OsFileTest, TextLinesThroughOneByteWritesArriveWhole) {
   system.most_per_write = 1;
-  Os_file file(system, "out.dat", os_calls::Access::write);
-  ASSERT_TRUE(file.take_for_writing().ok());
+  Named_file file(system, "out.dat", System::Access::write);
+  ASSERT_TRUE(file.lock_and_empty().ok());
   Text_output_buf buffer(file, 4);  // lines longer than the buffer, too
   std::ostream out(&buffer);
   out << "first line\nsecond\n" << std::flush;
@@ -60,8 +60,8 @@ TEST_F(OsFileTest, TextLinesThroughOneByteWritesArriveWhole) {
 // that does not fit the buffer until that line is whole; a line that fits
 // goes out in one write, with nothing held.
 TEST_F(OsFileTest, ALongLineHoldsTheEndingSignalsUntilItIsWhole) {
-  Os_file file(system, "out.dat", os_calls::Access::write);
-  ASSERT_TRUE(file.take_for_writing().ok());
+  Named_file file(system, "out.dat", System::Access::write);
+  ASSERT_TRUE(file.lock_and_empty().ok());
   Text_output_buf buffer(file, 4);
   std::ostream out(&buffer);
   out << "first line\n" << std::flush;
@@ -82,8 +82,8 @@ TEST_F(OsFileTest, AReaderIsKeptOutOnlyByALockThatAWriterHolds) {
   for (Fake_fault fault : {Fake_fault::lock_held, Fake_fault::no_locks}) {
     system.faults = {{Fake_call::lock, "in.dat", 1, fault}};
     system.calls.clear();
-    Os_file file(system, "in.dat", os_calls::Access::read);
-    EXPECT_EQ(file.take_for_reading().ok(), fault == Fake_fault::no_locks);
+    Named_file file(system, "in.dat", System::Access::read);
+    EXPECT_EQ(file.lock_for_reading().ok(), fault == Fake_fault::no_locks);
   }
 }
 
@@ -92,15 +92,15 @@ TEST_F(OsFileTest, AReaderIsKeptOutOnlyByALockThatAWriterHolds) {
 TEST_F(OsFileTest, AnInputWrittenWhileItIsReadDoesNotEndWhole) {
   const std::string list = "S042Ann Smith           F10A\r\n";
   system.files["in.dat"] = list;
-  Os_file file(system, "in.dat", os_calls::Access::read);
-  ASSERT_TRUE(file.take_for_reading().ok());
-  EXPECT_TRUE(file.ended_whole());
+  Named_file file(system, "in.dat", System::Access::read);
+  ASSERT_TRUE(file.lock_for_reading().ok());
+  EXPECT_TRUE(file.read_whole());
   {
-    Os_file other(system, "in.dat", os_calls::Access::write);
-    ASSERT_TRUE(other.write_all(list.data(), list.size()));
+    Named_file other(system, "in.dat", System::Access::write);
+    ASSERT_TRUE(other.write_all(list.data(), list.size()).ok());
   }
   EXPECT_EQ(system.files["in.dat"], list);
-  EXPECT_FALSE(file.ended_whole());
+  EXPECT_FALSE(file.read_whole());
 }
 
 // A writer that puts the file's time of the last write back after a copy
@@ -111,17 +111,17 @@ TEST_F(OsFileTest, AnInputWrittenWithItsTimeSetBackDoesNotEndWhole) {
   const std::string other = "S043Bob Jones           M10B\r\n";
   for (const std::string& written : {other, list}) {
     system.files["in.dat"] = list;
-    Os_file file(system, "in.dat", os_calls::Access::read);
-    ASSERT_TRUE(file.take_for_reading().ok());
+    Named_file file(system, "in.dat", System::Access::read);
+    ASSERT_TRUE(file.lock_for_reading().ok());
     const long long before = system.write_time("in.dat");
     {
-      Os_file writer(system, "in.dat", os_calls::Access::write);
-      ASSERT_TRUE(writer.write_all(written.data(), written.size()));
+      Named_file writer(system, "in.dat", System::Access::write);
+      ASSERT_TRUE(writer.write_all(written.data(), written.size()).ok());
     }
     system.set_write_time("in.dat", before);
     ASSERT_EQ(system.write_time("in.dat"), before);
     EXPECT_EQ(system.files["in.dat"], written);
-    EXPECT_FALSE(file.ended_whole()) << written;
+    EXPECT_FALSE(file.read_whole()) << written;
   }
 }
 

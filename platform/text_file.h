@@ -12,36 +12,41 @@
 // A text file opened for reading.
 class Text_input_file {
  public:
-  Text_input_file(os_calls::System& system, const char* name);
+  Text_input_file(System& system, const char* name);
 
-  bool is_open() const { return file_.is_open(); }
-  // Makes the open file this run's own (see Os_file::take_for_reading()) and
-  // reads its first block, before any file is emptied: fails when a writer
-  // holds it, or it cannot be read, or is no list of lines (UTF-16 text).
-  os_calls::Status take();
+  // Locks the open file for this run (see Named_file::lock_for_reading())
+  // and reads its first block, before any file is emptied: fails when a
+  // writer holds it, or it cannot be read, or is no list of lines (UTF-16
+  // text).
+  Status lock();
   std::istream& stream() { return reader_.stream(); }
   const Os_file& file() const { return file_; }
+  // Why the file could not be read: the failing read's Status.
+  const Status& failure() const { return reader_.failure(); }
   void close() { file_.close(); }
 
  private:
-  Os_file file_;
+  Named_file file_;
   Text_reader reader_;
 };
 
-// A text file opened for writing: created if missing, emptied if present.
+// A text file opened for writing: created if missing, emptied once it is
+// locked.
 class Text_output_file {
  public:
-  Text_output_file(os_calls::System& system, const char* name);
+  Text_output_file(System& system, const char* name);
 
   bool is_open() const { return file_.is_open(); }
   std::ostream& stream() { return writer_.stream(); }
-  Os_file& file() { return file_; }
+  Named_file& file() { return file_; }
+  // Why the file could not be written: the failing write's Status.
+  const Status& failure() const { return writer_.failure(); }
   // Flushes what is held, puts it on stable storage and closes the file;
-  // fails if any of these failed.
-  os_calls::Status close();
+  // fails if any of these failed, with the first failure's cause.
+  Status close();
 
  private:
-  Os_file file_;
+  Named_file file_;
   Text_writer writer_;
 };
 

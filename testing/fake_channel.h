@@ -5,6 +5,7 @@
 #define TESTING_FAKE_CHANNEL_H_
 
 #include <algorithm>
+#include <cerrno>
 #include <cstddef>
 #include <deque>
 #include <string>
@@ -20,15 +21,17 @@ class Fake_source : public Byte_source {
                        bool fail_at_end = false)
       : pieces_(pieces.begin(), pieces.end()), fail_at_end_(fail_at_end) {}
 
-  std::ptrdiff_t read_some(char* buffer, std::size_t size) override {
+  Status read_some(char* buffer, std::size_t size) override {
     ++reads;
-    if (pieces_.empty()) return fail_at_end_ ? -1 : 0;
+    if (pieces_.empty()) {
+      return fail_at_end_ ? Status::failed(EIO) : Status::done(0);
+    }
     std::string& piece = pieces_.front();
     std::size_t n = std::min(size, piece.size());
     std::copy_n(piece.data(), n, buffer);
     piece.erase(0, n);
     if (piece.empty()) pieces_.pop_front();
-    return static_cast<std::ptrdiff_t>(n);
+    return Status::done(n);
   }
 
   int reads = 0;
@@ -44,10 +47,11 @@ class Fake_sink : public Byte_sink {
   explicit Fake_sink(std::size_t failing_write = static_cast<std::size_t>(-1))
       : failing_write_(failing_write) {}
 
-  bool write_all(const char* data, std::size_t size) override {
-    if (writes.size() >= failing_write_) return false;
+  // A failing write tells a full disk.
+  Status write_all(const char* data, std::size_t size) override {
+    if (writes.size() >= failing_write_) return Status::failed(ENOSPC);
     writes.emplace_back(data, size);
-    return true;
+    return Status::done(size);
   }
 
   std::string all() const {

@@ -13,7 +13,8 @@
 #include <vector>
 
 #include "fake_channel.h"
-#include "run.h"
+#include "program_description.h"
+#include "screen.h"
 #include "text_input.h"
 #include "text_output.h"
 
@@ -63,10 +64,5 @@ struct Memory_run {
   Fake_sink screen;
   Text_writer console_out;
 };
-
-inline bool ends_with(const std::string& text, const std::string& tail) {
-  return text.size() >= tail.size() &&
-         text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
-}
 
 #endif  // TESTING_MEMORY_RUN_H_

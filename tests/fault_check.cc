@@ -1,8 +1,10 @@
 #include "fault_check.h"
 
+#include <cerrno>
+
 #include "failing_allocator.h"
-#include "memory_run.h"
-#include "program.h"
+#include "program_frame.h"
+#include "screen.h"
 
 namespace {
 
@@ -66,15 +68,61 @@ bool planned_before(const std::vector<Planned_fault>& faults,
   return false;
 }
 
-bool harmless(const Fault_scenario& scenario, const Planned_fault& fault) {
+// Where the run closed its output, after which only the pause is left;
+// npos when it never did.
+std::size_t output_closed_at(const Fault_scenario& scenario,
+                             const Fault_outcome& outcome) {
+  for (std::size_t i = 0; i < outcome.log.size(); ++i) {
+    if (outcome.log[i].first == Fake_call::close &&
+        outcome.log[i].second == scenario.program->output.name) {
+      return i;
+    }
+  }
+  return std::string::npos;
+}
+
+// A fault met at `place` of the run's calls that changes nothing it tells.
+bool harmless(const Fault_scenario& scenario, const Fault_outcome& outcome,
+              const Planned_fault& fault, std::size_t place) {
   if (fault.call == Fake_call::close &&
       fault.target == scenario.program->input.name) {
     return true;  // the input was all read: nothing is lost
+  }
+  // The files are right and closed: a key that cannot be read ends the
+  // pause as one that was. (A prompt that cannot be shown is a console
+  // that failed, as anywhere.)
+  const std::size_t closed = output_closed_at(scenario, outcome);
+  if (fault.call != Fake_call::write && closed != std::string::npos &&
+      place > closed) {
+    return true;
   }
   for (const Failure_mode& way : failure_modes_of(fault.call)) {
     if (way.fault == fault.fault) return way.harmless;
   }
   return false;
+}
+
+// Whether the run met a fault planned for a call of this kind.
+bool met(const Fault_outcome& outcome, const std::vector<Planned_fault>& faults,
+         Fake_call call) {
+  for (const Planned_fault& fault : faults) {
+    if (fault.call == call &&
+        place_in_log(outcome, fault) != std::string::npos) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The frame keeps the cause of the failure that ended the run: a full disk
+// is told apart from an I/O error.
+std::string check_cause(const Planned_fault& first, const Status& cause) {
+  const int expected = first.fault == Fake_fault::no_space ? ENOSPC
+                       : first.fault == Fake_fault::io_error ? EIO
+                                                             : 0;
+  if (expected == 0 || (!cause.ok() && cause.error == expected)) return "";
+  return "the run ended with cause " + std::to_string(cause.error) +
+         ", not " + std::to_string(expected);
 }
 
 // What every run that stopped at a failure must leave.
@@ -96,6 +144,13 @@ std::string check_stopped(const Fault_scenario& scenario,
 
 const std::vector<Failure_mode>& failure_modes_of(Fake_call call) {
   static const std::vector<Failure_mode> fails = {{Fake_fault::fails, false}};
+  // A terminal whose modes cannot be had, set or put back, and a wait for
+  // the rest of a key that fails or ends, change nothing but the modes.
+  static const std::vector<Failure_mode> terminal = {{Fake_fault::fails, true}};
+  static const std::vector<Failure_mode> wait = {
+      {Fake_fault::interrupted, true},
+      {Fake_fault::io_error, true},
+      {Fake_fault::hung_up, true}};
   static const std::vector<Failure_mode> lock = {{Fake_fault::lock_held, false},
                                                  {Fake_fault::no_locks, true}};
   static const std::vector<Failure_mode> read = {
@@ -109,6 +164,14 @@ const std::vector<Failure_mode>& failure_modes_of(Fake_call call) {
       {Fake_fault::no_space, false},
       {Fake_fault::io_error, false}};
   switch (call) {
+    case Fake_call::get_modes:
+    case Fake_call::set_modes:
+    case Fake_call::keep_modes:
+    case Fake_call::put_back_modes:
+    case Fake_call::discard:
+      return terminal;
+    case Fake_call::read_within:
+      return wait;
     case Fake_call::lock:
       return lock;
     case Fake_call::read:
@@ -130,17 +193,23 @@ Fault_outcome run_with_faults(const Fault_scenario& scenario,
   system.console_input = scenario.answers;
   system.faults = faults;
   system.most_per_read = scenario.most_per_read;
+  system.console_is_terminal = scenario.on_a_terminal;
+  system.terminal = scenario.terminal;
   const Program_allocations watcher(system);
   failing_allocator::start(failing_allocation, watcher);
   Fault_outcome outcome;
-  outcome.status = run_console_program(system, *scenario.program);
+  const Program_end end = run_console_program(system, *scenario.program);
+  outcome.status = end.status;
+  outcome.cause = end.cause;
   outcome.allocations = failing_allocator::stop();
   outcome.calls_before_allocation = failing_allocator::progress_at_each();
   outcome.input = system.files[scenario.program->input.name];
   auto output = system.files.find(scenario.program->output.name);
   if (output != system.files.end()) outcome.output = output->second;
   outcome.console = system.console_output;
-  outcome.paused = system.paused;
+  outcome.paused = ended_at_the_pause(system.console_output);
+  outcome.terminal_put_back = !system.modes_kept &&
+                              modes_equal(system.terminal, scenario.terminal);
   outcome.calls = system.calls;
   outcome.log = system.log;
   return outcome;
@@ -165,6 +234,9 @@ std::string check_faults(const Fault_scenario& scenario,
                          const Fault_outcome& outcome,
                          const std::vector<Planned_fault>& faults) {
   if (outcome.input != scenario.input_data) return "the input file changed";
+  if (!outcome.terminal_put_back && !met(outcome, faults, Fake_call::put_back_modes)) {
+    return "the terminal was not put back as the caller left it";
+  }
   // The first fault that the run met and did not bear decides the end.
   const Planned_fault* first = nullptr;
   std::size_t first_place = std::string::npos;
@@ -172,7 +244,8 @@ std::string check_faults(const Fault_scenario& scenario,
   for (std::size_t i = 0; i < faults.size(); ++i) {
     const Planned_fault& fault = faults[i];
     std::size_t place = place_in_log(outcome, fault);
-    if (place == std::string::npos || harmless(scenario, fault) ||
+    if (place == std::string::npos ||
+        harmless(scenario, outcome, fault, place) ||
         planned_before(faults, i)) {
       continue;
     }
@@ -205,7 +278,7 @@ std::string check_faults(const Fault_scenario& scenario,
   if (!console_broken && !ends_with(outcome.console, message)) {
     return "the console does not end with " + message + ": " + outcome.console;
   }
-  return "";
+  return check_cause(*first, outcome.cause);
 }
 
 std::string check_failed_allocation(const Fault_scenario& scenario,
@@ -213,6 +286,9 @@ std::string check_failed_allocation(const Fault_scenario& scenario,
                                     const Fault_outcome& outcome,
                                     std::size_t failing) {
   if (outcome.input != scenario.input_data) return "the input file changed";
+  if (!outcome.terminal_put_back) {
+    return "the terminal was not put back as the caller left it";
+  }
   if (failing > clean.allocations) return "";  // never reached
   std::string stopped = check_stopped(scenario, clean, outcome);
   if (!stopped.empty()) return stopped;

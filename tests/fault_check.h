@@ -1,8 +1,8 @@
 // Runs a whole program over the system in memory with planned faults, and
 // checks what it left against the same run without them: what the sweep of
 // every fault and the fuzz targets of faults share.
-#ifndef TESTING_FAULT_CHECK_H_
-#define TESTING_FAULT_CHECK_H_
+#ifndef TESTS_FAULT_CHECK_H_
+#define TESTS_FAULT_CHECK_H_
 
 #include <cstddef>
 #include <map>
@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "fake_os_calls.h"
-#include "run.h"
+#include "fake_system.h"
+#include "program_description.h"
 
 // What a run starts from.
 struct Fault_scenario {
@@ -21,6 +21,9 @@ struct Fault_scenario {
   bool output_exists = false;
   std::string earlier_output;
   std::size_t most_per_read = static_cast<std::size_t>(-1);
+  // The console is a terminal, left by the caller in these modes.
+  bool on_a_terminal = false;
+  System::Terminal_modes terminal;
 };
 
 // What a run left.
@@ -30,6 +33,10 @@ struct Fault_outcome {
   std::string output;
   std::string console;
   bool paused = false;
+  // Why the run failed, as the frame tells it.
+  Status cause;
+  // The terminal is in the caller's modes again, and none are kept.
+  bool terminal_put_back = true;
   std::map<std::pair<Fake_call, std::string>, std::size_t> calls;
   std::vector<std::pair<Fake_call, std::string>> log;
   std::size_t allocations = 0;
@@ -71,4 +78,4 @@ std::string check_failed_allocation(const Fault_scenario& scenario,
                                     const Fault_outcome& faulted,
                                     std::size_t failing);
 
-#endif  // TESTING_FAULT_CHECK_H_
+#endif  // TESTS_FAULT_CHECK_H_

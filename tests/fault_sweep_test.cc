@@ -11,8 +11,10 @@
 #include <utility>
 #include <vector>
 
+#include "clubroll_program.h"
 #include "clubroll_run.h"
 #include "fault_check.h"
+#include "placement_program.h"
 #include "placement_run.h"
 #include "sample_students.h"
 #include "text_output.h"

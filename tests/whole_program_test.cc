@@ -4,13 +4,13 @@
 
 #include <string>
 
-#include "clubroll_run.h"
-#include "fake_os_calls.h"
+#include "clubroll_program.h"
+#include "fake_system.h"
 #include "fault_check.h"
-#include "memory_run.h"
-#include "placement_run.h"
-#include "program.h"
+#include "placement_program.h"
+#include "program_frame.h"
 #include "sample_students.h"
+#include "screen.h"
 #include "text_output.h"
 
 namespace {
@@ -28,14 +28,14 @@ int run_on_a_small_disk(Fake_system& system, const Program& program,
   system.files[program.input.name] = input;
   system.console_input = answers;
   system.capacity = input.size() + room;
-  return run_console_program(system, program);
+  return run_console_program(system, program).status;
 }
 
 // A disk that fills up while the second line is written: the file keeps the
 // first line whole, and nothing of the second, however many writes that
 // line took. This side holds the logic of taking a line back, on every
 // build (under wine and the sanitizers too) and byte by byte of the room
-// left; faults_e2e.DiskFillsUp holds the same answers (a short one and one
+// left; durability_e2e.DiskFillsUp holds the same answers (a short one and one
 // of three buffers and 3392 bytes more) against a real file-size limit.
 TEST(OnAFullDisk, KeepsWholeLinesOnlyThroughTheFileLayer) {
   struct Case {
@@ -72,7 +72,7 @@ TEST(OnAFullDisk, KeepsWholeLinesOnlyThroughTheFileLayer) {
           << what;
       EXPECT_EQ(system.files[c.program.output.name], c.first_line) << what;
       EXPECT_TRUE(ends_with(system.console_output, c.console_end)) << what;
-      EXPECT_FALSE(system.paused) << what;
+      EXPECT_FALSE(ended_at_the_pause(system.console_output)) << what;
     }
   }
 }

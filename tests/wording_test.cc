@@ -10,9 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "clubroll_program.h"
 #include "clubroll_run.h"
+#include "placement_program.h"
 #include "placement_run.h"
-#include "run.h"
+#include "program_description.h"
 
 namespace {
 

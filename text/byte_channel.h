@@ -1,23 +1,27 @@
 // Raw byte endpoints under the text streams. The text layer translates; these
 // only move bytes, so tests can put a scripted source or sink in their place.
+// Each read and write answers with the system's Status, so that a failure
+// keeps its cause on its way up.
 #ifndef TEXT_BYTE_CHANNEL_H_
 #define TEXT_BYTE_CHANNEL_H_
 
 #include <cstddef>
+
+#include "status.h"
 
 // Where the bytes of an input come from.
 class Byte_source {
  public:
   virtual ~Byte_source() = default;
 
-  // Reads up to `size` bytes into `buffer`. Returns how many were read, 0 at
-  // the end of the input, or a negative number when the read failed.
-  virtual std::ptrdiff_t read_some(char* buffer, std::size_t size) = 0;
+  // Reads up to `size` bytes into `buffer`: done with the bytes moved, none
+  // at the end of the input, or the failure.
+  virtual Status read_some(char* buffer, std::size_t size) = 0;
 
   // Asked once, when the input ends (its end, or a byte 26): false when the
   // source can tell that what it gave is not one whole version of it, as
   // a file that another program wrote while it was read.
-  virtual bool ended_whole() { return true; }
+  virtual bool read_whole() { return true; }
 };
 
 // Where the bytes of an output go.
@@ -25,18 +29,18 @@ class Byte_sink {
  public:
   virtual ~Byte_sink() = default;
 
-  // Writes all `size` bytes, in one system call wherever the system allows.
-  // Returns false when they could not all be written.
-  virtual bool write_all(const char* data, std::size_t size) = 0;
+  // Writes all `size` bytes, in one system call wherever the system allows:
+  // done, or the failure when they could not all be written.
+  virtual Status write_all(const char* data, std::size_t size) = 0;
 
   // Everything written so far ends at a flush, which the text streams make
   // only where a line or a prompt ends: a write that fails later takes the
   // sink back to here, so that it never keeps part of a line.
-  virtual void mark_whole() {}
+  virtual void whole_up_to_here() {}
 
   // What goes out next is part of a line that later writes finish (a line
   // longer than the buffer): a sink that can keeps anything from ending the
-  // program before the line is whole, until the next mark_whole().
+  // program before the line is whole, until the next whole_up_to_here().
   virtual void line_goes_on() {}
 };
 

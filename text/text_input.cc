@@ -46,14 +46,13 @@ Text_input_buf::int_type Text_input_buf::underflow() {
     std::size_t got = 0;
     if (at_start_) {
       got = read_start();
-    } else if (std::ptrdiff_t read =
-                   source_.read_some(block_.data(), block_.size());
-               read < 0) {
-      state_ = State::failed;
-    } else if (read == 0) {
+    } else if (Status read = source_.read_some(block_.data(), block_.size());
+               !read.ok()) {
+      fail(read);
+    } else if (read.moved == 0) {
       end();
     } else {
-      got = static_cast<std::size_t>(read);
+      got = read.moved;
     }
     if (std::size_t kept = translate(got)) {
       setg(block_.data(), block_.data(), block_.data() + kept);
@@ -71,22 +70,21 @@ std::size_t Text_input_buf::read_start() {
   at_start_ = false;
   std::size_t size = 0;
   while (size == 0 || (size < utf8_mark_size && may_be_a_mark(size))) {
-    std::ptrdiff_t got =
-        source_.read_some(block_.data() + size, block_.size() - size);
-    if (got < 0) {
-      state_ = State::failed;
+    Status got = source_.read_some(block_.data() + size, block_.size() - size);
+    if (!got.ok()) {
+      fail(got);
       return 0;
     }
-    if (got == 0) {
+    if (got.moved == 0) {
       end();
       break;
     }
-    size += static_cast<std::size_t>(got);
+    size += got.moved;
   }
   const char* start = block_.data();
   if (content_ == Content::fixed_width_lines && size >= utf16_mark_size &&
       begins_utf16_mark(start, utf16_mark_size)) {
-    state_ = State::failed;
+    fail(Status::failed(0));
     return 0;
   }
   if (size >= utf8_mark_size &&
@@ -114,7 +112,16 @@ std::size_t Text_input_buf::translate(std::size_t size) {
 
 void Text_input_buf::end() {
   if (state_ != State::open) return;
-  state_ = source_.ended_whole() ? State::ended : State::failed;
+  if (source_.read_whole()) {
+    state_ = State::ended;
+  } else {
+    fail(Status::failed(0));
+  }
+}
+
+void Text_input_buf::fail(const Status& why) {
+  state_ = State::failed;
+  failure_ = why;
 }
 
 bool read_line_start(std::istream& in, std::string& start, std::size_t keep) {

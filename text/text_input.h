@@ -31,6 +31,10 @@ class Text_input_buf : public std::streambuf {
   // beyond those already buffered.
   bool ended() const { return state_ != State::open; }
   bool failed() const { return state_ == State::failed; }
+  // Why the input failed: the first failing read's Status, or, for an input
+  // that changed while it was read or is UTF-16 text, a failure that no call
+  // gave a cause for. Done while it has not failed.
+  const Status& failure() const { return failure_; }
 
  protected:
   int_type underflow() override;
@@ -53,12 +57,14 @@ class Text_input_buf : public std::streambuf {
   // The input has ended: it ends whole, or fails when the source can tell
   // that it changed while it was read.
   void end();
+  void fail(const Status& why);
 
   Byte_source& source_;
   std::vector<char> block_;
   Content content_;
   bool at_start_ = true;
   State state_ = State::open;
+  Status failure_;
 };
 
 // A text stream read from a source: the buffer and the istream over it,
@@ -76,6 +82,7 @@ class Text_reader {
 
   std::istream& stream() { return stream_; }
   const Text_input_buf& buffer() const { return buffer_; }
+  const Status& failure() const { return buffer_.failure(); }
 
  private:
   Text_input_buf buffer_;

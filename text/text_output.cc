@@ -31,7 +31,7 @@ Text_output_buf::int_type Text_output_buf::overflow(int_type c) {
 // A flush ends a line or a prompt: what went out before it is whole.
 int Text_output_buf::sync() {
   if (!drain()) return -1;
-  sink_.mark_whole();
+  sink_.whole_up_to_here();
   return 0;
 }
 
@@ -39,13 +39,13 @@ bool Text_output_buf::drain() {
   const char* begin = pbase();
   const char* end = pptr();
   setp(held_.data(), held_.data() + held_.size());
-  if (failed_ || begin == end) return !failed_;
+  if (failed() || begin == end) return !failed();
   wire_.clear();
   for (const char* next; (next = std::find(begin, end, '\n')) != end;
        begin = next + 1) {
     wire_.append(begin, next).append(line_end_);
   }
   wire_.append(begin, end);
-  failed_ = !sink_.write_all(wire_.data(), wire_.size());
-  return !failed_;
+  failure_ = sink_.write_all(wire_.data(), wire_.size());
+  return !failed();
 }

@@ -17,13 +17,17 @@
 class Text_output_buf : public std::streambuf {
  public:
   static constexpr std::size_t default_capacity = 64 * 1024;
+  // The line end of the dialogue and the data files on every system.
+  static constexpr const char* crlf = "\r\n";
 
   explicit Text_output_buf(Byte_sink& sink,
                            std::size_t capacity = default_capacity,
-                           const char* line_end = "\r\n");
+                           const char* line_end = crlf);
   ~Text_output_buf() override;
 
-  bool failed() const { return failed_; }
+  bool failed() const { return !failure_.ok(); }
+  // The first failing write's Status; done while none failed.
+  const Status& failure() const { return failure_; }
 
  protected:
   int_type overflow(int_type c) override;
@@ -37,7 +41,7 @@ class Text_output_buf : public std::streambuf {
   const std::string line_end_;
   std::vector<char> held_;
   std::string wire_;  // the held bytes as they go out, made once, reused
-  bool failed_ = false;
+  Status failure_;
 };
 
 // A text stream written to a sink: the buffer and the ostream over it, made
@@ -46,7 +50,7 @@ class Text_writer {
  public:
   explicit Text_writer(Byte_sink& sink,
                        std::size_t capacity = Text_output_buf::default_capacity,
-                       const char* line_end = "\r\n")
+                       const char* line_end = Text_output_buf::crlf)
       : buffer_(sink, capacity, line_end), stream_(&buffer_) {}
 
   Text_writer(const Text_writer&) = delete;
@@ -56,6 +60,7 @@ class Text_writer {
   const Text_output_buf& buffer() const { return buffer_; }
   // True once a write failed, or the stream itself did.
   bool failed() const { return buffer_.failed() || stream_.bad(); }
+  const Status& failure() const { return buffer_.failure(); }
 
  private:
   Text_output_buf buffer_;

@@ -1,11 +1,12 @@
-#include "program.h"
+#include "program_frame.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "fake_os_calls.h"
+#include "fake_system.h"
+#include "screen.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ constexpr Program copier = {"copier",
                             copy_run};
 
 int run_copy(Fake_system& system) {
-  return run_console_program(system, copier);
+  return run_console_program(system, copier).status;
 }
 
 struct Close_case {
@@ -39,7 +40,7 @@ struct Close_case {
 // durability_e2e.
 TEST(RunConsoleProgram, AFailingSyncOrCloseOfTheOutputIsReportedWithoutPause) {
   const Close_case cases[] = {
-      {"no fault", {}, 0, "(pause)", true},
+      {"no fault", {}, 0, pause_line, true},
       {"the output's close",
        {{Fake_call::close, "out.dat", 1, Fake_fault::fails}},
        1,
@@ -49,7 +50,7 @@ TEST(RunConsoleProgram, AFailingSyncOrCloseOfTheOutputIsReportedWithoutPause) {
       {"the input's close",
        {{Fake_call::close, "in.dat", 1, Fake_fault::fails}},
        0,
-       "(pause)",
+       pause_line,
        true},
       {"the output's sync",
        {{Fake_call::sync, "out.dat", 1, Fake_fault::fails}},
@@ -63,7 +64,7 @@ TEST(RunConsoleProgram, AFailingSyncOrCloseOfTheOutputIsReportedWithoutPause) {
     system.faults = c.faults;
     EXPECT_EQ(run_copy(system), c.status) << c.what;
     EXPECT_EQ(system.console_output, c.console) << c.what;
-    EXPECT_EQ(system.paused, c.paused) << c.what;
+    EXPECT_EQ(ended_at_the_pause(system.console_output), c.paused) << c.what;
     EXPECT_EQ(system.files["out.dat"], "a line\r\n") << c.what;
     // The output alone is synced, once, after its last line.
     EXPECT_EQ(system.synced, "out.dat;") << c.what;
@@ -99,7 +100,7 @@ TEST(RunConsoleProgram, FilesThatCannotBeToldApartAreNotTouched) {
     EXPECT_EQ(system.console_output, c.console) << c.what;
     EXPECT_EQ(system.files["out.dat"], "earlier\n") << c.what;
     EXPECT_EQ(system.calls.count({Fake_call::open, "in.dat"}), 0u) << c.what;
-    EXPECT_FALSE(system.paused) << c.what;
+    EXPECT_FALSE(ended_at_the_pause(system.console_output)) << c.what;
   }
 }
 
@@ -113,7 +114,7 @@ TEST(RunConsoleProgram, AConsoleThatCanNeverAnswerOpensNoFile) {
   EXPECT_EQ(system.files.count("out.dat"), 0u);
   EXPECT_EQ(system.calls.count({Fake_call::open, "in.dat"}), 0u);
   EXPECT_EQ(system.calls.count({Fake_call::open, "out.dat"}), 0u);
-  EXPECT_FALSE(system.paused);
+  EXPECT_FALSE(ended_at_the_pause(system.console_output));
 }
 
 // A list that starts as UTF-16 text stops the run before the output is
@@ -127,7 +128,7 @@ TEST(RunConsoleProgram, TheInputsStartIsLookedAtBeforeTheOutputIsEmptied) {
   } cases[] = {
       {"\xff\xfe", 1, "error in in.dat", "earlier\n"},
       {"\xfe\xff", 1, "error in in.dat", "earlier\n"},
-      {"\xef\xbb\xbf", 0, "(pause)", "a line\r\n"},
+      {"\xef\xbb\xbf", 0, pause_line, "a line\r\n"},
   };
   for (const auto& c : cases) {
     Fake_system system;
@@ -141,7 +142,8 @@ TEST(RunConsoleProgram, TheInputsStartIsLookedAtBeforeTheOutputIsEmptied) {
 
 // The answers' line mode is held while the run reads them, and let go
 // before the pause, which takes its key over the caller's own modes, and on
-// every way out.
+// every way out. The caller left a terminal where Enter sends a CR that
+// nothing turns into a line end.
 Fake_system* system_in_run = nullptr;
 bool held_in_run = false;
 
@@ -149,7 +151,7 @@ Run_end copy_run_watching_line_mode(std::istream& input_file,
                                     std::ostream& output_file,
                                     std::istream& console_in,
                                     std::ostream& console_out) {
-  held_in_run = system_in_run->line_mode_held;
+  held_in_run = system_in_run->terminal.cr_read_as_lf;
   return copy_run(input_file, output_file, console_in, console_out);
 }
 
@@ -175,14 +177,24 @@ TEST(RunConsoleProgram, TheLineModeOfTheAnswersEndsBeforeThePause) {
   for (const auto& c : cases) {
     Fake_system system;
     system.files["in.dat"] = "a line\n";
+    system.console_input = "k";
+    system.console_is_terminal = true;
+    system.terminal.cr_read_as_lf = false;
+    const System::Terminal_modes callers = system.terminal;
     system.faults = c.faults;
     system_in_run = &system;
     held_in_run = false;
     run_console_program(system, watched);
     EXPECT_EQ(held_in_run, c.runs) << c.what;
-    EXPECT_EQ(system.paused, c.paused) << c.what;
-    EXPECT_FALSE(system.line_mode_held_at_pause) << c.what;
-    EXPECT_FALSE(system.line_mode_held) << c.what;
+    EXPECT_EQ(ended_at_the_pause(system.console_output), c.paused) << c.what;
+    if (c.paused) {
+      ASSERT_FALSE(system.modes_at_read.empty()) << c.what;
+      const System::Terminal_modes key = system.modes_at_read.back();
+      EXPECT_FALSE(key.line_mode) << c.what;
+      EXPECT_FALSE(key.cr_read_as_lf) << c.what;
+    }
+    EXPECT_TRUE(modes_equal(system.terminal, callers)) << c.what;
+    EXPECT_FALSE(system.modes_kept) << c.what;
   }
 }
 

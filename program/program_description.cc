@@ -1,8 +1,8 @@
-#include "run.h"
+#include "program_description.h"
 
 Run_end end_shown_by(const std::ios& console_in, const std::ios& output_file,
                      const std::ios& input_file) {
-  if (console_in.bad()) return Run_end::console_failed;
+  if (console_in.bad()) return Run_end::answers_failed;
   if (output_file.bad()) return Run_end::output_failed;
   if (input_file.bad()) return Run_end::input_failed;
   return Run_end::normal;
@@ -10,7 +10,7 @@ Run_end end_shown_by(const std::ios& console_in, const std::ios& output_file,
 
 const Data_file* file_at_fault(const Program& program, Run_end end) {
   switch (end) {
-    case Run_end::console_failed:
+    case Run_end::answers_failed:
       return &console_answers;
     case Run_end::output_failed:
       return &program.output;

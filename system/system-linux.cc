@@ -1,5 +1,6 @@
-// The system calls of Os_file and the console on POSIX systems: plain
-// descriptors, which never translate bytes.
+// The system calls of Os_file and the console on Linux: plain descriptors,
+// which never translate bytes, and the terminal's modes. Most of it is
+// POSIX; syncfs(), the times in nanoseconds and some signals are Linux's.
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
@@ -13,19 +14,21 @@
 #include <cstring>
 #include <string>
 
-#include "os_calls.h"
-#include "pause.h"
+#include "signals-linux.h"
+#include "system.h"
 
 static_assert(sizeof(off_t) >= 8, "files over 2 GiB need 64-bit offsets");
 
 namespace {
 
-using os_calls::done;
-using os_calls::done_if;
-using os_calls::failed;
-using os_calls::File_info;
-using os_calls::Kind;
-using os_calls::Status;
+using File_info = System::File_info;
+using Kind = System::Kind;
+using Terminal_modes = System::Terminal_modes;
+
+Status done(std::size_t moved = 0) { return Status::done(moved); }
+Status failed() { return Status::failed(errno); }
+// What a call that reports success or failure did; errno tells why it failed.
+Status done_if(bool succeeded) { return succeeded ? done() : failed(); }
 
 // Moves a descriptor that took the place of a closed standard stream above
 // them, so that console input and output never reach a data file.
@@ -122,8 +125,10 @@ File_info info_of(const struct stat& status) {
 // What a read(2) or write(2) that returned `result` did.
 Status transfer(ssize_t result) {
   if (result >= 0) return done(static_cast<std::size_t>(result));
-  if (errno == EINTR) return {Status::Code::interrupted};
-  if (errno == EAGAIN || errno == EWOULDBLOCK) return {Status::Code::not_ready};
+  if (errno == EINTR) return Status::of(Status::Code::interrupted);
+  if (errno == EAGAIN || errno == EWOULDBLOCK) {
+    return Status::of(Status::Code::not_ready);
+  }
   return failed();
 }
 
@@ -158,12 +163,135 @@ bool sync_folder_of(int fd, const std::string& path) {
   return ::close(folder) == 0 && synced;
 }
 
+// The signals that the table says are held during a long line, or that
+// put the terminal back first, the real-time ones included.
+sigset_t signals_that(bool Signal_use::*use) {
+  sigset_t chosen;
+  sigemptyset(&chosen);
+  for (const Signal_use& signal : signal_uses) {
+    if (!(signal.*use)) continue;
+    if (signal.number != real_time) {
+      sigaddset(&chosen, signal.number);
+      continue;
+    }
+    for (int number = SIGRTMIN; number <= SIGRTMAX; ++number) {
+      sigaddset(&chosen, number);
+    }
+  }
+  return chosen;
+}
+
 sigset_t mask_before_hold;
 
-class Posix_system final : public os_calls::System {
+// The terminal whose modes are kept, and those modes; the signal handlers
+// put them back.
+int kept_terminal = -1;
+termios kept_modes{};
+
+void set_modes_now(int fd, const termios& modes) {
+  while (::tcsetattr(fd, TCSANOW, &modes) != 0 && errno == EINTR) {
+  }
+}
+
+// Takes the signal's default action now, with the signal let through.
+void take_default_action(int signal_number) {
+  struct sigaction default_action {};
+  default_action.sa_handler = SIG_DFL;
+  sigemptyset(&default_action.sa_mask);
+  ::sigaction(signal_number, &default_action, nullptr);
+  sigset_t only{};
+  sigemptyset(&only);
+  sigaddset(&only, signal_number);
+  ::sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  ::raise(signal_number);
+}
+
+extern "C" void put_back_on_signal(int signal_number) {
+  const int saved_errno = errno;
+  termios at_signal{};
+  const bool known = ::tcgetattr(kept_terminal, &at_signal) == 0;
+  set_modes_now(kept_terminal, kept_modes);
+  take_default_action(signal_number);
+  // Only a stop returns here, once the program is continued.
+  struct sigaction again {};
+  again.sa_handler = put_back_on_signal;
+  again.sa_mask = signals_that(&Signal_use::restores);
+  ::sigaction(signal_number, &again, nullptr);
+  if (known) set_modes_now(kept_terminal, at_signal);
+  errno = saved_errno;
+}
+
+// Room for every signal's number: Linux has 64, a few systems 128.
+constexpr int signal_room = 129;
+
+// The handlers for as long as modes are kept; a signal that the program
+// was started ignoring (or ignores itself) stays ignored.
+class Signal_handlers {
+ public:
+  void take() {
+    struct sigaction ours {};
+    ours.sa_handler = put_back_on_signal;
+    ours.sa_mask = signals_that(&Signal_use::restores);
+    for (int number = 1; number < signal_room; ++number) {
+      taken_[number] = false;
+      if (sigismember(&ours.sa_mask, number) != 1 ||
+          ::sigaction(number, nullptr, &previous_[number]) != 0 ||
+          previous_[number].sa_handler == SIG_IGN) {
+        continue;
+      }
+      taken_[number] = ::sigaction(number, &ours, nullptr) == 0;
+    }
+  }
+  void give_back() {
+    for (int number = 1; number < signal_room; ++number) {
+      if (taken_[number]) ::sigaction(number, &previous_[number], nullptr);
+      taken_[number] = false;
+    }
+  }
+
+ private:
+  struct sigaction previous_[signal_room] = {};
+  bool taken_[signal_room] = {};
+};
+
+Signal_handlers handlers;
+
+bool has(tcflag_t flags, tcflag_t flag) { return (flags & flag) != 0; }
+
+void set_flag(tcflag_t& flags, tcflag_t flag, bool on) {
+  if (on) {
+    flags |= flag;
+  } else {
+    flags &= ~flag;
+  }
+}
+
+Terminal_modes modes_of(const termios& modes) {
+  Terminal_modes ours;
+  ours.line_mode = has(modes.c_lflag, ICANON);
+  ours.echo = has(modes.c_lflag, ECHO);
+  ours.cr_read_as_lf = has(modes.c_iflag, ICRNL);
+  ours.cr_dropped = has(modes.c_iflag, IGNCR);
+  ours.lf_read_as_cr = has(modes.c_iflag, INLCR);
+  ours.fewest_bytes = modes.c_cc[VMIN];
+  ours.wait_tenths = modes.c_cc[VTIME];
+  return ours;
+}
+
+void apply(const Terminal_modes& ours, termios& modes) {
+  set_flag(modes.c_lflag, ICANON, ours.line_mode);
+  set_flag(modes.c_lflag, ECHO, ours.echo);
+  set_flag(modes.c_iflag, ICRNL, ours.cr_read_as_lf);
+  set_flag(modes.c_iflag, IGNCR, ours.cr_dropped);
+  set_flag(modes.c_iflag, INLCR, ours.lf_read_as_cr);
+  modes.c_cc[VMIN] = static_cast<cc_t>(ours.fewest_bytes);
+  modes.c_cc[VTIME] = static_cast<cc_t>(ours.wait_tenths);
+}
+
+class Posix_system final : public System {
  public:
   void prepare_process() override;
-  Status open_file(const char* name, os_calls::Access access, int& fd,
+  Status open_file(const char* name, Access access, int& fd,
                    std::string& new_entry) override;
   const char* line_end() const override { return "\n"; }
   void use_binary(int) override {}  // nothing here translates
@@ -171,7 +299,7 @@ class Posix_system final : public os_calls::System {
   bool can_read(int fd) override;
   Status describe(int fd, File_info& info) override;
   Status describe_named(const char* name, File_info& info) override;
-  Status lock_file(int fd, os_calls::Lock_mode mode) override;
+  Status lock_file(int fd, Lock_mode mode) override;
   Status empty_file(int fd) override {
     return done_if(::ftruncate(fd, 0) == 0);
   }
@@ -187,15 +315,18 @@ class Posix_system final : public os_calls::System {
   void release_ending_signals() override;
   Status sync_file(int fd, const std::string& new_entry) override;
   Status close_file(int fd) override { return done_if(::close(fd) == 0); }
-  void pause_console(int input, Byte_source& keys, std::istream& in,
-                     std::ostream& out) override {
-    ::pause_console(*this, input, keys, in, out);
+  Status terminal_modes(int fd, Terminal_modes& modes) override;
+  Status set_terminal_modes(int fd, const Terminal_modes& modes) override;
+  Status keep_terminal_modes(int fd) override;
+  Status put_back_terminal_modes() override;
+  Status read_within(int fd, char* buffer, std::size_t size,
+                     int milliseconds) override;
+  Status discard_typed_ahead(int fd) override {
+    return done_if(::tcflush(fd, TCIFLUSH) == 0);
   }
-  void hold_line_mode(int input) override { ::hold_line_mode(input); }
-  void release_line_mode() override { ::release_line_mode(); }
-  bool console_closes_at_the_end(int input) override {
-    return ::console_closes_at_the_end(input);
-  }
+  bool pause_own_way() override { return false; }
+  // A terminal of POSIX stays open after the program.
+  bool console_closes_at_the_end(int) override { return false; }
 };
 
 void Posix_system::prepare_process() {
@@ -203,10 +334,10 @@ void Posix_system::prepare_process() {
   ::signal(SIGPIPE, SIG_IGN);
 }
 
-Status Posix_system::open_file(const char* name, os_calls::Access access,
+Status Posix_system::open_file(const char* name, System::Access access,
                                int& fd, std::string& new_entry) {
   new_entry.clear();
-  if (access == os_calls::Access::write) {
+  if (access == System::Access::write) {
     fd = above_standard_streams(open_for_writing(name, new_entry));
     return done_if(fd >= 0);
   }
@@ -239,12 +370,12 @@ Status Posix_system::describe_named(const char* name, File_info& info) {
   return done();
 }
 
-Status Posix_system::lock_file(int fd, os_calls::Lock_mode mode) {
+Status Posix_system::lock_file(int fd, System::Lock_mode mode) {
   const int how =
-      (mode == os_calls::Lock_mode::shared ? LOCK_SH : LOCK_EX) | LOCK_NB;
+      (mode == System::Lock_mode::shared ? LOCK_SH : LOCK_EX) | LOCK_NB;
   while (::flock(fd, how) != 0) {
-    if (errno == EWOULDBLOCK) return {Status::Code::held};
-    if (errno != EINTR) return {Status::Code::no_locks};
+    if (errno == EWOULDBLOCK) return Status::of(Status::Code::held);
+    if (errno != EINTR) return Status::of(Status::Code::no_locks);
   }
   return done();
 }
@@ -252,7 +383,7 @@ Status Posix_system::lock_file(int fd, os_calls::Lock_mode mode) {
 Status Posix_system::read_some(int fd, char* buffer, std::size_t size) {
   ssize_t got = ::read(fd, buffer, size);
   if (got == 0 && size > 0 && waits_for_a_key(fd)) {
-    return {Status::Code::not_ready};
+    return Status::of(Status::Code::not_ready);
   }
   return transfer(got);
 }
@@ -263,19 +394,18 @@ Status Posix_system::wait_until_ready(int fd, bool for_writing,
   for (;;) {
     int got = ::poll(&ready, 1, milliseconds);
     if (got > 0) return done();
-    if (got == 0) return {Status::Code::not_ready};  // the time ran out
+    if (got == 0) return Status::of(Status::Code::not_ready);  // the time ran out
     if (errno != EINTR) return failed();
   }
 }
 
-// Every signal that can be blocked is held, the real-time ones too: any of
-// them may end the program, and none may tear the line. A fault that the
-// program itself raises (a bad address, say) is delivered all the same,
-// for the system does not let it be blocked.
+// Every signal that can be held is, the real-time ones too: any of them may
+// end the program, and none may tear the line. A fault that the program
+// itself raises (a bad address, say) is delivered all the same, for the
+// system does not let it be held.
 void Posix_system::hold_ending_signals() {
-  sigset_t every;
-  sigfillset(&every);
-  ::sigprocmask(SIG_BLOCK, &every, &mask_before_hold);
+  static const sigset_t held = signals_that(&Signal_use::held);
+  ::sigprocmask(SIG_BLOCK, &held, &mask_before_hold);
 }
 
 void Posix_system::release_ending_signals() {
@@ -289,9 +419,59 @@ Status Posix_system::sync_file(int fd, const std::string& new_entry) {
   return done_if(new_entry.empty() || sync_folder_of(fd, new_entry));
 }
 
+Status Posix_system::terminal_modes(int fd, Terminal_modes& modes) {
+  termios now{};
+  if (::tcgetattr(fd, &now) != 0) return failed();
+  modes = modes_of(now);
+  return done();
+}
+
+Status Posix_system::set_terminal_modes(int fd, const Terminal_modes& modes) {
+  termios now{};
+  if (::tcgetattr(fd, &now) != 0) return failed();
+  apply(modes, now);
+  while (::tcsetattr(fd, TCSANOW, &now) != 0) {
+    if (errno != EINTR) return failed();
+  }
+  return done();
+}
+
+Status Posix_system::keep_terminal_modes(int fd) {
+  termios now{};
+  if (::tcgetattr(fd, &now) != 0) return failed();
+  if (kept_terminal >= 0) handlers.give_back();
+  kept_terminal = fd;
+  kept_modes = now;
+  handlers.take();
+  return done();
+}
+
+Status Posix_system::put_back_terminal_modes() {
+  if (kept_terminal < 0) return done();
+  Status put = done();
+  while (::tcsetattr(kept_terminal, TCSANOW, &kept_modes) != 0) {
+    if (errno != EINTR) {
+      put = failed();
+      break;
+    }
+  }
+  handlers.give_back();
+  kept_terminal = -1;
+  return put;
+}
+
+Status Posix_system::read_within(int fd, char* buffer, std::size_t size,
+                                 int milliseconds) {
+  pollfd ready{fd, POLLIN, 0};
+  int got = ::poll(&ready, 1, milliseconds);
+  if (got == 0) return Status::of(Status::Code::not_ready);
+  if (got < 0) return transfer(-1);
+  return transfer(::read(fd, buffer, size));
+}
+
 }  // namespace
 
-os_calls::System& os_calls::this_system() {
+System& this_system() {
   static Posix_system system;
   return system;
 }

@@ -1,15 +1,15 @@
 // What a run over a data file and the console is, to everything that drives
 // one (the program frame, the runs in memory, fuzzing): how it ends, and the
 // description of a program, its files and the messages that name them.
-#ifndef TEXT_RUN_H_
-#define TEXT_RUN_H_
+#ifndef PROGRAM_PROGRAM_DESCRIPTION_H_
+#define PROGRAM_PROGRAM_DESCRIPTION_H_
 
 #include <ios>
 #include <istream>
 #include <ostream>
 
 // How a run ended: normally, or at the first stream that failed.
-enum class Run_end { normal, console_failed, output_failed, input_failed };
+enum class Run_end { normal, answers_failed, output_failed, input_failed };
 
 // The end that the run's streams show: the first one that failed (a read
 // or write error, not the end of an input), in the order the operator is
@@ -49,4 +49,4 @@ struct Program {
 // The file whose message tells of a run's end; nullptr for a normal end.
 const Data_file* file_at_fault(const Program& program, Run_end end);
 
-#endif  // TEXT_RUN_H_
+#endif  // PROGRAM_PROGRAM_DESCRIPTION_H_

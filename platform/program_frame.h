@@ -1,10 +1,20 @@
 // The frame of a console program that turns one data file into another: open
 // the input, then the output, run, close the output, then the input, pause.
-#ifndef PLATFORM_PROGRAM_H_
-#define PLATFORM_PROGRAM_H_
+#ifndef PLATFORM_PROGRAM_FRAME_H_
+#define PLATFORM_PROGRAM_FRAME_H_
 
-#include "os_calls.h"
-#include "run.h"
+#include "program_description.h"
+#include "system.h"
+
+// How a run of the frame ended: its exit status, the file whose message the
+// operator was shown (none after a normal end, or when no message could be
+// shown), and the cause that the system gave for that file's failure, which
+// no screen shows (done when the system gave none).
+struct Program_end {
+  int status = 0;
+  const Data_file* at_fault = nullptr;
+  Status cause;
+};
 
 // Opens both files of `program` on `system`, runs it over them and the console,
 // puts the output on stable storage, closes the files and, after a normal end,
@@ -16,12 +26,12 @@
 // on a data file gets nothing: the message goes to standard error, unless
 // that is a data file too. A console that could not be written gives
 // status 1 at the end; so does memory that ran out, reported as what the
-// run was doing. Returns the exit status.
-int run_console_program(os_calls::System& system, const Program& program);
+// run was doing.
+Program_end run_console_program(System& system, const Program& program);
 
 // The whole program: the command line's answer when arguments are given
 // (see answer_arguments()), else the run. Returns the exit status.
-int program_main(os_calls::System& system, int argc, const char* const* argv,
+int program_main(System& system, int argc, const char* const* argv,
                  const Program& program);
 
-#endif  // PLATFORM_PROGRAM_H_
+#endif  // PLATFORM_PROGRAM_FRAME_H_

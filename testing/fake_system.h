@@ -1,9 +1,10 @@
 // A system in memory that a test makes and hands to the real Os_file and
-// all that is built on it: files by name, a console, the pause, and faults
-// that a test plans: the n-th call of a kind, on a file or on the console,
-// fails in a chosen way. Each test makes its own; nothing is shared.
-#ifndef TESTING_FAKE_OS_CALLS_H_
-#define TESTING_FAKE_OS_CALLS_H_
+// all that is built on it: files by name, a console that may be a terminal
+// with modes, and faults that a test plans: the n-th call of a kind, on a
+// file or on the console, fails in a chosen way. Each test makes its own;
+// nothing is shared.
+#ifndef TESTING_FAKE_SYSTEM_H_
+#define TESTING_FAKE_SYSTEM_H_
 
 #include <cstddef>
 #include <limits>
@@ -12,21 +13,40 @@
 #include <utility>
 #include <vector>
 
-#include "os_calls.h"
+#include "system.h"
 
 // The kinds of call that a fault plan counts; stat is a file's description
 // (what it is, its size and its last write), made of a file opened by name.
-enum class Fake_call { open, lock, read, write, truncate, sync, close, stat };
+// The rest are the terminal's: its modes read, set, kept and put back, a
+// read that waits a limited time, and typed-ahead input thrown away.
+enum class Fake_call {
+  open,
+  lock,
+  read,
+  write,
+  truncate,
+  sync,
+  close,
+  stat,
+  get_modes,
+  set_modes,
+  keep_modes,
+  put_back_modes,
+  read_within,
+  discard,
+};
 
 // How a planned call fails.
 enum class Fake_fault {
-  fails,        // an open, a truncate, a sync or a close that fails
+  fails,        // an open, a truncate, a sync, a close or a call of the
+                // terminal that fails
   interrupted,  // a read or a write that a signal interrupts
   not_ready,    // a read or a write on a descriptor made non-blocking
   short_write,  // a write that moves only `bytes` bytes (0: none, and no
                 // error either, as a driver that accepts nothing)
   no_space,     // a write on a full disk
   io_error,     // a read or a write that the device fails
+  hung_up,      // a read of a terminal that hung up: the end, at once
   lock_held,    // a lock that another run holds
   no_locks,     // a file system that gives no locks
 };
@@ -43,10 +63,12 @@ struct Planned_fault {
   std::size_t bytes = 0;  // for a short write
 };
 
-class Fake_system final : public os_calls::System {
- public:
-  using Status = os_calls::Status;
+// Whether two terminals' modes are the same in all that the frame sets.
+bool modes_equal(const System::Terminal_modes& one,
+                 const System::Terminal_modes& other);
 
+class Fake_system final : public System {
+ public:
   // What a test sets before the run and reads after it.
   std::map<std::string, std::string> files;
   std::string console_input;
@@ -79,11 +101,21 @@ class Fake_system final : public os_calls::System {
   bool signals_held = false;
   // The console closes with the program (started from Explorer, say).
   bool console_of_its_own = false;
-  bool paused = false;
-  // The console's line mode, held for the answers: whether it is held now,
-  // and whether it still was when the pause began.
-  bool line_mode_held = false;
-  bool line_mode_held_at_pause = false;
+  // The system pauses its own way (as Windows' command interpreter does),
+  // and showed "(pause)".
+  bool pauses_own_way = false;
+
+  // The console as a terminal: its modes now, and for each read of it the
+  // modes it was read in. In line mode a read gives at most one line, as a
+  // terminal does; else at most most_per_read bytes. A read_within() that
+  // finds nothing left tells that its time ran out.
+  bool console_is_terminal = false;
+  Terminal_modes terminal;
+  std::vector<Terminal_modes> modes_at_read;
+  // The modes kept to be put back, while they are.
+  bool modes_kept = false;
+  // The console input thrown away as typed ahead.
+  std::string discarded;
   // The calls made, by kind and target, and all of them in order.
   std::map<std::pair<Fake_call, std::string>, std::size_t> calls;
   std::vector<std::pair<Fake_call, std::string>> log;
@@ -100,28 +132,32 @@ class Fake_system final : public os_calls::System {
   bool inside_a_call() const { return calls_running_ > 0; }
 
   void prepare_process() override {}
-  Status open_file(const char* name, os_calls::Access access, int& fd,
+  Status open_file(const char* name, System::Access access, int& fd,
                    std::string& new_entry) override;
   const char* line_end() const override { return "\n"; }
   void use_binary(int) override {}
-  bool is_terminal(int) override { return false; }
+  bool is_terminal(int fd) override { return fd == 0 && console_is_terminal; }
   bool can_read(int fd) override;
-  Status describe(int fd, os_calls::File_info& info) override;
-  Status describe_named(const char* name, os_calls::File_info& info) override;
-  Status lock_file(int fd, os_calls::Lock_mode mode) override;
+  Status describe(int fd, System::File_info& info) override;
+  Status describe_named(const char* name, System::File_info& info) override;
+  Status lock_file(int fd, System::Lock_mode mode) override;
   Status empty_file(int fd) override;
   Status read_some(int fd, char* buffer, std::size_t size) override;
   Status write_some(int fd, const char* data, std::size_t size) override;
-  Status wait_until_ready(int, bool, int) override { return os_calls::done(); }
+  Status wait_until_ready(int, bool, int) override { return Status::done(); }
   Status truncate_to(int fd, long long size) override;
   void hold_ending_signals() override { signals_held = true; }
   void release_ending_signals() override { signals_held = false; }
   Status sync_file(int fd, const std::string& new_entry) override;
   Status close_file(int fd) override;
-  void pause_console(int input, Byte_source& keys, std::istream& in,
-                     std::ostream& out) override;
-  void hold_line_mode(int) override { line_mode_held = true; }
-  void release_line_mode() override { line_mode_held = false; }
+  Status terminal_modes(int fd, Terminal_modes& modes) override;
+  Status set_terminal_modes(int fd, const Terminal_modes& modes) override;
+  Status keep_terminal_modes(int fd) override;
+  Status put_back_terminal_modes() override;
+  Status read_within(int fd, char* buffer, std::size_t size,
+                     int milliseconds) override;
+  Status discard_typed_ahead(int fd) override;
+  bool pause_own_way() override;
   bool console_closes_at_the_end(int) override { return console_of_its_own; }
 
  private:
@@ -136,10 +172,12 @@ class Fake_system final : public os_calls::System {
   const Planned_fault* fault_for(Fake_call call, const std::string& target);
   const Planned_fault* fault_for(Fake_call call, int fd);
   std::size_t moved(std::size_t size, const Planned_fault* fault) const;
+  Status read_console(char* buffer, std::size_t size);
   std::size_t room_at(const std::string& contents, std::size_t offset) const;
-  os_calls::File_info info_of(const std::string& name);
+  System::File_info info_of(const std::string& name);
 
   std::size_t console_read_ = 0;
+  Terminal_modes kept_;
   std::vector<Open_file> open_files_;
   // Each file's number, given when it is first met, and how often it was
   // changed: its time of the last write.
@@ -152,4 +190,4 @@ class Fake_system final : public os_calls::System {
   int calls_running_ = 0;
 };
 
-#endif  // TESTING_FAKE_OS_CALLS_H_
+#endif  // TESTING_FAKE_SYSTEM_H_

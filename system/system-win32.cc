@@ -7,11 +7,12 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 
-#include "os_calls.h"
-#include "pause.h"
+#include "system.h"
 
 namespace {
 
@@ -36,19 +37,30 @@ OVERLAPPED lock_place() {
   return place;
 }
 
-using os_calls::done;
-using os_calls::done_if;
-using os_calls::failed;
-using os_calls::File_info;
-using os_calls::Kind;
-using os_calls::Status;
+using File_info = System::File_info;
+using Kind = System::Kind;
+using Terminal_modes = System::Terminal_modes;
+
+Status done(std::size_t moved = 0) { return Status::done(moved); }
+// What a call of the C runtime did; errno tells why it failed.
+Status done_if(bool succeeded) {
+  return succeeded ? done() : Status::failed(errno);
+}
+// What a call of Windows' own did; GetLastError() tells why it failed.
+Status done_if_windows(bool succeeded) {
+  return succeeded ? done()
+                   : Status::failed(static_cast<int>(::GetLastError()));
+}
+// A call that this system does not have.
+Status not_here() { return Status::failed(ENOSYS); }
+
+constexpr int last_standard_stream = 2;
 
 // Moves a descriptor that took the place of a standard stream the program
 // was started without above them, so that console input and output never
 // reach a data file. The runtime gives the lowest free number, so each copy
 // takes the next one until one lies above; none is inherited.
 int above_standard_streams(int fd) {
-  constexpr int last_standard_stream = 2;
   if (fd < 0 || fd > last_standard_stream) return fd;
   int moved = above_standard_streams(::_dup(fd));
   ::_close(fd);
@@ -104,10 +116,10 @@ BOOL WINAPI hold_interrupt(DWORD event) {
   return TRUE;
 }
 
-class Windows_system final : public os_calls::System {
+class Windows_system final : public System {
  public:
   void prepare_process() override;
-  Status open_file(const char* name, os_calls::Access access, int& fd,
+  Status open_file(const char* name, System::Access access, int& fd,
                    std::string& new_entry) override;
   const char* line_end() const override { return "\r\n"; }
   void use_binary(int fd) override { ::_setmode(fd, _O_BINARY); }
@@ -115,28 +127,33 @@ class Windows_system final : public os_calls::System {
   bool can_read(int fd) override;
   Status describe(int fd, File_info& info) override;
   Status describe_named(const char* name, File_info& info) override;
-  Status lock_file(int fd, os_calls::Lock_mode mode) override;
+  Status lock_file(int fd, System::Lock_mode mode) override;
   Status empty_file(int fd) override {
     return done_if(::_chsize_s(fd, 0) == 0);
   }
   Status read_some(int fd, char* buffer, std::size_t size) override;
   Status write_some(int fd, const char* data, std::size_t size) override;
   // A Windows console or pipe is never non-blocking.
-  Status wait_until_ready(int, bool, int) override { return failed(); }
+  Status wait_until_ready(int, bool, int) override { return not_here(); }
   Status truncate_to(int fd, long long size) override;
   void hold_ending_signals() override;
   void release_ending_signals() override;
   Status sync_file(int fd, const std::string& new_entry) override;
   Status close_file(int fd) override;
-  void pause_console(int input, Byte_source& keys, std::istream& in,
-                     std::ostream& out) override {
-    ::pause_console(*this, input, keys, in, out);
+  // A console's line input is left as the caller set it: the system's own
+  // line input already ends an answer at Enter. So it has no modes here.
+  Status terminal_modes(int, Terminal_modes&) override { return not_here(); }
+  Status set_terminal_modes(int, const Terminal_modes&) override {
+    return not_here();
   }
-  void hold_line_mode(int input) override { ::hold_line_mode(input); }
-  void release_line_mode() override { ::release_line_mode(); }
-  bool console_closes_at_the_end(int input) override {
-    return ::console_closes_at_the_end(input);
+  Status keep_terminal_modes(int) override { return not_here(); }
+  Status put_back_terminal_modes() override { return done(); }
+  Status read_within(int, char*, std::size_t, int) override {
+    return not_here();
   }
+  Status discard_typed_ahead(int) override { return not_here(); }
+  bool pause_own_way() override;
+  bool console_closes_at_the_end(int input) override;
 };
 
 // Neither a file-size limit nor a pipe's reader ends a Windows program.
@@ -144,10 +161,10 @@ void Windows_system::prepare_process() {}
 
 // The system keeps a new file's name with its data (see sync_file()), so
 // `new_entry` stays empty here.
-Status Windows_system::open_file(const char* name, os_calls::Access access,
+Status Windows_system::open_file(const char* name, System::Access access,
                                  int& fd, std::string& new_entry) {
   new_entry.clear();
-  if (access == os_calls::Access::write) {
+  if (access == System::Access::write) {
     fd = above_standard_streams(
         ::_open(name, _O_WRONLY | _O_CREAT | _O_BINARY | _O_NOINHERIT,
                 _S_IREAD | _S_IWRITE));
@@ -182,8 +199,7 @@ Status Windows_system::describe(int fd, File_info& info) {
   if (is_disk_file(fd) && describe_disk_file(handle, info)) return done();
   info = File_info{};
   info.kind = Kind::device;
-  constexpr int last_standard_stream = 2;
-  return done_if(!is_disk_file(fd) || fd <= last_standard_stream);
+  return done_if_windows(!is_disk_file(fd) || fd <= last_standard_stream);
 }
 
 // The file is opened for no access at all, which no other open's sharing
@@ -195,35 +211,38 @@ Status Windows_system::describe_named(const char* name, File_info& info) {
       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (named == INVALID_HANDLE_VALUE) {
     DWORD error = ::GetLastError();
-    return done_if(error == ERROR_FILE_NOT_FOUND ||
-                   error == ERROR_PATH_NOT_FOUND);
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
+      return done();
+    }
+    return Status::failed(static_cast<int>(error));
   }
   bool described = describe_disk_file(named, info);
+  Status told = done_if_windows(described);
   ::CloseHandle(named);
-  return done_if(described);
+  return told;
 }
 
-Status Windows_system::lock_file(int fd, os_calls::Lock_mode mode) {
+Status Windows_system::lock_file(int fd, System::Lock_mode mode) {
   OVERLAPPED place = lock_place();
   DWORD flags = LOCKFILE_FAIL_IMMEDIATELY;
-  if (mode == os_calls::Lock_mode::exclusive) flags |= LOCKFILE_EXCLUSIVE_LOCK;
+  if (mode == System::Lock_mode::exclusive) flags |= LOCKFILE_EXCLUSIVE_LOCK;
   if (::LockFileEx(handle_of(fd), flags, 0, 1, 0, &place)) return done();
   // Only a lock held by another run stops this one.
-  if (::GetLastError() == ERROR_LOCK_VIOLATION) return {Status::Code::held};
-  return {Status::Code::no_locks};
+  if (::GetLastError() == ERROR_LOCK_VIOLATION) return Status::of(Status::Code::held);
+  return Status::of(Status::Code::no_locks);
 }
 
 // The runtime's calls are never interrupted, and a Windows console or pipe
 // is never non-blocking.
 Status Windows_system::read_some(int fd, char* buffer, std::size_t size) {
   int got = ::_read(fd, buffer, chunk(size));
-  if (got < 0) return failed();
+  if (got < 0) return Status::failed(errno);
   return done(static_cast<std::size_t>(got));
 }
 
 Status Windows_system::write_some(int fd, const char* data, std::size_t size) {
   int put = ::_write(fd, data, chunk(size));
-  if (put < 0) return failed();
+  if (put < 0) return Status::failed(errno);
   return done(static_cast<std::size_t>(put));
 }
 
@@ -250,7 +269,7 @@ void Windows_system::release_ending_signals() {
 
 // Flushing a file puts its data and its entry in the directory on disk.
 Status Windows_system::sync_file(int fd, const std::string& /*new_entry*/) {
-  return done_if(::FlushFileBuffers(handle_of(fd)) != 0);
+  return done_if_windows(::FlushFileBuffers(handle_of(fd)) != 0);
 }
 
 Status Windows_system::close_file(int fd) {
@@ -261,9 +280,24 @@ Status Windows_system::close_file(int fd) {
   return done_if(::_close(fd) == 0);
 }
 
+// The command interpreter's own "pause", run only when the system reports
+// an interpreter; its prompt and its key are its own.
+bool Windows_system::pause_own_way() {
+  if (std::system(nullptr) != 0) std::system("pause");
+  return true;
+}
+
+// Explorer gives a program a console of its own, and the window goes with
+// the last process on it; one started from a command prompt or a script
+// shares that console with its parent.
+bool Windows_system::console_closes_at_the_end(int input) {
+  DWORD processes[2];
+  return ::_isatty(input) != 0 && ::GetConsoleProcessList(processes, 2) == 1;
+}
+
 }  // namespace
 
-os_calls::System& os_calls::this_system() {
+System& this_system() {
   static Windows_system system;
   return system;
 }

@@ -1,32 +1,58 @@
-// The system calls of Os_file, and the pause, over files in memory.
-#include "fake_os_calls.h"
+// The system calls of Os_file and of the console's terminal, over files and
+// a console in memory.
+#include "fake_system.h"
 
 #include <algorithm>
+#include <cerrno>
 
-using os_calls::done;
-using os_calls::done_if;
-using os_calls::failed;
-using os_calls::File_info;
-using os_calls::Kind;
-using Status = os_calls::Status;
+using File_info = System::File_info;
+using Kind = System::Kind;
 
 namespace {
 
 constexpr int first_file_fd = 3;
 
+Status done(std::size_t moved = 0) { return Status::done(moved); }
+// A failure with the cause a real system would give it.
+Status failed(int error = EIO) { return Status::failed(error); }
+Status done_if(bool succeeded, int error = EIO) {
+  return succeeded ? done() : failed(error);
+}
+
 // What a read or a write does when its planned fault lets nothing move;
 // false when it lets bytes move.
 bool moves_nothing(const Planned_fault* fault, Status& result) {
   if (!fault || fault->fault == Fake_fault::short_write) return false;
-  result.moved = 0;
-  result.code =
-      fault->fault == Fake_fault::interrupted ? Status::Code::interrupted
-      : fault->fault == Fake_fault::not_ready ? Status::Code::not_ready
-                                              : Status::Code::failed;
+  switch (fault->fault) {
+    case Fake_fault::interrupted:
+      result = Status::of(Status::Code::interrupted);
+      break;
+    case Fake_fault::not_ready:
+      result = Status::of(Status::Code::not_ready);
+      break;
+    case Fake_fault::hung_up:
+      result = done(0);
+      break;
+    case Fake_fault::no_space:
+      result = failed(ENOSPC);
+      break;
+    default:
+      result = failed(EIO);
+  }
   return true;
 }
 
 }  // namespace
+
+bool modes_equal(const System::Terminal_modes& one,
+                 const System::Terminal_modes& other) {
+  return one.line_mode == other.line_mode && one.echo == other.echo &&
+         one.cr_read_as_lf == other.cr_read_as_lf &&
+         one.cr_dropped == other.cr_dropped &&
+         one.lf_read_as_cr == other.lf_read_as_cr &&
+         one.fewest_bytes == other.fewest_bytes &&
+         one.wait_tenths == other.wait_tenths;
+}
 
 // Marks a call of the system in memory for as long as it runs.
 class Fake_system::Inside {
@@ -108,15 +134,15 @@ void Fake_system::set_write_time(const std::string& name, long long modified) {
   ++times_set_[name];
 }
 
-Status Fake_system::open_file(const char* name, os_calls::Access access,
+Status Fake_system::open_file(const char* name, System::Access access,
                               int& fd, std::string& new_entry) {
   Inside inside(*this);
   bool exists = files.count(name) != 0;
   new_entry.clear();
   fd = -1;
-  if (fault_for(Fake_call::open, name)) return failed();
-  if (!exists && access == os_calls::Access::write) new_entry = name;
-  if (access == os_calls::Access::read && !exists) return failed();
+  if (fault_for(Fake_call::open, name)) return failed(EACCES);
+  if (!exists && access == System::Access::write) new_entry = name;
+  if (access == System::Access::read && !exists) return failed(ENOENT);
   if (!exists) files[name];
   open_files_.push_back({name, 0});
   fd = first_file_fd + static_cast<int>(open_files_.size()) - 1;
@@ -149,12 +175,14 @@ Status Fake_system::describe_named(const char* name, File_info& info) {
   return done();
 }
 
-Status Fake_system::lock_file(int fd, os_calls::Lock_mode) {
+Status Fake_system::lock_file(int fd, System::Lock_mode) {
   Inside inside(*this);
   const Planned_fault* fault = fault_for(Fake_call::lock, fd);
   if (!fault) return done();
-  if (fault->fault == Fake_fault::lock_held) return {Status::Code::held};
-  return {Status::Code::no_locks};
+  if (fault->fault == Fake_fault::lock_held) {
+    return Status::of(Status::Code::held);
+  }
+  return Status::of(Status::Code::no_locks);
 }
 
 Status Fake_system::empty_file(int fd) {
@@ -168,18 +196,14 @@ Status Fake_system::empty_file(int fd) {
 Status Fake_system::read_some(int fd, char* buffer, std::size_t size) {
   Inside inside(*this);
   Status result = done();
-  const std::string* data = &console_input;
-  std::size_t* offset = &console_read_;
-  if (Open_file* file = file_of(fd)) {
-    data = &files[file->name];
-    offset = &file->offset;
-  } else if (fd != 0) {
-    return failed();
-  }
+  Open_file* file = file_of(fd);
+  if (!file && fd != 0) return failed(EBADF);
   if (moves_nothing(fault_for(Fake_call::read, fd), result)) return result;
-  result.moved = data->copy(buffer, std::min(size, most_per_read),
-                            std::min(*offset, data->size()));
-  *offset += result.moved;
+  if (!file) return read_console(buffer, size);
+  const std::string& data = files[file->name];
+  result.moved = data.copy(buffer, std::min(size, most_per_read),
+                           std::min(file->offset, data.size()));
+  file->offset += result.moved;
   return result;
 }
 
@@ -196,7 +220,7 @@ Status Fake_system::write_some(int fd, const char* data, std::size_t size) {
   } else if (Open_file* file = file_of(fd)) {
     std::string& contents = files[file->name];
     const std::size_t room = room_at(contents, file->offset);
-    if (room == 0 && size > 0) return failed();  // no space left
+    if (room == 0 && size > 0) return failed(ENOSPC);  // no space left
     put = std::min(put, room);
     contents.resize(std::max(contents.size(), file->offset));
     contents.replace(file->offset, put, data, put);
@@ -204,7 +228,7 @@ Status Fake_system::write_some(int fd, const char* data, std::size_t size) {
     ++file_changes_[file->name];
     file_writes_held += signals_held ? 'h' : '-';
   } else {
-    return failed();
+    return failed(EBADF);
   }
   result.moved = put;
   return result;
@@ -238,9 +262,88 @@ Status Fake_system::close_file(int fd) {
   return done_if(!fails);
 }
 
-void Fake_system::pause_console(int, Byte_source&, std::istream&,
-                                std::ostream& out) {
-  paused = true;
-  line_mode_held_at_pause = line_mode_held;
-  out << "(pause)" << std::flush;
+// A terminal in line mode gives one line a read, as the operator types it.
+Status Fake_system::read_console(char* buffer, std::size_t size) {
+  const std::size_t left =
+      console_input.size() - std::min(console_read_, console_input.size());
+  std::size_t most = std::min({size, most_per_read, left});
+  if (console_is_terminal) {
+    modes_at_read.push_back(terminal);
+    if (terminal.line_mode) {
+      std::size_t line_end = console_input.find('\n', console_read_);
+      if (line_end != std::string::npos) {
+        most = std::min(most, line_end + 1 - console_read_);
+      }
+    }
+  }
+  const std::size_t moved = console_input.copy(buffer, most, console_read_);
+  console_read_ += moved;
+  return done(moved);
+}
+
+Status Fake_system::terminal_modes(int fd, Terminal_modes& modes) {
+  Inside inside(*this);
+  if (fd != 0 || !console_is_terminal) return failed(ENOTTY);
+  if (fault_for(Fake_call::get_modes, fd)) return failed(EIO);
+  modes = terminal;
+  return done();
+}
+
+Status Fake_system::set_terminal_modes(int fd, const Terminal_modes& modes) {
+  Inside inside(*this);
+  if (fd != 0 || !console_is_terminal) return failed(ENOTTY);
+  if (fault_for(Fake_call::set_modes, fd)) return failed(EIO);
+  terminal = modes;
+  return done();
+}
+
+Status Fake_system::keep_terminal_modes(int fd) {
+  Inside inside(*this);
+  if (fd != 0 || !console_is_terminal) return failed(ENOTTY);
+  if (fault_for(Fake_call::keep_modes, fd)) return failed(EIO);
+  kept_ = terminal;
+  modes_kept = true;
+  return done();
+}
+
+// Modes that cannot be put back stay as they are; the handlers go all the
+// same.
+Status Fake_system::put_back_terminal_modes() {
+  Inside inside(*this);
+  if (!modes_kept) return done();
+  modes_kept = false;
+  if (fault_for(Fake_call::put_back_modes, 0)) return failed(EIO);
+  terminal = kept_;
+  return done();
+}
+
+Status Fake_system::read_within(int fd, char* buffer, std::size_t size,
+                                int) {
+  Inside inside(*this);
+  if (fd != 0 || !console_is_terminal) return failed(EBADF);
+  Status result = done();
+  if (moves_nothing(fault_for(Fake_call::read_within, fd), result)) {
+    return result;
+  }
+  if (console_read_ >= console_input.size()) {
+    return Status::of(Status::Code::not_ready);  // the time ran out
+  }
+  return read_console(buffer, size);
+}
+
+Status Fake_system::discard_typed_ahead(int fd) {
+  Inside inside(*this);
+  if (fd != 0 || !console_is_terminal) return failed(ENOTTY);
+  if (fault_for(Fake_call::discard, fd)) return failed(EIO);
+  if (console_read_ < console_input.size()) {
+    discarded += console_input.substr(console_read_);
+    console_read_ = console_input.size();
+  }
+  return done();
+}
+
+bool Fake_system::pause_own_way() {
+  if (!pauses_own_way) return false;
+  console_output += "(pause)";
+  return true;
 }

@@ -1,8 +1,9 @@
-// The few system calls under Os_file and the console, as one object that
-// the frame is handed: the real system's (this_system(), one implementation
-// per system) or one in memory that a test makes. Each call works on a
-// runtime descriptor and translates no byte, and each one that can fail
-// answers with a Status; questions (is this a terminal?) answer yes or no.
+// The few system calls under the files, the console and its terminal, as
+// one object that the frame is handed: the real system's (this_system(), one
+// implementation per system) or one in memory that a test makes. Each call
+// works on a runtime descriptor and translates no byte, and each one that
+// can fail answers with a Status; questions (is this a terminal?) answer yes
+// or no.
 //
 // What Os_file builds on them, and what each implementation must keep:
 // - A descriptor opened here never takes the place of a standard stream, and
@@ -14,7 +15,7 @@
 // - write_some() may move fewer bytes than asked (a disk that fills up moves
 //   what fits, the next write fails); Os_file writes on from there, and on a
 //   failure calls truncate_to() with the size the file had at the last end
-//   of a line (Os_file::mark_whole()), so that the file keeps whole lines
+//   of a line (Os_file::whole_up_to_here()), so that the file keeps whole lines
 //   only, whatever the number of writes the line took.
 // - Only Status::Code::held keeps a run from a file; a lock that is not
 //   there lets it go on. Os_file alone decides what a file is: it locks,
@@ -23,85 +24,60 @@
 //   comparisons of describe() and lock_file() let the run have it.
 // - sync_file() comes after the last write and before close_file(); a
 //   failure of either is the file's write error.
-#ifndef SYSTEM_OS_CALLS_H_
-#define SYSTEM_OS_CALLS_H_
+// - The frame alone decides which modes a terminal gets, and when; here
+//   they are read, set, kept and put back. Only a signal handler, where the
+//   frame cannot run, puts kept modes back by itself.
+#ifndef SYSTEM_SYSTEM_H_
+#define SYSTEM_SYSTEM_H_
 
 #include <cstddef>
-#include <istream>
-#include <ostream>
 #include <string>
 
-#include "byte_channel.h"
-
-namespace os_calls {
-
-// How a call of the system ended: the one shape of every answer that can
-// fail, from the system call up to Os_file.
-struct Status {
-  enum class Code {
-    done,         // as asked; a read or a write moved `moved` bytes, and a
-                  // read of none is the end of the input
-    interrupted,  // by a signal, before anything moved: make it again
-    not_ready,    // someone made the descriptor non-blocking: wait, then again
-    held,         // a lock that another process holds against this one
-    no_locks,     // no lock is to be had (a file system that gives none)
-    failed,       // an error of the file, the device or the system
-  };
-  Code code = Code::done;
-  std::size_t moved = 0;
-
-  bool ok() const { return code == Code::done; }
-};
-
-inline Status done(std::size_t moved = 0) {
-  return {Status::Code::done, moved};
-}
-inline Status failed() { return {Status::Code::failed, 0}; }
-inline Status done_if(bool succeeded) { return succeeded ? done() : failed(); }
-
-enum class Access {
-  read,   // an existing file, for reading only
-  write,  // for writing only, created if missing, never emptied at open
-};
-
-enum class Stream { input, output, error };
-
-// The runtime's descriptor of a standard stream: the same on every system.
-constexpr int descriptor_of(Stream which) {
-  return which == Stream::input ? 0 : which == Stream::output ? 1 : 2;
-}
-
-// What kind of file a descriptor or a name leads to.
-enum class Kind {
-  none,     // a closed descriptor, or a name that leads to no file
-  regular,  // the only kind that is locked, emptied, synced and watched
-  directory,
-  device,  // read and written at once without loss, never a data file:
-           // a character device (a terminal, a null or a full one); on
-           // Windows, any handle that is not a disk file
-  other,   // a pipe, a FIFO or a socket
-};
-
-// What the system tells of a file: its kind, which file it is (`volume`
-// and `number` together), and, to tell whether it changed, its size, the
-// time it was last written and the time its contents or entry last changed,
-// in the system's own unit. A program can set the time of the last write
-// back, but not the time of the change, which the system sets itself.
-struct File_info {
-  Kind kind = Kind::none;
-  unsigned long long volume = 0;
-  unsigned long long number = 0;
-  long long size = 0;
-  long long modified = 0;
-  long long changed = 0;
-};
-
-// A lock for a reader, which keeps out writers only, or for a writer, which
-// keeps out readers and writers.
-enum class Lock_mode { shared, exclusive };
+#include "status.h"
 
 class System {
  public:
+  enum class Access {
+    read,   // an existing file, for reading only
+    write,  // for writing only, created if missing, never emptied at open
+  };
+
+  enum class Stream { input, output, error };
+
+  // The runtime's descriptor of a standard stream: the same on every system.
+  static constexpr int descriptor_of(Stream which) {
+    return which == Stream::input ? 0 : which == Stream::output ? 1 : 2;
+  }
+
+  // What kind of file a descriptor or a name leads to.
+  enum class Kind {
+    none,     // a closed descriptor, or a name that leads to no file
+    regular,  // the only kind that is locked, emptied, synced and watched
+    directory,
+    device,  // read and written at once without loss, never a data file:
+             // a character device (a terminal, a null or a full one); on
+             // Windows, any handle that is not a disk file
+    other,   // a pipe, a FIFO or a socket
+  };
+
+  // What the system tells of a file: its kind, which file it is (`volume`
+  // and `number` together), and, to tell whether it changed, its size, the
+  // time it was last written and the time its contents or entry last changed,
+  // in the system's own unit. A program can set the time of the last write
+  // back, but not the time of the change, which the system sets itself.
+  struct File_info {
+    Kind kind = Kind::none;
+    unsigned long long volume = 0;
+    unsigned long long number = 0;
+    long long size = 0;
+    long long modified = 0;
+    long long changed = 0;
+  };
+
+  // A lock for a reader, which keeps out writers only, or for a writer, which
+  // keeps out readers and writers.
+  enum class Lock_mode { shared, exclusive };
+
   virtual ~System() = default;
 
   // Sets up the process for a run, once, before any file is opened: a write
@@ -183,22 +159,42 @@ class System {
 
   virtual Status close_file(int fd) = 0;
 
-  // Waits for one key press on the console whose standard input is the
-  // descriptor `input`, read as the text stream `in`, and whose output is
-  // `out`. A key read past `in` is read from `keys`, the same input's bytes
-  // with its signals and waits already handled. Returns at once when that
-  // input has already ended.
-  virtual void pause_console(int input, Byte_source& keys, std::istream& in,
-                             std::ostream& out) = 0;
+  // The modes of a terminal that the frame sets, for the answers and for
+  // the pause's key; every other mode is kept as the terminal has it.
+  struct Terminal_modes {
+    bool line_mode = true;       // a read gives a whole line, edited
+    bool echo = true;            // what is typed is shown
+    bool cr_read_as_lf = true;   // Enter's CR comes as a line end
+    bool cr_dropped = false;     // a CR is dropped
+    bool lf_read_as_cr = false;  // an LF comes as a CR
+    int fewest_bytes = 1;        // out of line mode, a read waits for as many
+    int wait_tenths = 0;         // or that many tenths of a second after one
+  };
 
-  // While the answers are read from the console whose standard input is
-  // `input`, makes Enter end a line on a terminal whatever modes the caller
-  // left (line mode, CR taken for a line end), and nothing else; the
-  // caller's modes come back at release_line_mode(), and before a signal
-  // ends or stops the program. Nothing changes for an input that is no
-  // terminal. A release without a hold does nothing.
-  virtual void hold_line_mode(int input) = 0;
-  virtual void release_line_mode() = 0;
+  // The modes of the terminal `fd`; fails when it is no terminal.
+  virtual Status terminal_modes(int fd, Terminal_modes& modes) = 0;
+  virtual Status set_terminal_modes(int fd, const Terminal_modes& modes) = 0;
+
+  // Keeps the modes that the terminal `fd` has now, all of them, to be put
+  // back at put_back_terminal_modes(), and before a signal ends or stops the
+  // program: then the modes it had at the signal come back if it is
+  // continued. One terminal at a time; a second keep replaces the first.
+  virtual Status keep_terminal_modes(int fd) = 0;
+  // Puts the kept modes back and lets signals take their own course again;
+  // nothing when none are kept.
+  virtual Status put_back_terminal_modes() = 0;
+
+  // Reads what the terminal `fd` has to give, waiting up to `milliseconds`
+  // for it: not_ready when nothing came in that time.
+  virtual Status read_within(int fd, char* buffer, std::size_t size,
+                             int milliseconds) = 0;
+  // Throws away what was typed on the terminal `fd` and not read yet.
+  virtual Status discard_typed_ahead(int fd) = 0;
+
+  // Pauses the system's own way, with its own prompt and key, where it has
+  // one (Windows: the command interpreter's "pause"), and then returns true;
+  // false where the frame pauses itself.
+  virtual bool pause_own_way() = 0;
 
   // True when the program is alone on a console of its own that is also
   // its input (a Windows program started from Explorer): its window closes
@@ -210,6 +206,4 @@ class System {
 // The system that this program runs on; what main hands the frame.
 System& this_system();
 
-}  // namespace os_calls
-
-#endif  // SYSTEM_OS_CALLS_H_
+#endif  // SYSTEM_SYSTEM_H_

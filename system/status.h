@@ -1,0 +1,35 @@
+// How a call of the system ended: the one shape of every answer that can
+// fail, from the system call up to the frame that tells the operator. A
+// failure keeps the system's own number for its cause (a full disk, an I/O
+// error), which no screen shows but which tests and the fault checks read.
+#ifndef SYSTEM_STATUS_H_
+#define SYSTEM_STATUS_H_
+
+#include <cstddef>
+
+struct Status {
+  enum class Code {
+    done,         // as asked; a read or a write moved `moved` bytes, and a
+                  // read of none is the end of the input
+    interrupted,  // by a signal, before anything moved: make it again
+    not_ready,    // someone made the descriptor non-blocking, or a wait's
+                  // time ran out: wait, then again
+    held,         // a lock that another process holds against this one
+    no_locks,     // no lock is to be had (a file system that gives none)
+    failed,       // an error of the file, the device or the system
+  };
+  Code code = Code::done;
+  std::size_t moved = 0;
+  // For a failure, the number the system gave for it as it gave it: errno
+  // on POSIX and for the C runtime's calls on Windows, GetLastError() for
+  // Windows' own calls. 0 when the system gave none.
+  int error = 0;
+
+  bool ok() const { return code == Code::done; }
+
+  static Status done(std::size_t moved = 0) { return {Code::done, moved, 0}; }
+  static Status failed(int error) { return {Code::failed, 0, error}; }
+  static Status of(Code code) { return {code, 0, 0}; }
+};
+
+#endif  // SYSTEM_STATUS_H_
