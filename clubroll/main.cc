@@ -1,7 +1,6 @@
 // clubroll: reads "uclass.dat", asks who belongs to the library club and
 // writes the members to "library.dat".
 #include "clubroll_program.h"
-#include "clubroll_run.h"
 #include "program_frame.h"
 
 int main(int argc, char* argv[]) {

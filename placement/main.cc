@@ -1,7 +1,6 @@
 // placement: reads "class.dat", asks the class given to each student and
 // writes "uclass.dat".
 #include "placement_program.h"
-#include "placement_run.h"
 #include "program_frame.h"
 
 int main(int argc, char* argv[]) {

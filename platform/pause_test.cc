@@ -1,1 +1,284 @@
+// The console's terminal over a terminal in memory: the answers' line mode
+// and the pause, each of their decisions, and every way the terminal's
+// calls can fail. The tmux cases of console_e2e show the same on a real
+// terminal, with its signals.
 #include "pause.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "console.h"
+#include "fake_system.h"
+#include "screen.h"
+
+namespace {
+
+using Modes = System::Terminal_modes;
+
+std::size_t calls_of(const Fake_system& system, Fake_call call) {
+  auto found = system.calls.find({call, fake_console});
+  return found == system.calls.end() ? 0 : found->second;
+}
+
+Modes modes(bool line_mode, bool cr_read_as_lf, bool cr_dropped = false,
+            bool lf_read_as_cr = false, bool echo = true) {
+  Modes made;
+  made.line_mode = line_mode;
+  made.cr_read_as_lf = cr_read_as_lf;
+  made.cr_dropped = cr_dropped;
+  made.lf_read_as_cr = lf_read_as_cr;
+  made.echo = echo;
+  return made;
+}
+
+// Enter ends an answer whatever the caller left, and only what that takes
+// changes: a terminal without echo stays so. A terminal where Enter already
+// ends a line is not touched at all.
+TEST(LineMode, EnterEndsAnAnswerOnAnyTerminalAndNothingElseChanges) {
+  const struct {
+    const char* what;
+    Modes callers;
+    bool changed;
+  } cases[] = {
+      {"Enter already ends a line", modes(true, true), false},
+      {"-icrnl", modes(true, false), true},
+      {"igncr", modes(true, true, true), true},
+      {"inlcr", modes(true, true, false, true), true},
+      {"raw, without echo", modes(false, false, false, false, false), true},
+  };
+  for (const auto& c : cases) {
+    Fake_system system;
+    system.console_is_terminal = true;
+    system.terminal = c.callers;
+    {
+      Line_mode held(system, 0);
+      EXPECT_EQ(calls_of(system, Fake_call::set_modes), c.changed ? 1u : 0u)
+          << c.what;
+      Modes expected = c.callers;
+      if (c.changed) expected = modes(true, true, false, false, c.callers.echo);
+      expected.fewest_bytes = c.callers.fewest_bytes;
+      EXPECT_TRUE(modes_equal(system.terminal, expected)) << c.what;
+      EXPECT_EQ(system.modes_kept, c.changed) << c.what;
+    }
+    EXPECT_TRUE(modes_equal(system.terminal, c.callers)) << c.what;
+    EXPECT_FALSE(system.modes_kept) << c.what;
+  }
+}
+
+// A terminal whose modes cannot be read, kept or set keeps the caller's,
+// and nothing is left kept; an input that is no terminal is not asked.
+TEST(LineMode, ATerminalThatRefusesItsModesKeepsTheCallers) {
+  for (Fake_call refused :
+       {Fake_call::get_modes, Fake_call::keep_modes, Fake_call::set_modes}) {
+    Fake_system system;
+    system.console_is_terminal = true;
+    system.terminal = modes(true, false);
+    system.faults = {{refused, fake_console, 1, Fake_fault::fails}};
+    { Line_mode held(system, 0); }
+    EXPECT_TRUE(modes_equal(system.terminal, modes(true, false)));
+    EXPECT_FALSE(system.modes_kept);
+  }
+  Fake_system pipe;
+  { Line_mode held(pipe, 0); }
+  EXPECT_TRUE(pipe.log.empty());
+}
+
+// What a pause on a terminal did: the console shown, what was read in
+// single keys and what was left.
+struct Paused {
+  std::string screen;
+  std::vector<Modes> modes_at_read;
+  std::string left;
+  std::string discarded;
+  Modes terminal;
+  bool modes_kept;
+};
+
+// Reads the answer lines `answers` through the console, then pauses.
+Paused pause_after(Fake_system& system, std::size_t answers) {
+  {
+    Console console(system);
+    std::string line;
+    for (std::size_t i = 0; i < answers; ++i) std::getline(console.in(), line);
+    console.pause();
+  }
+  return {system.console_output, system.modes_at_read, system.console_left(),
+          system.discarded,      system.terminal,      system.modes_kept};
+}
+
+Fake_system terminal_typing(const std::string& typed) {
+  Fake_system system;
+  system.console_is_terminal = true;
+  system.console_input = typed;
+  return system;
+}
+
+bool single_keys(const Modes& read_in) {
+  return !read_in.line_mode && !read_in.echo && read_in.fewest_bytes == 1;
+}
+
+// One key ends the pause, read in single keys without echo; the rest of its
+// sequence, which may come in pieces, and what was typed after it are
+// thrown away, and the caller's modes come back.
+TEST(ThePause, OneKeyEndsItAndTheRestOfWhatWasTypedGoes) {
+  const struct {
+    const char* what;
+    std::string typed;
+    std::size_t most_per_read;
+  } cases[] = {
+      {"a letter", "q", 64},
+      {"an arrow in pieces", "\x1b[A", 1},
+      {"a paste of lines", "pasted\nlines\n", 4},
+  };
+  for (const auto& c : cases) {
+    Fake_system system = terminal_typing(c.typed);
+    system.most_per_read = c.most_per_read;
+    const Paused paused = pause_after(system, 0);
+    EXPECT_EQ(paused.screen, pause_line) << c.what;
+    ASSERT_FALSE(paused.modes_at_read.empty()) << c.what;
+    EXPECT_TRUE(single_keys(paused.modes_at_read.front())) << c.what;
+    EXPECT_EQ(paused.left, "") << c.what;
+    EXPECT_TRUE(modes_equal(paused.terminal, Modes{})) << c.what;
+    EXPECT_FALSE(paused.modes_kept) << c.what;
+    EXPECT_EQ(calls_of(system, Fake_call::discard), 1u) << c.what;
+  }
+}
+
+// Each way a call of the pause can fail: the pause still ends at one key
+// or line, shows the same, and leaves nothing kept. Modes that cannot be
+// read or set leave the key to be read as the terminal stands (a line);
+// modes that cannot be put back stay as the failure left them.
+TEST(ThePause, EachFailingCallOfTheTerminalStillEndsIt) {
+  const struct {
+    const char* what;
+    Planned_fault fault;
+    bool read_in_single_keys;
+    bool put_back;
+    std::string left;
+  } cases[] = {
+      {"modes that cannot be read",
+       {Fake_call::get_modes, fake_console, 2, Fake_fault::fails},
+       false,
+       true,
+       "ab\n"},
+      {"modes that cannot be kept",
+       {Fake_call::keep_modes, fake_console, 1, Fake_fault::fails},
+       false,
+       true,
+       "ab\n"},
+      {"modes that cannot be set",
+       {Fake_call::set_modes, fake_console, 1, Fake_fault::fails},
+       false,
+       true,
+       "ab\n"},
+      {"modes that cannot be set back",
+       {Fake_call::put_back_modes, fake_console, 1, Fake_fault::fails},
+       true,
+       false,
+       ""},
+      {"an interrupted wait for the rest",
+       {Fake_call::read_within, fake_console, 1, Fake_fault::interrupted},
+       true,
+       true,
+       ""},
+      {"a wait for the rest that fails",
+       {Fake_call::read_within, fake_console, 1, Fake_fault::io_error},
+       true,
+       true,
+       ""},
+      {"what was typed ahead that cannot be thrown away",
+       {Fake_call::discard, fake_console, 1, Fake_fault::fails},
+       true,
+       true,
+       ""},
+  };
+  for (const auto& c : cases) {
+    Fake_system system = terminal_typing(
+        "k"
+        "ab\n"
+        "cd\n");
+    system.most_per_read = 1;
+    system.faults = {c.fault};
+    const Paused paused = pause_after(system, 0);
+    EXPECT_EQ(paused.screen, pause_line) << c.what;
+    ASSERT_FALSE(paused.modes_at_read.empty()) << c.what;
+    EXPECT_EQ(single_keys(paused.modes_at_read.front()), c.read_in_single_keys)
+        << c.what;
+    EXPECT_EQ(modes_equal(paused.terminal, Modes{}), c.put_back) << c.what;
+    EXPECT_FALSE(paused.modes_kept) << c.what;
+    // A wait that ends early throws away the rest at once instead; a key
+    // read as a line takes its line, "k" in pieces of one byte here.
+    if (!c.read_in_single_keys) {
+      EXPECT_EQ(paused.left, "ab\ncd\n") << c.what;
+    } else if (c.fault.call != Fake_call::discard) {
+      EXPECT_EQ(paused.left, "") << c.what;
+    }
+  }
+}
+
+// A terminal that hung up ends the key's read at once: nothing is waited
+// for or thrown away, and the modes come back.
+TEST(ThePause, ATerminalThatHungUpEndsIt) {
+  Fake_system system = terminal_typing("");
+  const Paused paused = pause_after(system, 0);
+  EXPECT_EQ(paused.screen, pause_line);
+  EXPECT_EQ(calls_of(system, Fake_call::read_within), 0u);
+  EXPECT_EQ(calls_of(system, Fake_call::discard), 0u);
+  EXPECT_TRUE(modes_equal(paused.terminal, Modes{}));
+}
+
+// An input that ended before the pause (its end, or a byte 26 after the
+// last answer) gives no key: no mode is set and nothing is read.
+TEST(ThePause, AnInputThatEndedGivesNoKeyToWaitFor) {
+  for (const std::string typed : {"11B\n", "11B\n\x1a"}) {
+    Fake_system system = terminal_typing(typed);
+    {
+      Console console(system);
+      std::string line;
+      while (std::getline(console.in(), line)) {
+      }
+      console.in().clear();
+      const std::size_t reads = system.modes_at_read.size();
+      console.pause();
+      EXPECT_EQ(system.modes_at_read.size(), reads) << typed.size();
+    }
+    EXPECT_EQ(calls_of(system, Fake_call::set_modes), 0u) << typed.size();
+    EXPECT_EQ(system.console_output, pause_line);
+  }
+}
+
+// A key typed before the pause, already read with the last answer, ends it
+// with the rest of its line, which is thrown away; on a pipe or a file the
+// pause takes one byte, and nothing of the terminal is asked.
+TEST(ThePause, AKeyTypedAheadOrAByteOfAPipeEndsIt) {
+  Fake_system raw = terminal_typing("11B\nk and more\n");
+  raw.terminal = modes(false, false);  // raw, and line mode refused
+  raw.faults = {{Fake_call::set_modes, fake_console, 1, Fake_fault::fails}};
+  const Paused typed_ahead = pause_after(raw, 1);
+  EXPECT_EQ(typed_ahead.screen, pause_line);
+  EXPECT_EQ(calls_of(raw, Fake_call::discard), 1u);
+  EXPECT_EQ(calls_of(raw, Fake_call::read_within), 0u);
+
+  Fake_system pipe;
+  pipe.console_input = "11B\nkey";
+  pipe.most_per_read = 4;
+  const Paused piped = pause_after(pipe, 1);
+  EXPECT_EQ(piped.screen, pause_line);
+  EXPECT_EQ(piped.left, "");  // the pause's byte came with its read
+  EXPECT_EQ(calls_of(pipe, Fake_call::get_modes), 0u);
+  EXPECT_EQ(calls_of(pipe, Fake_call::discard), 0u);
+}
+
+// Where the system pauses its own way (Windows' command interpreter), the
+// frame shows no prompt of its own and reads nothing.
+TEST(ThePause, ASystemThatPausesItsOwnWayIsLeftToIt) {
+  Fake_system system = terminal_typing("k");
+  system.pauses_own_way = true;
+  const Paused paused = pause_after(system, 0);
+  EXPECT_EQ(paused.screen, "(pause)");
+  EXPECT_EQ(paused.left, "k");
+}
+
+}  // namespace

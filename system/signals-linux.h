@@ -25,9 +25,12 @@ constexpr char none[] = "";
 constexpr char unstoppable[] = "cannot be caught, held or ignored";
 constexpr char ends_nothing[] = "ends nothing: ignored unless caught";
 constexpr char continues[] = "continues the program and ends nothing";
-constexpr char ignored_by_run[] =
-    "ignored from the start of every run: such a write fails as a full "
-    "disk does";
+constexpr char pipe_ignored[] =
+    "ignored from the start of every run, so that a write to a reader that "
+    "has gone fails as a full disk does";
+constexpr char limit_ignored[] =
+    "ignored from the start of every run, so that a write past the "
+    "file-size limit fails as a full disk does";
 constexpr char background[] =
     "stops a run in the background at a read or a change of the terminal, "
     "before it is made";
@@ -59,8 +62,8 @@ inline constexpr Signal_use signal_uses[] = {
     {SIGTRAP, "TRAP", true, true, signal_reasons::none},
     // Ctrl+Z: after it the program may be continued, in modes of ours again.
     {SIGTSTP, "TSTP", true, true, signal_reasons::none},
-    {SIGPIPE, "PIPE", true, false, signal_reasons::ignored_by_run},
-    {SIGXFSZ, "XFSZ", true, false, signal_reasons::ignored_by_run},
+    {SIGPIPE, "PIPE", true, false, signal_reasons::pipe_ignored},
+    {SIGXFSZ, "XFSZ", true, false, signal_reasons::limit_ignored},
     {SIGTTIN, "TTIN", true, false, signal_reasons::background},
     {SIGTTOU, "TTOU", true, false, signal_reasons::background},
     {SIGCHLD, "CHLD", true, false, signal_reasons::ends_nothing},

@@ -6,6 +6,7 @@
 #ifndef TESTING_FAKE_SYSTEM_H_
 #define TESTING_FAKE_SYSTEM_H_
 
+#include <algorithm>
 #include <cstddef>
 #include <limits>
 #include <map>
@@ -116,6 +117,10 @@ class Fake_system final : public System {
   bool modes_kept = false;
   // The console input thrown away as typed ahead.
   std::string discarded;
+  // What no read of the console has taken yet.
+  std::string console_left() const {
+    return console_input.substr(std::min(console_read_, console_input.size()));
+  }
   // The calls made, by kind and target, and all of them in order.
   std::map<std::pair<Fake_call, std::string>, std::size_t> calls;
   std::vector<std::pair<Fake_call, std::string>> log;

@@ -317,7 +317,7 @@ class AtThePauseFromDash(TmuxCase):
         """The numbers of the calls that set the terminal's modes."""
         calls = self.calls_at_the_pause("ioctl")
         sets = [n for n, line in calls.items() if "TCSETS" in line]
-        self.assertEqual(len(sets), 3, calls)  # single keys, the gap, back
+        self.assertEqual(len(sets), 2, calls)  # single keys, then back
         return sets
 
     @unittest.skipUnless(shutil.which("strace"), "needs strace")
@@ -338,7 +338,7 @@ class AtThePauseFromDash(TmuxCase):
         # The terminal takes single keys, then refuses every setting: the
         # pause ends with its key all the same, and the terminal stays as
         # the failure left it.
-        back = self.settings()[2]
+        back = self.settings()[1]
         self.run_to_the_pause(before=self.TRACER.format(
             log=os.devnull, calls="ioctl") +
             f"-e inject=ioctl:error=EIO:when={back}+ ")

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -56,6 +57,16 @@ Fault_scenario over(Fault_scenario scenario, std::string earlier) {
   return scenario;
 }
 
+// On a terminal that the caller left where Enter sends a CR that nothing
+// turns into a line end: the answers' line mode is held, and the pause
+// takes its key in single keys, the rest of it in pieces.
+Fault_scenario on_a_terminal(Fault_scenario scenario) {
+  scenario.on_a_terminal = true;
+  scenario.terminal.cr_read_as_lf = false;
+  scenario.most_per_read = 2;
+  return scenario;
+}
+
 const Named_scenario scenarios[] = {
     {"placement, two students", placing("11B\n11C\n")},
     {"placement, answers that end early", placing("11B")},
@@ -67,7 +78,10 @@ const Named_scenario scenarios[] = {
      placing(long_answer + "\n" + long_answer + "\n")},
     {"placement, a line longer than a buffer",
      placing("11B\n" + longer_than_a_buffer + "\n")},
+    {"placement, on a terminal", on_a_terminal(placing("11B\n11C\n\x1b[A"))},
     {"clubroll, one enrolled", enrolling("y\nmember\n01-01-01\nn\n")},
+    {"clubroll, on a terminal",
+     on_a_terminal(enrolling("y\nmember\n01-01-01\nn\nkey"))},
     {"clubroll, answers that end early", enrolling("y\nmember\n")},
     {"clubroll, a byte 26 in the answers", enrolling("y\nm\n1\x1a\ny\nm\n2\n")},
     {"clubroll, an output that exists",
@@ -80,8 +94,13 @@ const Named_scenario scenarios[] = {
 };
 
 const char* call_name(Fake_call call) {
-  static const char* const names[] = {"open",     "lock", "read",  "write",
-                                      "truncate", "sync", "close", "stat"};
+  static const char* const names[] = {
+      "open",       "lock",           "read",        "write",     "truncate",
+      "sync",       "close",          "stat",        "get_modes", "set_modes",
+      "keep_modes", "put_back_modes", "read_within", "discard"};
+  static_assert(sizeof names / sizeof names[0] ==
+                    static_cast<std::size_t>(Fake_call::discard) + 1,
+                "a name for every kind of call");
   return names[static_cast<int>(call)];
 }
 
@@ -99,11 +118,14 @@ class FaultSweep : public ::testing::Test {
 std::map<std::string, std::size_t> FaultSweep::runs_;
 
 TEST_F(FaultSweep, EveryCallFailedInEveryWay) {
+  std::set<Fake_call> swept;
   for (const Named_scenario& named : scenarios) {
     const Fault_scenario& scenario = named.scenario;
     const Fault_outcome clean = run_with_faults(scenario, {});
+    for (const auto& counted : clean.calls) swept.insert(counted.first.first);
     ASSERT_EQ(clean.status, 0) << named.what;
     ASSERT_TRUE(clean.paused) << named.what;
+    ASSERT_TRUE(clean.terminal_put_back) << named.what;
     for (const auto& counted : clean.calls) {
       const Fake_call call = counted.first.first;
       const std::string& target = counted.first.second;
@@ -119,6 +141,11 @@ TEST_F(FaultSweep, EveryCallFailedInEveryWay) {
         }
       }
     }
+  }
+  // A kind of call that no scenario makes would be swept by none.
+  for (int call = 0; call <= static_cast<int>(Fake_call::discard); ++call) {
+    EXPECT_EQ(swept.count(static_cast<Fake_call>(call)), 1u)
+        << call_name(static_cast<Fake_call>(call)) << " is never made";
   }
 }
 

@@ -37,16 +37,30 @@ SANITIZED = os.environ.get("E2E_SANITIZED") == "1"
 # default_capacity): a longer line goes out in several writes.
 OUTPUT_BUFFER = 64 * 1024
 
-# Every signal whose default action ends a program, as the README lists
-# them: a long line holds each one, and the pause puts the terminal back for
-# each. Three real-time signals stand for all of them.
-ENDING_SIGNALS = (
-    signal.SIGHUP, signal.SIGINT, signal.SIGQUIT, signal.SIGTERM,
-    signal.SIGUSR1, signal.SIGUSR2, signal.SIGALRM, signal.SIGVTALRM,
-    signal.SIGPROF, signal.SIGXCPU, signal.SIGIO, signal.SIGPWR,
-    getattr(signal, "SIGSTKFLT", 16), signal.SIGRTMIN, signal.SIGRTMIN + 5,
-    signal.SIGRTMAX, signal.SIGABRT, signal.SIGBUS, signal.SIGFPE,
-    signal.SIGILL, signal.SIGSEGV, signal.SIGSYS, signal.SIGTRAP)
+def signals_that_put_the_terminal_back():
+    """The signals of the README's table of signals (held there to the
+    programs' own) that put the terminal back first, the stop (TSTP) left
+    out: each of them ends the program, and each is held during a long line.
+    Three real-time signals stand for all of them."""
+    readme = os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                          os.pardir, "README.md")
+    with open(readme, encoding="utf-8") as f:
+        text = f.read()
+    table = text.split("<!-- signals:", 1)[1].split("<!-- end of signals", 1)[0]
+    numbers = []
+    for row in table.splitlines():
+        cells = [cell.strip() for cell in row.strip("|").split("|")]
+        if len(cells) < 3 or cells[2] != "puts it back first" or \
+                cells[0] == "TSTP":
+            continue
+        if cells[0] == "RTMIN to RTMAX":
+            numbers += [signal.SIGRTMIN, signal.SIGRTMIN + 5, signal.SIGRTMAX]
+        else:
+            numbers.append(getattr(signal, "SIG" + cells[0]))
+    return tuple(numbers)
+
+
+ENDING_SIGNALS = signals_that_put_the_terminal_back()
 
 
 # The leak checker of a sanitized build cannot work under a tracer.

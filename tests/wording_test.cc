@@ -1,6 +1,7 @@
 // The manual pages and the guides against the programs' own descriptions:
 // each lists exactly the messages that the programs show, and no text of
-// theirs names a message that no program shows.
+// theirs names a message that no program shows. The README's table of
+// signals against the one that the system's calls read.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -15,6 +16,7 @@
 #include "placement_program.h"
 #include "placement_run.h"
 #include "program_description.h"
+#include "signals-linux.h"
 
 namespace {
 
@@ -117,6 +119,44 @@ TEST(Wording, TheGuidesAndTheReadmeListEveryMessage) {
   const std::string readme = read_document("README.md");
   EXPECT_EQ(listed_in_readme(readme), messages_of_both());
   expect_only_known_messages(readme, "README.md");
+}
+
+// A row of the README's table of signals, as it reads.
+std::string row_of(const Signal_use& signal) {
+  std::string row = std::string("| ") + signal.name + " | " +
+                    (signal.held ? "held" : "not held") + " | " +
+                    (signal.restores ? "puts it back first" : "left alone") +
+                    " | " + signal.why_not;
+  return row + (*signal.why_not ? " |" : "|");
+}
+
+// The rows between the table's marks, its heading left out.
+std::vector<std::string> signal_rows_of(const std::string& readme) {
+  std::vector<std::string> rows;
+  bool inside = false;
+  for (const std::string& line : lines_of(readme)) {
+    if (starts_with(line, "<!-- signals:")) {
+      inside = true;
+    } else if (starts_with(line, "<!-- end of signals")) {
+      inside = false;
+    } else if (inside && starts_with(line, "| ") &&
+               !starts_with(line, "| Signal |")) {
+      rows.push_back(line);
+    }
+  }
+  return rows;
+}
+
+// Each signal in the order of the programs' table, which gives the reason
+// for every one that is not held or does not put the terminal back.
+TEST(Wording, TheReadmesTableOfSignalsIsTheProgramsOwn) {
+  std::vector<std::string> expected;
+  for (const Signal_use& signal : signal_uses) {
+    EXPECT_EQ(signal.held && signal.restores, *signal.why_not == '\0')
+        << signal.name;
+    expected.push_back(row_of(signal));
+  }
+  EXPECT_EQ(signal_rows_of(read_document("README.md")), expected);
 }
 
 }  // namespace
