@@ -1,4 +1,3 @@
-#include "clubroll_program.h"
 #include "clubroll_run.h"
 
 #include <gtest/gtest.h>
@@ -6,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "clubroll_program.h"
 #include "memory_run.h"
 #include "sample_students.h"
 

@@ -1,4 +1,3 @@
-#include "placement_program.h"
 #include "placement_run.h"
 
 #include <gtest/gtest.h>
@@ -6,6 +5,7 @@
 #include <string>
 
 #include "memory_run.h"
+#include "placement_program.h"
 #include "sample_students.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "exit_status.h"
-#include "system.h"
 #include "os_file.h"
+#include "system.h"
 #include "text_output.h"
 #include "version.h"
 
@@ -85,8 +85,8 @@ bool is_option(const char* argument, const char* option) {
 
 }  // namespace
 
-int answer_arguments(System& system, int argc,
-                     const char* const* argv, const Program& program) {
+int answer_arguments(System& system, int argc, const char* const* argv,
+                     const Program& program) {
   if (argc == 2 && is_option(argv[1], "--help")) {
     bool shown = write_to(system, System::Stream::output,
                           [&](std::ostream& out) { show_help(out, program); });

@@ -24,21 +24,18 @@ TEST(WindowsLock, ASecondWriterFailsAtOnceAndReadersGoOn) {
   const std::string name = scratch_name();
   const std::string data = "S042Ann Smith           F11B\r\n";
   {
-    Named_file first(this_system(), name.c_str(),
-                  System::Access::write);
+    Named_file first(this_system(), name.c_str(), System::Access::write);
     ASSERT_TRUE(first.lock_and_empty().ok());
     ASSERT_TRUE(first.write_all(data.data(), data.size()).ok());
 
-    Named_file second(this_system(), name.c_str(),
-                   System::Access::write);
+    Named_file second(this_system(), name.c_str(), System::Access::write);
     ASSERT_TRUE(second.is_open());
     auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(second.lock_and_empty().ok());
     EXPECT_LT(std::chrono::steady_clock::now() - start,
               std::chrono::seconds(1));
 
-    Named_file reader(this_system(), name.c_str(),
-                   System::Access::read);
+    Named_file reader(this_system(), name.c_str(), System::Access::read);
     char read_back[64] = {};
     EXPECT_EQ(reader.read_some(read_back, sizeof read_back),
               static_cast<std::ptrdiff_t>(data.size()));

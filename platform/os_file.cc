@@ -90,8 +90,7 @@ bool Standard_stream::can_read() const {
 }
 
 // Not every system can read a folder as a file, so none is read.
-Named_file::Named_file(System& system, const char* name,
-                       System::Access access)
+Named_file::Named_file(System& system, const char* name, System::Access access)
     : Os_file(system, -1) {
   open_failure_ = system_.open_file(name, access, fd_, new_entry_);
   if (!open_failure_.ok()) {

@@ -34,7 +34,8 @@ struct Overlap {
 // the output's message; when a data file's name cannot be looked up, that
 // file's own, the input's first (it is the file opened first) when neither
 // name can (a folder that may not be searched).
-Overlap overlap_of(System& system, const Os_file& stream, const Program& program) {
+Overlap overlap_of(System& system, const Os_file& stream,
+                   const Program& program) {
   Overlap overlap;
   System::File_info own;
   if (Status told = stream.describe(own); !told.ok()) {
@@ -147,8 +148,8 @@ Program_end run_on(System& system, Console& console, const Program& program) {
   Run_files files(system, console, program);
   if (files.refused()) return report(console, *files.refused(), files.cause());
   const Run_end end =
-      program.run(files.input().stream(), files.output().stream(),
-                  console.in(), console.out());
+      program.run(files.input().stream(), files.output().stream(), console.in(),
+                  console.out());
   const Status closed = files.output().close();
   files.input().close();
   if (const Data_file* at_fault = file_at_fault(program, end)) {

@@ -334,8 +334,8 @@ void Posix_system::prepare_process() {
   ::signal(SIGPIPE, SIG_IGN);
 }
 
-Status Posix_system::open_file(const char* name, System::Access access,
-                               int& fd, std::string& new_entry) {
+Status Posix_system::open_file(const char* name, System::Access access, int& fd,
+                               std::string& new_entry) {
   new_entry.clear();
   if (access == System::Access::write) {
     fd = above_standard_streams(open_for_writing(name, new_entry));
@@ -394,7 +394,8 @@ Status Posix_system::wait_until_ready(int fd, bool for_writing,
   for (;;) {
     int got = ::poll(&ready, 1, milliseconds);
     if (got > 0) return done();
-    if (got == 0) return Status::of(Status::Code::not_ready);  // the time ran out
+    if (got == 0)
+      return Status::of(Status::Code::not_ready);  // the time ran out
     if (errno != EINTR) return failed();
   }
 }

@@ -228,7 +228,8 @@ Status Windows_system::lock_file(int fd, System::Lock_mode mode) {
   if (mode == System::Lock_mode::exclusive) flags |= LOCKFILE_EXCLUSIVE_LOCK;
   if (::LockFileEx(handle_of(fd), flags, 0, 1, 0, &place)) return done();
   // Only a lock held by another run stops this one.
-  if (::GetLastError() == ERROR_LOCK_VIOLATION) return Status::of(Status::Code::held);
+  if (::GetLastError() == ERROR_LOCK_VIOLATION)
+    return Status::of(Status::Code::held);
   return Status::of(Status::Code::no_locks);
 }
 

@@ -134,8 +134,8 @@ void Fake_system::set_write_time(const std::string& name, long long modified) {
   ++times_set_[name];
 }
 
-Status Fake_system::open_file(const char* name, System::Access access,
-                              int& fd, std::string& new_entry) {
+Status Fake_system::open_file(const char* name, System::Access access, int& fd,
+                              std::string& new_entry) {
   Inside inside(*this);
   bool exists = files.count(name) != 0;
   new_entry.clear();
@@ -317,8 +317,7 @@ Status Fake_system::put_back_terminal_modes() {
   return done();
 }
 
-Status Fake_system::read_within(int fd, char* buffer, std::size_t size,
-                                int) {
+Status Fake_system::read_within(int fd, char* buffer, std::size_t size, int) {
   Inside inside(*this);
   if (fd != 0 || !console_is_terminal) return failed(EBADF);
   Status result = done();

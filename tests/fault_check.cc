@@ -117,12 +117,12 @@ bool met(const Fault_outcome& outcome, const std::vector<Planned_fault>& faults,
 // The frame keeps the cause of the failure that ended the run: a full disk
 // is told apart from an I/O error.
 std::string check_cause(const Planned_fault& first, const Status& cause) {
-  const int expected = first.fault == Fake_fault::no_space ? ENOSPC
+  const int expected = first.fault == Fake_fault::no_space   ? ENOSPC
                        : first.fault == Fake_fault::io_error ? EIO
                                                              : 0;
   if (expected == 0 || (!cause.ok() && cause.error == expected)) return "";
-  return "the run ended with cause " + std::to_string(cause.error) +
-         ", not " + std::to_string(expected);
+  return "the run ended with cause " + std::to_string(cause.error) + ", not " +
+         std::to_string(expected);
 }
 
 // What every run that stopped at a failure must leave.
@@ -208,8 +208,8 @@ Fault_outcome run_with_faults(const Fault_scenario& scenario,
   if (output != system.files.end()) outcome.output = output->second;
   outcome.console = system.console_output;
   outcome.paused = ended_at_the_pause(system.console_output);
-  outcome.terminal_put_back = !system.modes_kept &&
-                              modes_equal(system.terminal, scenario.terminal);
+  outcome.terminal_put_back =
+      !system.modes_kept && modes_equal(system.terminal, scenario.terminal);
   outcome.calls = system.calls;
   outcome.log = system.log;
   return outcome;
@@ -234,7 +234,8 @@ std::string check_faults(const Fault_scenario& scenario,
                          const Fault_outcome& outcome,
                          const std::vector<Planned_fault>& faults) {
   if (outcome.input != scenario.input_data) return "the input file changed";
-  if (!outcome.terminal_put_back && !met(outcome, faults, Fake_call::put_back_modes)) {
+  if (!outcome.terminal_put_back &&
+      !met(outcome, faults, Fake_call::put_back_modes)) {
     return "the terminal was not put back as the caller left it";
   }
   // The first fault that the run met and did not bear decides the end.
