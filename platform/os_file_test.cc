@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <ostream>
 #include <string>
 
@@ -123,6 +124,48 @@ TEST_F(OsFileTest, AnInputWrittenWithItsTimeSetBackDoesNotEndWhole) {
     EXPECT_EQ(system.files["in.dat"], written);
     EXPECT_FALSE(file.read_whole()) << written;
   }
+}
+
+// A data file learns what it is as it opens: one written without being
+// locked and emptied first is still synced, with the name that its open
+// created, and a file that cannot be described does not open at all.
+TEST_F(OsFileTest, ADataFileKnowsWhatItIsFromItsOpen) {
+  {
+    Named_file file(system, "out.dat", System::Access::write);
+    ASSERT_TRUE(file.is_open());
+    ASSERT_TRUE(file.write_all("a\r\n", 3).ok());
+    EXPECT_TRUE(file.sync().ok());
+  }
+  EXPECT_EQ(system.synced, "out.dat;");
+  system.faults = {{Fake_call::stat, "out.dat", 1, Fake_fault::fails}};
+  system.calls.clear();
+  Named_file undescribed(system, "out.dat", System::Access::write);
+  EXPECT_FALSE(undescribed.is_open());
+  EXPECT_FALSE(undescribed.open_failure().ok());
+  EXPECT_FALSE(undescribed.lock_and_empty().ok());
+  EXPECT_EQ(system.files["out.dat"], "a\r\n");
+}
+
+// A failure keeps the system's cause on its way up, through the text stream
+// over the file: a full disk is told apart from an I/O error, and an open
+// that is refused from a file that is not there.
+TEST_F(OsFileTest, AFailureKeepsItsCause) {
+  const struct {
+    Fake_fault fault;
+    int cause;
+  } writes[] = {{Fake_fault::no_space, ENOSPC}, {Fake_fault::io_error, EIO}};
+  for (const auto& c : writes) {
+    Fake_system disk;
+    disk.faults = {{Fake_call::write, "out.dat", 1, c.fault}};
+    Named_file file(disk, "out.dat", System::Access::write);
+    Text_writer out(file);
+    out.stream() << "a line\n" << std::flush;
+    EXPECT_TRUE(out.stream().bad());
+    EXPECT_EQ(out.failure().error, c.cause);
+  }
+  Named_file missing(system, "none.dat", System::Access::read);
+  EXPECT_EQ(missing.open_failure().error, ENOENT);
+  EXPECT_EQ(missing.lock_for_reading().error, ENOENT);
 }
 
 }  // namespace

@@ -126,14 +126,16 @@ TEST(ThePause, OneKeyEndsItAndTheRestOfWhatWasTypedGoes) {
   const struct {
     const char* what;
     std::string typed;
+    std::string typed_later;  // after the key, while the pause waits
     std::size_t most_per_read;
   } cases[] = {
-      {"a letter", "q", 64},
-      {"an arrow in pieces", "\x1b[A", 1},
-      {"a paste of lines", "pasted\nlines\n", 4},
+      {"a letter", "q", "", 64},
+      {"an arrow in pieces", "\x1b[", "A", 1},
+      {"a paste of lines", "pasted\nli", "nes\n", 4},
   };
   for (const auto& c : cases) {
     Fake_system system = terminal_typing(c.typed);
+    system.typed_later = c.typed_later;
     system.most_per_read = c.most_per_read;
     const Paused paused = pause_after(system, 0);
     EXPECT_EQ(paused.screen, pause_line) << c.what;

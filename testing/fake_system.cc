@@ -325,7 +325,11 @@ Status Fake_system::read_within(int fd, char* buffer, std::size_t size, int) {
     return result;
   }
   if (console_read_ >= console_input.size()) {
-    return Status::of(Status::Code::not_ready);  // the time ran out
+    if (typed_later.empty()) {
+      return Status::of(Status::Code::not_ready);  // the time ran out
+    }
+    console_input += typed_later;
+    typed_later.clear();
   }
   return read_console(buffer, size);
 }

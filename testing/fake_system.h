@@ -115,11 +115,16 @@ class Fake_system final : public System {
   std::vector<Terminal_modes> modes_at_read;
   // The modes kept to be put back, while they are.
   bool modes_kept = false;
+  // What the operator types only once the program waits for it: the rest
+  // of a key that comes in pieces. It comes at the first read_within() that
+  // finds nothing else to give.
+  std::string typed_later;
   // The console input thrown away as typed ahead.
   std::string discarded;
   // What no read of the console has taken yet.
   std::string console_left() const {
-    return console_input.substr(std::min(console_read_, console_input.size()));
+    return console_input.substr(std::min(console_read_, console_input.size())) +
+           typed_later;
   }
   // The calls made, by kind and target, and all of them in order.
   std::map<std::pair<Fake_call, std::string>, std::size_t> calls;

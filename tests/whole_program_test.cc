@@ -2,6 +2,7 @@
 // the real program frame and file layer, on a disk that fills up.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 
 #include "clubroll_program.h"
@@ -22,13 +23,13 @@ using sample_students::placed_bob;
 
 // Runs `program` on `input` with `answers` over a disk with room for the
 // input and `room` bytes more.
-int run_on_a_small_disk(Fake_system& system, const Program& program,
-                        const std::string& input, const std::string& answers,
-                        std::size_t room) {
+Program_end run_on_a_small_disk(Fake_system& system, const Program& program,
+                                const std::string& input,
+                                const std::string& answers, std::size_t room) {
   system.files[program.input.name] = input;
   system.console_input = answers;
   system.capacity = input.size() + room;
-  return run_console_program(system, program).status;
+  return run_console_program(system, program);
 }
 
 // A disk that fills up while the second line is written: the file keeps the
@@ -64,12 +65,14 @@ TEST(OnAFullDisk, KeepsWholeLinesOnlyThroughTheFileLayer) {
       const std::string what = std::string(c.program.name) + ", " +
                                std::to_string(line.first.size()) + " bytes";
       Fake_system system;
-      EXPECT_EQ(
+      const Program_end end =
           run_on_a_small_disk(system, c.program, c.input,
                               c.answers_before + line.first + c.answers_after,
-                              c.first_line.size() + line.second),
-          1)
-          << what;
+                              c.first_line.size() + line.second);
+      EXPECT_EQ(end.status, 1) << what;
+      // The frame knows it for a full disk, though no screen shows it.
+      EXPECT_EQ(end.at_fault, &c.program.output) << what;
+      EXPECT_EQ(end.cause.error, ENOSPC) << what;
       EXPECT_EQ(system.files[c.program.output.name], c.first_line) << what;
       EXPECT_TRUE(ends_with(system.console_output, c.console_end)) << what;
       EXPECT_FALSE(ended_at_the_pause(system.console_output)) << what;
@@ -82,7 +85,8 @@ TEST(OnAFullDisk, KeepsWholeLinesOnlyThroughTheFileLayer) {
 TEST(OnAFullDisk, AFirstLineThatFailsLeavesTheFileEmpty) {
   Fake_system system;
   EXPECT_EQ(
-      run_on_a_small_disk(system, placement_program, ann + "\r\n", "11B\n", 1),
+      run_on_a_small_disk(system, placement_program, ann + "\r\n", "11B\n", 1)
+          .status,
       1);
   EXPECT_EQ(system.files["uclass.dat"], "");
   EXPECT_TRUE(ends_with(system.console_output, "(3char) error in uclass.dat"));
