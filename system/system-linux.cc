@@ -184,9 +184,12 @@ sigset_t signals_that(bool Signal_use::*use) {
 sigset_t mask_before_hold;
 
 // The terminal whose modes are kept, and those modes; the signal handlers
-// put them back.
+// put them back. Each handler holds back the others while it runs: that
+// set is made once, before any handler is taken, so that no handler needs
+// to make it.
 int kept_terminal = -1;
 termios kept_modes{};
+sigset_t handled_mask;
 
 void set_modes_now(int fd, const termios& modes) {
   while (::tcsetattr(fd, TCSANOW, &modes) != 0 && errno == EINTR) {
@@ -215,7 +218,7 @@ extern "C" void put_back_on_signal(int signal_number) {
   // Only a stop returns here, once the program is continued.
   struct sigaction again {};
   again.sa_handler = put_back_on_signal;
-  again.sa_mask = signals_that(&Signal_use::restores);
+  again.sa_mask = handled_mask;
   ::sigaction(signal_number, &again, nullptr);
   if (known) set_modes_now(kept_terminal, at_signal);
   errno = saved_errno;
@@ -229,9 +232,10 @@ constexpr int signal_room = 129;
 class Signal_handlers {
  public:
   void take() {
+    handled_mask = signals_that(&Signal_use::restores);
     struct sigaction ours {};
     ours.sa_handler = put_back_on_signal;
-    ours.sa_mask = signals_that(&Signal_use::restores);
+    ours.sa_mask = handled_mask;
     for (int number = 1; number < signal_room; ++number) {
       taken_[number] = false;
       if (sigismember(&ours.sa_mask, number) != 1 ||

@@ -145,8 +145,9 @@ class System {
   virtual Status truncate_to(int fd, long long size) = 0;
 
   // Holds back every signal that can be held, all that may end a program
-  // among them (an interrupt, a hang-up, a termination, a real-time signal;
-  // on Windows Ctrl+C and Ctrl+Break) until release_ending_signals(), while
+  // among them (an interrupt, a hang-up, a termination, a real-time signal:
+  // on Linux those that its table of signals says are held; on Windows
+  // Ctrl+C and Ctrl+Break) until release_ending_signals(), while
   // a line that takes several writes goes out: one that comes meanwhile
   // takes effect then, with the line whole. The two always come in pairs.
   virtual void hold_ending_signals() = 0;
