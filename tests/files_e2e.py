@@ -153,6 +153,28 @@ class ClosedStandardStreams(Case):
                 self.assertEqual(len(data), 2, links)
                 self.assertTrue(all(fd > 2 for fd in data), data)
 
+    @unittest.skipIf(UNDER_WINE, "wine's own descriptors take the numbers "
+                     "0 and 1 and become the program's standard handles, so "
+                     "its console writes reach wine's server channel")
+    def test_a_closed_console_never_reaches_the_files(self):
+        # Started with standard input and output closed, the data files
+        # must not take their places: no answer can ever be read, which ends
+        # the run before any file is opened. The list is longer than one
+        # read takes, so that a console read from a data file would find
+        # more of it. (Standard input alone closed is console_e2e's.)
+        class_list = (ANN + b"\n") * 3000
+        self.dir.write("class.dat", class_list)
+
+        def close_console():
+            os.close(0)
+            os.close(1)
+
+        done = self.dir.run("placement", None, stdout=None,
+                            preexec_fn=close_console)
+        self.assertEqual(done.status, 1)
+        self.assertFalse(self.dir.exists("uclass.dat"))
+        self.assertEqual(self.dir.read("class.dat"), class_list)
+
     def data_files_of(self, pid):
         """Waits until both data files are open; returns the descriptors
         that lead to them, and all the program's links."""

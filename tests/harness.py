@@ -16,6 +16,8 @@ import tempfile
 import time
 import unittest
 
+import scenario
+
 RUNNER = shlex.split(os.environ.get("E2E_RUNNER", ""))
 # wine hands a standard stream that a Linux parent opened to the Windows
 # program as a handle whose file it cannot identify; one that its command
@@ -27,6 +29,10 @@ UNDER_VALGRIND = bool(RUNNER) and os.path.basename(RUNNER[0]) == "valgrind"
 # line, unless the command interpreter shows its own.
 PAUSE = os.fsencode(os.environ.get("E2E_PAUSE_TEXT",
                                    "Press any key to continue . . . \r\n"))
+# --help and --version are no part of the console dialogue: their lines end
+# as the system's own text files end them.
+EOL = b"\r\n" if UNDER_WINE else b"\n"
+VERSION = os.environ.get("E2E_VERSION", "")
 # The part of it shown while the pause waits.
 PAUSE_PROMPT = PAUSE[:-2] if PAUSE.endswith(b"\r\n") else PAUSE
 
@@ -271,6 +277,57 @@ class Case(unittest.TestCase):
     def assertRun(self, result, stdout, status=0):
         self.assertEqual(result.stdout, stdout)
         self.assertEqual(result.status, status)
+
+    def play_scenarios(self, folder):
+        """Plays every scenario file of tests/scenarios/`folder`, each in a
+        scratch directory of its own."""
+        placeholders = {"pause": PAUSE, "eol": EOL,
+                        "version": VERSION.encode()}
+        found = scenario.paths(folder)
+        self.assertTrue(found, folder)
+        for path in found:
+            played = scenario.parse(path, placeholders)
+            with self.subTest(scenario=played.name):
+                self.play(played)
+
+    def play(self, played):
+        scratch = self.new_dir()
+        expected = dict(played.files)
+        for name, data in expected.items():
+            scratch.write(name, data)
+        for number, step in enumerate(played.steps, 1):
+            what = f"{played.name}, run {number}"
+            done = self.run_step(scratch, step)
+            self.assertEqual(done.stdout, step.screen, what)
+            if step.stderr is not None:
+                self.assertEqual(done.stderr, step.stderr, what)
+            self.assertEqual(done.status, step.status, what)
+            for name, data in step.after.items():
+                if data is None:
+                    expected.pop(name, None)
+                else:
+                    expected[name] = data
+            self.assertEqual(sorted(os.listdir(scratch.path)),
+                             sorted(expected), what)
+            for name, data in expected.items():
+                self.assertEqual(scratch.read(name), data, f"{what}: {name}")
+
+    def run_step(self, scratch, step):
+        """Runs one step: its answers piped in, or a console input that
+        never ends, so that a run or a pause would wait until the
+        timeout."""
+        if not step.console_open:
+            return scratch.run(step.program, step.answers,
+                               arguments=step.arguments,
+                               stderr=subprocess.PIPE)
+        read_end, write_end = os.pipe()
+        try:
+            return scratch.run(step.program, read_end,
+                               arguments=step.arguments,
+                               stderr=subprocess.PIPE, timeout=90)
+        finally:
+            os.close(read_end)
+            os.close(write_end)
 
 
 def as_nobody_when_root():
