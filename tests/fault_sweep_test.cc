@@ -18,80 +18,90 @@
 #include "placement_program.h"
 #include "placement_run.h"
 #include "sample_students.h"
-#include "text_output.h"
+#include "scenario_file.h"
+#include "screen.h"
 
 namespace {
 
 using sample_students::ann;
 using sample_students::bob;
-const std::string two = ann + "\r\n" + bob + "\r\n";
-const std::string long_answer(40, 'x');  // longer than a string keeps inline
-// A line longer than the output's buffer, which goes out in two writes.
-const std::string longer_than_a_buffer(Text_output_buf::default_capacity + 1,
-                                       'x');
 
 struct Named_scenario {
-  const char* what;
+  std::string what;
   Fault_scenario scenario;
 };
 
-Fault_scenario scenario_of(const Program& program, std::string answers) {
-  Fault_scenario scenario;
-  scenario.program = &program;
-  scenario.input_data = two;
-  scenario.answers = std::move(answers);
-  return scenario;
+const Program* program_named(const std::string& name) {
+  if (name == placement_program.name) return &placement_program;
+  if (name == clubroll_program.name) return &clubroll_program;
+  return nullptr;
 }
 
-Fault_scenario placing(std::string answers) {
-  return scenario_of(placement_program, std::move(answers));
-}
-
-Fault_scenario enrolling(std::string answers) {
-  return scenario_of(clubroll_program, std::move(answers));
-}
-
-Fault_scenario over(Fault_scenario scenario, std::string earlier) {
-  scenario.output_exists = true;
-  scenario.earlier_output = std::move(earlier);
-  return scenario;
+// Every run of every scenario file, with the files that its scenario has
+// laid down or left before it; a run with arguments opens no file, and the
+// command line has its own sweep below.
+std::vector<Named_scenario> runs_of_the_scenario_files() {
+  std::vector<Named_scenario> runs;
+  for (const Scenario& file :
+       all_scenarios({{"pause", pause_line}, {"eol", "\n"}, {"version", ""}})) {
+    std::map<std::string, std::string> files = file.files;
+    for (std::size_t n = 0; n < file.steps.size(); ++n) {
+      const Scenario_step& step = file.steps[n];
+      const Program* program = program_named(step.program);
+      if (program && step.arguments.empty()) {
+        Fault_scenario scenario;
+        scenario.program = program;
+        scenario.input_data = files[program->input.name];
+        scenario.output_exists = files.count(program->output.name) != 0;
+        if (scenario.output_exists) {
+          scenario.earlier_output = files[program->output.name];
+        }
+        scenario.answers = step.answers;
+        runs.push_back(
+            {file.name + ", run " + std::to_string(n + 1), scenario});
+      }
+      for (const auto& after : step.after) {
+        if (after.second) {
+          files[after.first] = *after.second;
+        } else {
+          files.erase(after.first);
+        }
+      }
+    }
+  }
+  return runs;
 }
 
 // On a terminal that the caller left where Enter sends a CR that nothing
 // turns into a line end: the answers' line mode is held, and the pause
-// takes its key in single keys, the rest of it in pieces.
-Fault_scenario on_a_terminal(Fault_scenario scenario) {
+// takes its key in single keys, the rest of it in pieces. A file cannot
+// say this: the end-to-end runner plays its files over pipes.
+Fault_scenario on_a_terminal(const Program& program, std::string answers) {
+  Fault_scenario scenario;
+  scenario.program = &program;
+  scenario.input_data = ann + "\r\n" + bob + "\r\n";
+  scenario.answers = std::move(answers);
   scenario.on_a_terminal = true;
   scenario.terminal.cr_read_as_lf = false;
   scenario.most_per_read = 2;
   return scenario;
 }
 
-const Named_scenario scenarios[] = {
-    {"placement, two students", placing("11B\n11C\n")},
-    {"placement, answers that end early", placing("11B")},
-    {"placement, a byte 26 in the answers", placing("11B\n\x1a"
-                                                    "12C\n")},
-    {"placement, an output that exists",
-     over(placing("11B\n11C\n"), "S001Earlier run         M09Z\r\n")},
-    {"placement, long answers",
-     placing(long_answer + "\n" + long_answer + "\n")},
-    {"placement, a line longer than a buffer",
-     placing("11B\n" + longer_than_a_buffer + "\n")},
-    {"placement, on a terminal", on_a_terminal(placing("11B\n11C\n\x1b[A"))},
-    {"clubroll, one enrolled", enrolling("y\nmember\n01-01-01\nn\n")},
-    {"clubroll, on a terminal",
-     on_a_terminal(enrolling("y\nmember\n01-01-01\nn\nkey"))},
-    {"clubroll, answers that end early", enrolling("y\nmember\n")},
-    {"clubroll, a byte 26 in the answers", enrolling("y\nm\n1\x1a\ny\nm\n2\n")},
-    {"clubroll, an output that exists",
-     over(enrolling("y\nmember\n01-01-01\ny\nchairman\n02-02-02\n"),
-          "earlier\r\n")},
-    {"clubroll, long answers",
-     enrolling("y\n" + long_answer + "\n" + long_answer + "\nn\n")},
-    {"clubroll, a line longer than a buffer",
-     enrolling("y\nm\n1\ny\n" + longer_than_a_buffer + "\n2\n")},
-};
+// The scenario files' runs, and the two on a terminal.
+std::vector<Named_scenario> all_runs() {
+  std::vector<Named_scenario> runs = runs_of_the_scenario_files();
+  runs.push_back({"placement, on a terminal",
+                  on_a_terminal(placement_program, "11B\n11C\n\x1b[A")});
+  runs.push_back(
+      {"clubroll, on a terminal",
+       on_a_terminal(clubroll_program, "y\nmember\n01-01-01\nn\nkey")});
+  return runs;
+}
+
+const std::vector<Named_scenario>& scenarios() {
+  static const std::vector<Named_scenario> runs = all_runs();
+  return runs;
+}
 
 const char* call_name(Fake_call call) {
   static const char* const names[] = {
@@ -119,7 +129,7 @@ std::map<std::string, std::size_t> FaultSweep::runs_;
 
 TEST_F(FaultSweep, EveryCallFailedInEveryWay) {
   std::set<Fake_call> swept;
-  for (const Named_scenario& named : scenarios) {
+  for (const Named_scenario& named : scenarios()) {
     const Fault_scenario& scenario = named.scenario;
     const Fault_outcome clean = run_with_faults(scenario, {});
     for (const auto& counted : clean.calls) swept.insert(counted.first.first);
@@ -150,7 +160,7 @@ TEST_F(FaultSweep, EveryCallFailedInEveryWay) {
 }
 
 TEST_F(FaultSweep, EveryAllocationFailedInTurn) {
-  for (const Named_scenario& named : scenarios) {
+  for (const Named_scenario& named : scenarios()) {
     const Fault_scenario& scenario = named.scenario;
     const Fault_outcome clean = run_with_faults(scenario, {});
     ASSERT_EQ(clean.status, 0) << named.what;

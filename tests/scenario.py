@@ -99,8 +99,10 @@ def decode(line, placeholders, where):
         return placeholders[word]
 
     decoded = _ESCAPE.sub(replace, line)
-    if b"{" in _ESCAPE.sub(b"", line) or b"}" in _ESCAPE.sub(b"", line):
-        raise ValueError(f"{where}: a brace outside a placeholder")
+    left = _ESCAPE.sub(b"", line)
+    if b"{" in left or b"}" in left or b"\\" in left:
+        raise ValueError(f"{where}: a brace or a backslash outside an "
+                         "escape or a placeholder")
     return decoded
 
 

@@ -1,9 +1,12 @@
 // Both programs whole, as their main runs them, over a system in memory:
-// the real program frame and file layer, on a disk that fills up.
+// the real program frame and file layer, for every scenario file and on a
+// disk that fills up.
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "clubroll_program.h"
 #include "fake_system.h"
@@ -11,8 +14,10 @@
 #include "placement_program.h"
 #include "program_frame.h"
 #include "sample_students.h"
+#include "scenario_file.h"
 #include "screen.h"
 #include "text_output.h"
+#include "version.h"
 
 namespace {
 
@@ -90,6 +95,56 @@ TEST(OnAFullDisk, AFirstLineThatFailsLeavesTheFileEmpty) {
       1);
   EXPECT_EQ(system.files["uclass.dat"], "");
   EXPECT_TRUE(ends_with(system.console_output, "(3char) error in uclass.dat"));
+}
+
+const Program* program_named(const std::string& name) {
+  if (name == placement_program.name) return &placement_program;
+  if (name == clubroll_program.name) return &clubroll_program;
+  return nullptr;
+}
+
+// Every scenario file that the end-to-end suites play against the built
+// programs, played here over the system in memory: what each run shows, on
+// standard output and standard error, the files it leaves and its status.
+// On every build (under wine and the sanitizers too), as the files say.
+TEST(EveryScenario, RunsInMemoryAsOnTheRealSystem) {
+  const Placeholders placeholders = {{"pause", pause_line},
+                                     {"eol", "\n"},
+                                     {"version", school_records_version}};
+  const std::vector<Scenario> scenarios = all_scenarios(placeholders);
+  ASSERT_FALSE(scenarios.empty());
+  for (const Scenario& scenario : scenarios) {
+    std::map<std::string, std::string> files = scenario.files;
+    for (std::size_t n = 0; n < scenario.steps.size(); ++n) {
+      const Scenario_step& step = scenario.steps[n];
+      const std::string what = scenario.name + ", run " + std::to_string(n + 1);
+      const Program* program = program_named(step.program);
+      ASSERT_NE(program, nullptr) << what;
+      Fake_system system;
+      system.files = files;
+      system.console_input = step.answers;
+      std::vector<const char*> argv = {program->name};
+      for (const std::string& argument : step.arguments) {
+        argv.push_back(argument.c_str());
+      }
+      const int status = program_main(system, static_cast<int>(argv.size()),
+                                      argv.data(), *program);
+      EXPECT_EQ(system.console_output, step.screen) << what;
+      if (step.error_screen) {
+        EXPECT_EQ(system.error_output, *step.error_screen) << what;
+      }
+      EXPECT_EQ(status, step.status) << what;
+      for (const auto& after : step.after) {
+        if (after.second) {
+          files[after.first] = *after.second;
+        } else {
+          files.erase(after.first);
+        }
+      }
+      EXPECT_EQ(system.files, files) << what;
+      files = system.files;
+    }
+  }
 }
 
 }  // namespace
