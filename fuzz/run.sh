@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang and fuzzes each one for SECONDS (default
-# 15), all at once, starting from the seed corpora here. New inputs go to a
+# 15), all at once, starting from the seed corpora here and the seeds that
+# the build makes of the scenario files. New inputs go to a
 # scratch corpus, never into the repository; a finding is left as a crash-*
 # file in fuzz/findings/ and fails the run.
 #   bash fuzz/run.sh [SECONDS]
@@ -25,9 +26,13 @@ mkdir -p fuzz/findings
 pids=()
 for target in "${targets[@]}"; do
   mkdir -p "$scratch/$target"
+  # The seeds that the build made from the scenario files, where it made any.
+  scenario_seeds=build-fuzz/fuzz/scenario_seeds/$target
+  [ -d "$scenario_seeds" ] || scenario_seeds=
   build-fuzz/bin/${target}_fuzz -max_total_time="$seconds" \
     -print_final_stats=1 -artifact_prefix=fuzz/findings/${target}- \
-    "$scratch/$target" "fuzz/corpus/$target" >"$scratch/$target.log" 2>&1 &
+    "$scratch/$target" "fuzz/corpus/$target" ${scenario_seeds:+"$scenario_seeds"} \
+    >"$scratch/$target.log" 2>&1 &
   pids+=($!)
 done
 failed=0
