@@ -36,8 +36,7 @@ struct Close_case {
 };
 
 // The rule in memory, on every build, wine and the sanitizers included; the
-// real close and sync are failed with strace in syscalls_e2e and
-// durability_e2e.
+// real close and sync are failed with strace in durability_e2e.
 TEST(RunConsoleProgram, AFailingSyncOrCloseOfTheOutputIsReportedWithoutPause) {
   const Close_case cases[] = {
       {"no fault", {}, 0, pause_line, true},

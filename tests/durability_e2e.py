@@ -1,8 +1,9 @@
 """What reaches the disk, and when: each line before the next question, a
 whole line for every student finished when a kill or a signal ends the
-run, whole lines when the disk fills up or the output cannot be written,
-and the syncs behind status 0. A case goes here when its promise is
-about what a file holds after the run, however it ended."""
+run, whole lines when the disk fills up, and the syncs and the close
+behind status 0 (a failing one is the output's write error). A case goes
+here when its promise is about what a file holds after the run, however
+it ended."""
 
 import os
 import random
@@ -14,9 +15,9 @@ import subprocess
 import time
 import unittest
 
-from harness import (ANN, BOB, CLASS_LIST, Case, Conversation, DATE, EARLIER,
+from harness import (ANN, BOB, CLASS_LIST, Case, Conversation, EARLIER,
                      ENDING_SIGNALS, OUTPUT_BUFFER, PAUSE, PAUSE_PROMPT,
-                     POSITION, PROGRAMS, RUNNER, SANITIZED, SEPARATOR,
+                     PROGRAMS, RUNNER, SANITIZED, SEPARATOR,
                      as_nobody_when_root, echo, runnable_by_anyone, students,
                      traced)
 
@@ -239,28 +240,6 @@ class DiskFillsUp(Case):
                                           for l in lines[:2]))
 
 
-class OutputThatCannotBeWritten(Case):
-    def test_a_directory_at_once_and_a_full_disk_at_the_first_line(self):
-        # What each program shows between its first question and the first
-        # line it writes, when that student is enrolled.
-        before_line = {"placement": b"", "clubroll": POSITION + DATE + SEPARATOR}
-        for program, p in PROGRAMS.items():
-            for what in ("a directory", "a full disk"):
-                with self.subTest(program=program, what=what):
-                    self.dir = self.new_dir()
-                    self.dir.write(p.input, p.data)
-                    if what == "a directory":
-                        os.mkdir(self.dir.file(p.output))
-                        shown = p.error
-                    else:
-                        os.symlink("/dev/full", self.dir.file(p.output))
-                        shown = (p.first_asked + before_line[program] +
-                                 p.error)
-                    result = self.dir.run(program, p.answers)
-                    self.assertEqual((result.stdout, result.status),
-                                     (shown, 1))
-
-
 @unittest.skipIf(RUNNER, "traces the program's own calls")
 @unittest.skipUnless(shutil.which("strace"), "needs strace")
 class OnStableStorage(Case):
@@ -383,6 +362,50 @@ class OnStableStorage(Case):
                     self.assertNotIn(PAUSE_PROMPT, done.stdout)
                     self.assertEqual(self.dir.read(p.output), p.written)
 
+
+    def traced_run(self, program, *options):
+        p = PROGRAMS[program]
+        return traced(self.dir, self.dir.command(program), options,
+                      input=p.answers + b"x", stdout=subprocess.PIPE)
+
+    # The frame's rule for a failing close or sync stands in memory in
+    # program_frame_test
+    # (AFailingSyncOrCloseOfTheOutputIsReportedWithoutPause), which runs
+    # under wine and the sanitizers too, and the sweep fails each close in
+    # turn; here the real close fails, with its real descriptors. A failing
+    # close of the output is its write error; of the input, which was all
+    # read, it loses nothing: status 0 and the pause.
+    def test_a_failing_close_of_each_file(self):
+        for program, p in PROGRAMS.items():
+            self.dir = self.new_dir()
+            self.dir.write(p.input, p.data)
+            # Which of the program's closes is each file's.
+            _, trace = self.traced_run(program, "-e", "trace=openat,close")
+            fds, closes = {}, []
+            for line in trace:
+                call = re.match(r'(\w+)\((?:AT_FDCWD, "([^"]*)"|(\d+)).*= (-?\d+)',
+                                line)
+                if not call:
+                    continue
+                name, path, fd, result = call.groups()
+                if name == "openat" and int(result) >= 0:
+                    fds[int(result)] = path
+                elif name == "close":
+                    closes.append(fds.pop(int(fd), None))
+            for file, status in ((p.output, 1), (p.input, 0)):
+                with self.subTest(program=program, failing=file):
+                    self.dir = self.new_dir()
+                    self.dir.write(p.input, p.data)
+                    when = closes.index(file) + 1
+                    done, _ = self.traced_run(
+                        program, "-e", "trace=close",
+                        "-e", f"inject=close:error=EIO:when={when}")
+                    self.assertEqual(done.status, status, done.stdout)
+                    if status:
+                        self.assertTrue(done.stdout.endswith(p.error))
+                    else:  # all of it was read: nothing is lost
+                        self.assertTrue(done.stdout.endswith(PAUSE))
+                    self.assertEqual(self.dir.read(p.output), p.written)
 
 if __name__ == "__main__":
     unittest.main()

@@ -1,9 +1,11 @@
 """Which files a run reads and writes, and beside whom: a file under two
 names, a pipe or the console behind a data file's name, a name that
-cannot be looked up, the least access, a new file's mode, the standard
-descriptors closed, two runs at once, a list changed while it is read,
-what editors write, and a list that cannot be opened or read. A case
-goes here when its promise is about which file is touched and how."""
+cannot be looked up, the least access, a new file's mode, an output that
+cannot be written, the standard descriptors closed, two runs at once,
+locks that another run holds or that cannot be had, a list changed while
+it is read, what editors write, and a list that cannot be opened or
+read. A case goes here when its promise is about which file is touched
+and how."""
 
 import fcntl
 import os
@@ -14,11 +16,11 @@ import subprocess
 import time
 import unittest
 
-from harness import (ANN, BOB, CLASS_LIST, Case, Conversation, EARLIER,
-                     LIBRARY, PAUSE, PAUSE_PROMPT, PLACED, PROGRAMS, PROMPT,
-                     QUESTION, RUNNER, UNDER_WINE, as_nobody_when_root, echo,
-                     member_line, placed_line, record, runnable_by_anyone,
-                     sample, students, traced)
+from harness import (ANN, BOB, CLASS_LIST, DATE, POSITION, SEPARATOR, Case,
+                     Conversation, EARLIER, LIBRARY, PAUSE, PAUSE_PROMPT,
+                     PLACED, PROGRAMS, PROMPT, QUESTION, RUNNER, UNDER_WINE,
+                     as_nobody_when_root, echo, member_line, placed_line,
+                     record, runnable_by_anyone, sample, students, traced)
 
 
 class PlacementFailures(Case):
@@ -126,6 +128,41 @@ class CreatedFiles(Case):
                 os.chmod(self.dir.path, 0o755)
                 self.assertEqual((done.stdout, done.status), (p.error, 1))
                 self.assertEqual(sorted(os.listdir(self.dir.path)), [p.input])
+
+
+class OutputThatCannotBeWritten(Case):
+    """An output that is a directory stops the run before its first
+    question; one on a device that is full, at its first line. Nothing else
+    is touched."""
+
+    def test_a_directory_at_once_and_a_full_disk_at_the_first_line(self):
+        # What each program shows between its first question and the first
+        # line it writes, when that student is enrolled.
+        before_line = {"placement": b"", "clubroll": POSITION + DATE + SEPARATOR}
+        for program, p in PROGRAMS.items():
+            for what in ("a directory", "a full disk"):
+                with self.subTest(program=program, what=what):
+                    self.dir = self.new_dir()
+                    self.dir.write(p.input, p.data)
+                    if what == "a directory":
+                        os.mkdir(self.dir.file(p.output))
+                        shown = p.error
+                    else:
+                        os.symlink("/dev/full", self.dir.file(p.output))
+                        shown = (p.first_asked + before_line[program] +
+                                 p.error)
+                    result = self.dir.run(program, p.answers)
+                    self.assertEqual((result.stdout, result.status),
+                                     (shown, 1))
+                    self.assertEqual(self.dir.read(p.input), p.data)
+                    self.assertEqual(sorted(os.listdir(self.dir.path)),
+                                     sorted([p.input, p.output]))
+                    if what == "a directory":
+                        self.assertEqual(os.listdir(self.dir.file(p.output)),
+                                         [])
+                    else:
+                        self.assertEqual(os.readlink(self.dir.file(p.output)),
+                                         "/dev/full")
 
 
 @unittest.skipIf(RUNNER, "looks at the program's own descriptors")
@@ -529,6 +566,29 @@ class LockHeldElsewhere(Case):
                         self.assertEqual(done.status, 1)
                         self.assertIn(echo(p.data[:28]), done.stdout)
                         self.assertTrue(done.stdout.endswith(p.error))
+
+
+@unittest.skipIf(RUNNER, "would fail the emulator's calls too")
+@unittest.skipUnless(shutil.which("strace"), "needs strace")
+class LockThatCannotBeHad(Case):
+    """A file system that gives no lock (the lock's call fails with ENOLCK
+    or EINVAL, made so with strace) stops nothing: only a lock that another
+    run holds does."""
+
+    def test_a_lock_that_the_file_system_cannot_give_stops_nothing(self):
+        for program, p in PROGRAMS.items():
+            for error in ("ENOLCK", "EINVAL"):
+                with self.subTest(program=program, error=error):
+                    self.dir = self.new_dir()
+                    self.dir.write(p.input, p.data)
+                    done, _ = traced(self.dir, self.dir.command(program),
+                                     ["-e", "trace=flock",
+                                      "-e", f"inject=flock:error={error}"],
+                                     input=p.answers + b"x",
+                                     stdout=subprocess.PIPE)
+                    self.assertEqual(done.status, 0)
+                    self.assertTrue(done.stdout.endswith(PAUSE))
+                    self.assertEqual(self.dir.read(p.output), p.written)
 
 
 class TwoRunsAtOnce(Case):

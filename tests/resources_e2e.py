@@ -1,9 +1,10 @@
-"""What a run costs, and how it ends at a limit: the reads and writes of
-a run counted with strace, a line of 50 MB and more students than a
-16-bit count holds in linear time and bounded memory, an answer of any
-length, memory that runs out under every limit, and a list whose first
-line ends past 4 GiB, on every build. A case goes here
-when its promise is about time, memory or the number of calls."""
+"""What a run costs, and how far it goes: the reads and writes of a run
+counted with strace, a line of 50 MB and more students than a 16-bit
+count holds, in linear time and bounded memory, an answer of any length,
+memory that runs out under every limit, and a list whose first line ends
+past 4 GiB, on every build. A case goes here when its promise is about
+time, memory, the number of calls, or a size that a type or a limit of
+the system bounds."""
 
 import re
 import resource
