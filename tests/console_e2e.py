@@ -563,6 +563,28 @@ class AtThePauseFromDash(TmuxCase):
                                  b"".join(placed_line(line, b"11B")
                                           for line in students(2)))
 
+    def test_ctrl_z_and_fg_in_the_dialogue_leave_the_run_as_it_was(self):
+        # On a terminal in its usual modes, where the run changes nothing:
+        # Ctrl+Z stops the run between two answers (dash goes on with the
+        # rest of its line, so the stop shows as status 148), fg gives it
+        # back, and it goes on from the answer it was asking for.
+        self.start_in_modes("sane", 2)
+        self.wait_for("(3char)")
+        self.type_line("11B")
+        self.wait_for("(3char)", times=2)
+        self.tmux("send-keys", "-t", self.session, "C-z")
+        self.wait_for("STATUS=148")
+        self.wait_for_prompt(2)
+        self.type_line("fg")
+        self.type_line("11C")
+        self.wait_for(PAUSE_PROMPT.decode())
+        self.tmux("send-keys", "-t", self.session, "q")
+        self.wait_for_prompt(3)
+        self.assertEqual(self.screen().count("Update class for student"), 2)
+        self.assertEqual(self.dir.read("uclass.dat"),
+                         placed_line(students(2)[0], b"11B") +
+                         placed_line(students(2)[1], b"11C"))
+
     def test_a_terminal_left_without_line_mode_or_minimum(self):
         # A caller left the terminal giving nothing at once while no key has
         # come: the run waits for each answer and for the key at the pause,
