@@ -115,19 +115,30 @@ class CreatedFiles(Case):
     @unittest.skipIf(RUNNER, "the emulator's own files need more than these")
     def test_an_output_that_cannot_be_created_stops_the_run_at_once(self):
         # A folder that may not be written: no student is shown, and the
-        # console is not taken for the output.
+        # console is not taken for the output, whether its input is a pipe
+        # or a terminal (a device, which no identity tells from the output).
         user = as_nobody_when_root()
         for program, p in PROGRAMS.items():
-            with self.subTest(program=program):
-                self.dir = self.new_dir()
-                self.dir.write(p.input, p.data)
-                os.chmod(self.dir.file(p.input), 0o644)
-                os.chmod(self.dir.path, 0o555)
-                done = self.dir.run(program, p.answers, preexec_fn=user,
-                                    command=runnable_by_anyone(self, program))
-                os.chmod(self.dir.path, 0o755)
-                self.assertEqual((done.stdout, done.status), (p.error, 1))
-                self.assertEqual(sorted(os.listdir(self.dir.path)), [p.input])
+            for console in ("a pipe", "a terminal"):
+                with self.subTest(program=program, console=console):
+                    self.dir = self.new_dir()
+                    self.dir.write(p.input, p.data)
+                    os.chmod(self.dir.file(p.input), 0o644)
+                    os.chmod(self.dir.path, 0o555)
+                    stdin = p.answers
+                    if console == "a terminal":
+                        typed, stdin = os.openpty()
+                        self.addCleanup(os.close, typed)
+                        self.addCleanup(os.close, stdin)
+                        os.write(typed, p.answers)
+                    done = self.dir.run(
+                        program, stdin, preexec_fn=user,
+                        command=runnable_by_anyone(self, program))
+                    os.chmod(self.dir.path, 0o755)
+                    self.assertEqual((done.stdout, done.status),
+                                     (p.error, 1))
+                    self.assertEqual(sorted(os.listdir(self.dir.path)),
+                                     [p.input])
 
 
 class OutputThatCannotBeWritten(Case):
