@@ -112,6 +112,42 @@ class CreatedFiles(Case):
                     self.assertEqual(sorted(os.listdir(self.dir.file("far"))),
                                      ["u"] if way == "absolute" else [])
 
+    @unittest.skipIf(RUNNER, "would fail the emulator's calls too")
+    @unittest.skipUnless(shutil.which("strace"), "needs strace")
+    def test_an_output_made_by_another_program_meanwhile_is_used(self):
+        # The output is not there at the run's first open (strace says so),
+        # and is there at its create, as when another program makes it in
+        # between: the run opens it and goes on. When what is there is a
+        # loop of links, the run follows it no further than the system
+        # would, and stops with the output's message.
+        for program, p in PROGRAMS.items():
+            for made in ("a file", "a loop of links"):
+                with self.subTest(program=program, made=made):
+                    self.dir = self.new_dir()
+                    self.dir.write(p.input, p.data)
+                    _, calls = traced(self.dir, self.dir.command(program),
+                                      ["-e", "trace=openat"],
+                                      input=p.answers, stdout=subprocess.PIPE)
+                    first = next(n for n, line in enumerate(calls, 1)
+                                 if f'"{p.output}"' in line)
+                    os.remove(self.dir.file(p.output))
+                    if made == "a file":
+                        self.dir.write(p.output, EARLIER)
+                    else:
+                        os.symlink("loop", self.dir.file(p.output))
+                        os.symlink(p.output, self.dir.file("loop"))
+                    done, _ = traced(
+                        self.dir, self.dir.command(program),
+                        ["-e", "trace=openat",
+                         "-e", f"inject=openat:error=ENOENT:when={first}"],
+                        input=p.answers, stdout=subprocess.PIPE, timeout=20)
+                    if made == "a file":
+                        self.assertEqual(done.status, 0, done.stdout)
+                        self.assertEqual(self.dir.read(p.output), p.written)
+                    else:
+                        self.assertEqual((done.stdout, done.status),
+                                         (p.error, 1))
+
     @unittest.skipIf(RUNNER, "the emulator's own files need more than these")
     def test_an_output_that_cannot_be_created_stops_the_run_at_once(self):
         # A folder that may not be written: no student is shown, and the
