@@ -8,6 +8,7 @@ namespace {
 bool counting = false;
 std::size_t counted = 0;
 std::size_t failing = 0;
+bool failing_after = false;
 std::vector<std::size_t>* progress = nullptr;
 const failing_allocator::Watcher* watching = nullptr;
 
@@ -17,7 +18,10 @@ void* allocate(std::size_t size) {
     counting = false;  // the record of it is not the program's
     progress->push_back(watching->progress());
     counting = true;
-    if (counted == failing) throw std::bad_alloc();
+    if (failing != 0 &&
+        (counted == failing || (failing_after && counted > failing))) {
+      throw std::bad_alloc();
+    }
   }
   if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
   throw std::bad_alloc();
@@ -27,7 +31,8 @@ void* allocate(std::size_t size) {
 
 namespace failing_allocator {
 
-void start(std::size_t fail_at, const Watcher& watcher) {
+void start(std::size_t fail_at, const Watcher& watcher,
+           bool and_every_later_one) {
   static std::vector<std::size_t> record;
   progress = &record;
   watching = &watcher;
@@ -35,6 +40,7 @@ void start(std::size_t fail_at, const Watcher& watcher) {
   record.reserve(4096);
   counted = 0;
   failing = fail_at;
+  failing_after = and_every_later_one;
   counting = true;
 }
 

@@ -24,8 +24,10 @@ class Watcher {
 
 // From now on counts the program's allocations, as `watcher` tells them,
 // and makes number `fail_at` (counted from 1; 0 for none) throw
-// std::bad_alloc.
-void start(std::size_t fail_at, const Watcher& watcher);
+// std::bad_alloc; with `and_every_later_one`, every one after it too, as
+// memory that stays exhausted.
+void start(std::size_t fail_at, const Watcher& watcher,
+           bool and_every_later_one = false);
 
 // Stops counting; returns how many allocations were counted.
 std::size_t stop();

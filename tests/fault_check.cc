@@ -185,7 +185,8 @@ const std::vector<Failure_mode>& failure_modes_of(Fake_call call) {
 
 Fault_outcome run_with_faults(const Fault_scenario& scenario,
                               const std::vector<Planned_fault>& faults,
-                              std::size_t failing_allocation) {
+                              std::size_t failing_allocation,
+                              bool stays_exhausted) {
   Fake_system system;
   system.files[scenario.program->input.name] = scenario.input_data;
   if (scenario.output_exists)
@@ -196,7 +197,7 @@ Fault_outcome run_with_faults(const Fault_scenario& scenario,
   system.console_is_terminal = scenario.on_a_terminal;
   system.terminal = scenario.terminal;
   const Program_allocations watcher(system);
-  failing_allocator::start(failing_allocation, watcher);
+  failing_allocator::start(failing_allocation, watcher, stays_exhausted);
   Fault_outcome outcome;
   const Program_end end = run_console_program(system, *scenario.program);
   outcome.status = end.status;

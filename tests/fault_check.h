@@ -54,10 +54,12 @@ struct Failure_mode {
 const std::vector<Failure_mode>& failure_modes_of(Fake_call call);
 
 // Runs the scenario with `faults`, and with allocation number
-// `failing_allocation` failing (0: none).
+// `failing_allocation` failing (0: none), and every later one too when
+// memory `stays_exhausted`.
 Fault_outcome run_with_faults(const Fault_scenario& scenario,
                               const std::vector<Planned_fault>& faults,
-                              std::size_t failing_allocation = 0);
+                              std::size_t failing_allocation = 0,
+                              bool stays_exhausted = false);
 
 // Answers the command line `program --argument` on a system in memory,
 // with allocation number `failing_allocation` failing (0: none); what it

@@ -176,6 +176,23 @@ TEST_F(FaultSweep, EveryAllocationFailedInTurn) {
   }
 }
 
+// Memory that stays exhausted from an allocation on: the run still ends,
+// with what a single failure there gives, and never spins.
+TEST_F(FaultSweep, MemoryExhaustedFromEachAllocationOn) {
+  for (const Named_scenario& named : scenarios()) {
+    const Fault_scenario& scenario = named.scenario;
+    const Fault_outcome clean = run_with_faults(scenario, {});
+    ASSERT_EQ(clean.status, 0) << named.what;
+    for (std::size_t k = 1; k <= clean.allocations; ++k) {
+      const Fault_outcome faulted = run_with_faults(scenario, {}, k, true);
+      ++runs_[scenario.program->name];
+      EXPECT_EQ(check_failed_allocation(scenario, clean, faulted, k), "")
+          << named.what << ": allocations from " << k << " of "
+          << clean.allocations;
+    }
+  }
+}
+
 // The help and the version are written whole or not at all, and memory
 // that runs out for them is a failure, not a success that shows nothing.
 TEST_F(FaultSweep, EveryAllocationOfTheCommandLineFailedInTurn) {
