@@ -47,8 +47,7 @@ Status Os_file::until_done(bool for_writing, Call call) {
       case Status::Code::interrupted:
         continue;
       case Status::Code::not_ready:
-        if (Status ready =
-                system_.wait_until_ready(fd_, for_writing, System::forever);
+        if (Status ready = system_.wait_until_ready(fd_, for_writing);
             !ready.ok()) {
           return ready;
         }

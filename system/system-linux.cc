@@ -311,7 +311,7 @@ class Posix_system final : public System {
   Status write_some(int fd, const char* data, std::size_t size) override {
     return transfer(::write(fd, data, size));
   }
-  Status wait_until_ready(int fd, bool for_writing, int milliseconds) override;
+  Status wait_until_ready(int fd, bool for_writing) override;
   Status truncate_to(int fd, long long size) override {
     return done_if(::ftruncate(fd, static_cast<off_t>(size)) == 0);
   }
@@ -392,16 +392,13 @@ Status Posix_system::read_some(int fd, char* buffer, std::size_t size) {
   return transfer(got);
 }
 
-Status Posix_system::wait_until_ready(int fd, bool for_writing,
-                                      int milliseconds) {
+Status Posix_system::wait_until_ready(int fd, bool for_writing) {
   pollfd ready{fd, static_cast<short>(for_writing ? POLLOUT : POLLIN), 0};
-  for (;;) {
-    int got = ::poll(&ready, 1, milliseconds);
-    if (got > 0) return done();
-    if (got == 0)
-      return Status::of(Status::Code::not_ready);  // the time ran out
+  constexpr int no_time_limit = -1;
+  while (::poll(&ready, 1, no_time_limit) < 0) {
     if (errno != EINTR) return failed();
   }
+  return done();
 }
 
 // Every signal that can be held is, the real-time ones too: any of them may

@@ -134,7 +134,7 @@ class Windows_system final : public System {
   Status read_some(int fd, char* buffer, std::size_t size) override;
   Status write_some(int fd, const char* data, std::size_t size) override;
   // A Windows console or pipe is never non-blocking.
-  Status wait_until_ready(int, bool, int) override { return not_here(); }
+  Status wait_until_ready(int, bool) override { return not_here(); }
   Status truncate_to(int fd, long long size) override;
   void hold_ending_signals() override;
   void release_ending_signals() override;

@@ -135,11 +135,9 @@ class System {
   virtual Status read_some(int fd, char* buffer, std::size_t size) = 0;
   virtual Status write_some(int fd, const char* data, std::size_t size) = 0;
 
-  // Waits until a non-blocking descriptor can be read (or written), for
-  // ever or up to `milliseconds`: not_ready when that time ran out first.
-  static constexpr int forever = -1;
-  virtual Status wait_until_ready(int fd, bool for_writing,
-                                  int milliseconds) = 0;
+  // Waits, for as long as it takes, until a non-blocking descriptor can be
+  // read (or written).
+  virtual Status wait_until_ready(int fd, bool for_writing) = 0;
 
   // Cuts a file back to `size` bytes.
   virtual Status truncate_to(int fd, long long size) = 0;

@@ -154,7 +154,7 @@ class Fake_system final : public System {
   Status empty_file(int fd) override;
   Status read_some(int fd, char* buffer, std::size_t size) override;
   Status write_some(int fd, const char* data, std::size_t size) override;
-  Status wait_until_ready(int, bool, int) override { return Status::done(); }
+  Status wait_until_ready(int, bool) override { return Status::done(); }
   Status truncate_to(int fd, long long size) override;
   void hold_ending_signals() override { signals_held = true; }
   void release_ending_signals() override { signals_held = false; }
