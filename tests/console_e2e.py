@@ -262,17 +262,18 @@ class AtThePauseFromDash(TmuxCase):
 
     def test_a_non_blocking_terminal(self):
         # Someone made the terminal non-blocking: the run waits for each
-        # answer and for the key without spinning (two seconds of waiting
-        # cost far less than a second of CPU), and the rest of a key that
-        # comes in pieces is waited for and thrown away as on any terminal.
+        # answer and for the key without spinning (a second of waiting
+        # costs far less than a third of a second of CPU), and the rest of a
+        # key that comes in pieces is waited for and thrown away as on any
+        # terminal.
         self.start_placement_non_blocking()
-        time.sleep(2)
+        time.sleep(1)
         self.type_line("11B")
         self.wait_for(PAUSE_PROMPT.decode())
         time.sleep(0.5)
         self.send_a_key_in_pieces()
         self.wait_for("STATUS=0")
-        self.assertLess(self.cpu_time(), 0.5)
+        self.assertLess(self.cpu_time(), 0.3)
         self.assert_nothing_reached_the_shell()
         self.assertEqual(self.dir.read("uclass.dat"), ANN[:25] + b"11B\r\n")
 

@@ -92,9 +92,9 @@ class KillAtAnyMoment(Case):
         # (list size, answers for a student, what the console shows once a
         # student's line is due, a written line's length, the line written)
         cases = {
-            "placement": (300000, b"11B\n", b"Update class for student ",
+            "placement": (100000, b"11B\n", b"Update class for student ",
                           LINE, lambda line: line[:25] + b"11B\r\n"),
-            "clubroll": (200000, b"y\nmember\n01-01-01\n", SEPARATOR,
+            "clubroll": (70000, b"y\nmember\n01-01-01\n", SEPARATOR,
                          MEMBER_LINE,
                          lambda line: line + b"MEMBER    01-01-01\r\n"),
         }

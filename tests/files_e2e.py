@@ -20,7 +20,8 @@ from harness import (ANN, BOB, CLASS_LIST, DATE, POSITION, SEPARATOR, Case,
                      Conversation, EARLIER, LIBRARY, PAUSE, PAUSE_PROMPT,
                      PLACED, PROGRAMS, PROMPT, QUESTION, RUNNER, UNDER_WINE,
                      as_nobody_when_root, echo, member_line, placed_line,
-                     record, runnable_by_anyone, sample, students, traced)
+                     record, runnable_by_anyone, sample, students, traced,
+                     UNDER_VALGRIND)
 
 
 class PlacementFailures(Case):
@@ -424,7 +425,9 @@ class ConsoleOnADataFile(Case):
     def stdout_cases(self, program):
         p = PROGRAMS[program]
         files = {p.input: p.input_error, p.output: p.error}
-        hows = (">>",) if UNDER_WINE else (">>", "1<>")
+        # Both ways of opening the file take one path through the program:
+        # under wine and valgrind, where a run costs most, one is enough.
+        hows = (">>",) if UNDER_WINE or UNDER_VALGRIND else (">>", "1<>")
         for how in hows:
             for name, message in files.items():
                 other = p.output if name == p.input else p.input

@@ -207,11 +207,17 @@ PROGRAMS = {program.name: program for program in (
 )}
 
 
-class Scratch:
-    """A scratch directory to run a program in."""
+# A file system in memory, where there is one: a large file's hole reads
+# there in a fraction of the time that a disk's takes.
+IN_MEMORY = "/dev/shm" if os.access("/dev/shm", os.W_OK) else None
 
-    def __init__(self):
-        self.path = tempfile.mkdtemp(prefix="e2e-")
+
+class Scratch:
+    """A scratch directory to run a program in: in the system's temporary
+    folder, or `under` another."""
+
+    def __init__(self, under=None):
+        self.path = tempfile.mkdtemp(prefix="e2e-", dir=under)
 
     def close(self):
         shutil.rmtree(self.path, ignore_errors=True)
@@ -268,9 +274,10 @@ class Case(unittest.TestCase):
                 self.fail(f"the path of {program.name} is not set")
         self.dir = self.new_dir()
 
-    def new_dir(self):
-        """A further scratch directory, for a case that needs a clean one."""
-        scratch = Scratch()
+    def new_dir(self, under=None):
+        """A further scratch directory, for a case that needs a clean one
+        (`under` a folder of its own choice)."""
+        scratch = Scratch(under)
         self.addCleanup(scratch.close)
         return scratch
 

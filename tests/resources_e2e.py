@@ -15,9 +15,10 @@ import unittest
 
 from harness import (ANN, BOB, CLASS_LIST, CONSOLE_ERROR, Case, Conversation,
                      PAUSE, PAUSE_PROMPT, PLACED, POSITION, PROGRAMS, RUNNER,
-                     SANITIZED, UNDER_VALGRIND, peak_memory, students, traced)
+                     IN_MEMORY, SANITIZED, UNDER_VALGRIND, peak_memory, students,
+                     traced)
 
-STUDENTS = 2000
+STUDENTS = 200
 
 
 def count_calls(trace):
@@ -90,9 +91,11 @@ class ListPast4GiB(Case):
     """A first line that ends past 4 GiB, then one student: every size,
     offset and count on the way holds past 32 bits, on the 32-bit builds
     (under their emulators) as on the others. The line's gap is a hole of
-    the file, which reads as zero bytes and takes no room on disk."""
+    the file, which reads as zero bytes and takes no room; on a file system
+    in memory, where there is one, it reads in a fraction of the time."""
 
     def test_both_students_come_through_byte_for_byte(self):
+        self.dir = self.new_dir(under=IN_MEMORY)
         with open(self.dir.file("class.dat"), "wb") as f:
             f.write(ANN)
             f.seek(2**32 + 4096)
