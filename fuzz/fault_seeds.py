@@ -3,6 +3,7 @@ one input for each kind of call and each way it can fail, on each target it
 has, and one for a failing allocation. The format is fault_driver.h's."""
 
 import os
+import re
 import sys
 
 # The students and the output buffer's size of the end-to-end tests.
@@ -10,14 +11,37 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
                                 "..", "tests"))
 from harness import ANN, BOB, OUTPUT_BUFFER  # noqa: E402
 
-CALLS = ["open", "lock", "read", "write", "truncate", "sync", "close",
-         "stat"]
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def source(path):
+    with open(os.path.join(HERE, os.pardir, path)) as f:
+        return f.read()
+
+
+def enumerators(text, name):
+    """The enumerators of the C++ enum `name` in `text`, in order."""
+    body = re.search(r"enum class %s \{(.*?)\};" % name, text, re.S).group(1)
+    body = re.sub(r"//[^\n]*", "", body)
+    return [word.strip() for word in body.split(",") if word.strip()]
+
+
+def ways_of(text, name):
+    """The faults of the list `name` of failure_modes_of(), in order."""
+    body = re.search(r"std::vector<Failure_mode> %s = \{(.*?)\};" % name, text,
+                     re.S).group(1)
+    return re.findall(r"Fake_fault::(\w+)", body)
+
+
+# The kinds of call and the ways each fails, as the system in memory and the
+# fault oracle list them: the driver takes the first eight kinds, the
+# files' calls, and the ways of failure_modes_of(), in their order.
+CALLS = enumerators(source("testing/fake_system.h"), "Fake_call")[:8]
+WAYS = {call: ways_of(source("tests/fault_check.cc"), call)
+        for call in ("lock", "read", "write")}
+FAILS = ways_of(source("tests/fault_check.cc"), "fails")
+# The driver's targets, in its order.
 TARGETS = ["input", "output", "console"]
-# The ways that fit each kind of call, in the order of fault_check.cc.
-WAYS = {"lock": ["held", "no locks"],
-        "read": ["interrupted", "not ready", "io error"],
-        "write": ["interrupted", "not ready", "short", "no space",
-                  "io error"]}
 # The calls each target meets.
 MET = {"input": ["open", "stat", "lock", "read", "close"],
        "output": ["open", "stat", "lock", "write", "truncate", "sync",
@@ -36,7 +60,7 @@ def seed(program, faults=(), allocation=None, exists=False, answers=None):
     flags = (1 if exists else 0) | (2 if allocation else 0)
     data = bytes([0, flags, allocation - 1 if allocation else len(faults)])
     for call, target, nth, way in faults:
-        ways = WAYS.get(call, ["fails"])
+        ways = WAYS.get(call, FAILS)
         data += bytes([CALLS.index(call), TARGETS.index(target), nth - 1,
                        ways.index(way), 0])
     return (data + ANN + b"\r\n" + BOB + b"\r\n" + b"\0" +
@@ -53,13 +77,13 @@ def main():
                  "existing_output": seed(program, exists=True)}
         for target, calls in MET.items():
             for call in calls:
-                for way in WAYS.get(call, ["fails"]):
+                for way in WAYS.get(call, FAILS):
                     name = f"{call}_{target}_{way}".replace(" ", "_")
                     seeds[name] = seed(program, [(call, target, 1, way)])
         # A failed write in the middle of a long line, and every allocation
         # of a run with long answers.
         seeds["write_output_no_space_mid_line"] = seed(
-            program, [("write", "output", 3, "no space")],
+            program, [("write", "output", 3, "no_space")],
             answers=LONG_ANSWERS[program])
         # The input's description at its end, to tell whether it changed.
         seeds["stat_input_fails_at_the_end"] = seed(

@@ -43,8 +43,18 @@ class TmuxCase(Case):
         # another's server starting or shutting down.
         self.server = f"e2e-{os.getpid()}-{self._testMethodName}"
         self.session = "run"
-        self.addCleanup(subprocess.run, ["tmux", "-L", self.server,
-                                         "kill-server"], capture_output=True)
+        self.own_server(self.server)
+
+    def own_server(self, name):
+        """Makes `name` the tmux server of what follows, shut down at the
+        case's end."""
+        self.server = name
+        self.addCleanup(subprocess.run, ["tmux", "-L", name, "kill-server"],
+                        capture_output=True)
+
+    def shell_command(self, program="placement"):
+        """The command line that starts `program`, for a shell."""
+        return shlex.join(self.dir.command(program))
 
     def tmux(self, *args):
         done = subprocess.run(["tmux", "-L", self.server, *args],
@@ -78,8 +88,7 @@ class OnATerminal(TmuxCase):
     """The program on a tmux terminal; the shell prints its exit status."""
 
     def start(self, program, command=None):
-        command = " ".join(shlex.quote(part)
-                           for part in command or self.dir.command(program))
+        command = shlex.join(command or self.dir.command(program))
         self.new_session(f"{command}; {REPORT}; sleep 60")
 
     def test_pause_waits_for_one_key_without_enter_or_echo(self):
@@ -99,7 +108,7 @@ class OnATerminal(TmuxCase):
         after_pause = screen[screen.index(PAUSE_PROMPT.decode().rstrip()):]
         self.assertRegex(after_pause, r"^Press any key to continue[ .]*\s*"
                          r"STATUS=0 MODES=icanon,echo,\n")
-        self.assertEqual(self.dir.read("uclass.dat"), ANN[:25] + b"11B\r\n")
+        self.assertEqual(self.dir.read("uclass.dat"), placed_line(ANN, b"11B"))
 
     def test_an_error_waits_only_on_a_console_of_its_own(self):
         # A Windows program alone on its console (as Explorer starts it) would
@@ -110,10 +119,7 @@ class OnATerminal(TmuxCase):
             ways["from cmd"] = self.dir.command_redirected("placement", "")
         for way, command in ways.items():
             with self.subTest(way):
-                self.server += "+"
-                self.addCleanup(subprocess.run, ["tmux", "-L", self.server,
-                                                 "kill-server"],
-                                capture_output=True)
+                self.own_server(self.server + "+")
                 self.start("placement", command)  # no class.dat here
                 self.wait_for("error in class.dat")
                 waits = UNDER_WINE and way == "alone"
@@ -150,9 +156,7 @@ class AtThePauseFromDash(TmuxCase):
 
     def start_dash(self):
         # A server of its own for each start, so that a case can start again.
-        self.server += "+"
-        self.addCleanup(subprocess.run, ["tmux", "-L", self.server,
-                                         "kill-server"], capture_output=True)
+        self.own_server(self.server + "+")
         self.dir = self.new_dir()
         self.dir.write("class.dat", ANN + b"\r\n")
         self.new_session(f"env PS1='{DASH_PROMPT}' ENV= dash -i")
@@ -175,8 +179,7 @@ class AtThePauseFromDash(TmuxCase):
     def start_placement(self, before=""):
         """Starts placement from dash, after the shell command `before`."""
         self.start_dash()
-        command = " ".join(shlex.quote(part)
-                           for part in self.dir.command("placement"))
+        command = self.shell_command()
         self.type_line(before + command)
         self.wait_for("(3char) ")
 
@@ -220,7 +223,7 @@ class AtThePauseFromDash(TmuxCase):
                 self.assert_ended()
                 self.assertNotIn("AHEAD42", self.screen())
                 self.assertEqual(self.dir.read("uclass.dat"),
-                                 ANN[:25] + b"11B\r\n")
+                                 placed_line(ANN, b"11B"))
 
     def send_a_key_in_pieces(self):
         """The escape sequence of an arrow key, in three pieces, each in a
@@ -249,9 +252,8 @@ class AtThePauseFromDash(TmuxCase):
         self.start_dash()
         wrapper = os.path.join(os.path.dirname(os.path.abspath(__file__)),
                                "nonblocking.py")
-        command = " ".join(shlex.quote(part) for part in
-                           [sys.executable, wrapper,
-                            *self.dir.command("placement")])
+        command = shlex.join([sys.executable, wrapper,
+                              *self.dir.command("placement")])
         self.type_line(f"{command}; echo STATUS=$?")
         self.wait_for("(3char) ")
 
@@ -275,7 +277,7 @@ class AtThePauseFromDash(TmuxCase):
         self.wait_for("STATUS=0")
         self.assertLess(self.cpu_time(), 0.3)
         self.assert_nothing_reached_the_shell()
-        self.assertEqual(self.dir.read("uclass.dat"), ANN[:25] + b"11B\r\n")
+        self.assertEqual(self.dir.read("uclass.dat"), placed_line(ANN, b"11B"))
 
     def test_an_interrupt_ignored_by_the_shell_stays_ignored(self):
         self.run_to_the_pause(before="trap '' INT; ")
@@ -406,7 +408,7 @@ class AtThePauseFromDash(TmuxCase):
         # letter); the key would show after that line.
         after_fg = self.screen().split("fg\n")[2].split(DASH_PROMPT)[0]
         self.assertNotIn("q", after_fg.partition("\n")[2])
-        self.assertEqual(self.dir.read("uclass.dat"), ANN[:25] + b"11B\r\n")
+        self.assertEqual(self.dir.read("uclass.dat"), placed_line(ANN, b"11B"))
 
     def test_the_rest_of_a_key_or_a_paste_never_reaches_the_shell(self):
         for way in ("Up arrow", "F5", "pasted line"):
@@ -431,7 +433,7 @@ class AtThePauseFromDash(TmuxCase):
         self.start_placement()
         self.tmux("send-keys", "-t", self.session, "C-d")
         self.assert_ended()
-        self.assertEqual(self.dir.read("uclass.dat"), ANN[:25] + b"   \r\n")
+        self.assertEqual(self.dir.read("uclass.dat"), placed_line(ANN, b""))
 
     def test_what_is_left_after_the_last_answer_ends_the_pause(self):
         # Out of line mode, one read takes all that was typed: an Enter
@@ -441,8 +443,7 @@ class AtThePauseFromDash(TmuxCase):
         for way, rest in (("Enter", "0a"), ("byte 26", "1a")):
             with self.subTest(way):
                 self.start_dash()
-                command = " ".join(shlex.quote(part) for part in
-                                   self.dir.command("placement"))
+                command = self.shell_command()
                 self.type_line(f"stty -icanon -isig min 1 time 0; {command}; "
                                f"echo STATUS=$?; stty sane")
                 self.wait_for("(3char) ")
@@ -450,15 +451,14 @@ class AtThePauseFromDash(TmuxCase):
                           "31", "31", "42", "0a", rest)
                 self.wait_for("STATUS=0")
                 self.assertEqual(self.dir.read("uclass.dat"),
-                                 ANN[:25] + b"11B\r\n")
+                                 placed_line(ANN, b"11B"))
 
     def answer_with_a_key_behind(self, before=""):
         """Runs placement out of line mode (after the shell command
         `before`), its answer typed with a key behind it in one piece, so
         that the key is read with the answer."""
         self.start_dash()
-        command = " ".join(shlex.quote(part)
-                           for part in self.dir.command("placement"))
+        command = self.shell_command()
         self.type_line(f"stty -icanon -isig min 1 time 0; {before}{command}; "
                        f"echo STATUS=$?; stty sane")
         self.wait_for("(3char) ")
@@ -497,8 +497,7 @@ class AtThePauseFromDash(TmuxCase):
         self.start_dash()
         self.dir.write("class.dat",
                        b"".join(line + b"\r\n" for line in students(many)))
-        command = " ".join(shlex.quote(part)
-                           for part in self.dir.command("placement"))
+        command = self.shell_command()
         self.type_line(f"stty {modes}; stty -g >before; {command}; "
                        f"{REPORT}; stty -g >after; stty sane")
 
@@ -593,8 +592,7 @@ class AtThePauseFromDash(TmuxCase):
         # typed at once, as dash itself would take the next read's nothing
         # as its end.
         self.start_dash()
-        command = " ".join(shlex.quote(part)
-                           for part in self.dir.command("placement"))
+        command = self.shell_command()
         self.type_line(f"stty -icanon min 0 time 0; {command}; {REPORT}; "
                        "stty sane")
         ended = re.compile(r"STATUS=\d")
@@ -607,7 +605,7 @@ class AtThePauseFromDash(TmuxCase):
         self.assertNotRegex(self.screen(), ended)
         self.tmux("send-keys", "-t", self.session, "q")
         self.wait_for("STATUS=0 MODES=-icanon,echo,")
-        self.assertEqual(self.dir.read("uclass.dat"), ANN[:25] + b"11B\r\n")
+        self.assertEqual(self.dir.read("uclass.dat"), placed_line(ANN, b"11B"))
 
 
 @unittest.skipIf(UNDER_WINE, "a terminal of Linux")
@@ -627,8 +625,7 @@ class TerminalThatCannotBeRead(Case):
                     done = self.dir.run(program, write_only, timeout=10)
                 finally:
                     os.close(write_only)
-                self.assertEqual((done.stdout, done.status),
-                                 (b"error in standard input", 1))
+                self.assertRun(done, b"error in standard input", 1)
                 self.assertFalse(self.dir.exists(p.output))
 
 
@@ -653,8 +650,7 @@ class ConsoleThatCannotBeRead(Case):
                             self.dir.write(p.output, EARLIER)
                         result = self.dir.run(program, subprocess.DEVNULL,
                                               preexec_fn=make_stdin)
-                        self.assertEqual((result.stdout, result.status),
-                                         (CONSOLE_ERROR, 1))
+                        self.assertRun(result, CONSOLE_ERROR, 1)
                         self.assertEqual(self.dir.read(p.input),
                                          p.data)
                         if existing:
@@ -685,7 +681,7 @@ class ConsoleThatCannotBeWritten(Case):
                                           if how == "closed" else None)
                 self.assertEqual(result.status, 1)
                 self.assertEqual(self.dir.read("uclass.dat"),
-                                 b"".join(l[:25] + b"11B\r\n" for l in lines))
+                                 b"".join(placed_line(l, b"11B") for l in lines))
                 self.dir.write("answers", b"y\nm\n1\n" * many)
                 with open("/dev/full", "wb") as stdout, \
                         open(self.dir.file("answers"), "rb") as stdin:
@@ -727,14 +723,12 @@ class ReaderThatLeaves(Case):
         self.dir.write("class.dat", b"\r\n".join(lines) + b"\r\n")
         self.dir.write("answers", b"11B\n" * many)
         with open(self.dir.file("answers"), "rb") as answers:
-            process = subprocess.Popen(self.dir.command("placement"),
-                                       stdin=answers, stdout=subprocess.PIPE,
-                                       cwd=self.dir.path)
+            process = self.dir.start("placement", stdin=answers)
         self.assertEqual(len(process.stdout.read(100)), 100)
         process.stdout.close()
         self.assertEqual(process.wait(20), 1)
         self.assertEqual(self.dir.read("uclass.dat"),
-                         b"".join(l[:25] + b"11B\r\n" for l in lines))
+                         b"".join(placed_line(l, b"11B") for l in lines))
 
 
 @unittest.skipIf(UNDER_WINE, "a Linux descriptor's flags")
@@ -750,9 +744,9 @@ class NonBlockingConsole(Case):
         self.dir.write(p.input, p.data)
         read_end, write_end = os.pipe()
         os.set_blocking(read_end, False)
-        process = subprocess.Popen([*before, *self.dir.command(program)],
-                                   stdin=read_end, stdout=subprocess.PIPE,
-                                   cwd=self.dir.path, env=UNTRACED_LEAKS)
+        process = self.dir.start(
+            program, stdin=read_end,
+            command=[*before, *self.dir.command(program)], env=UNTRACED_LEAKS)
         self.addCleanup(os.close, read_end)
         try:
             for line in p.answers.splitlines(keepends=True) + [b"x"]:
@@ -797,9 +791,7 @@ class NonBlockingConsole(Case):
         self.dir.write("class.dat", b"\r\n".join(lines) + b"\r\n")
         read_end, write_end = os.pipe()
         os.set_blocking(write_end, False)
-        process = subprocess.Popen(self.dir.command("placement"),
-                                   stdin=subprocess.PIPE, stdout=write_end,
-                                   cwd=self.dir.path)
+        process = self.dir.start("placement", stdout=write_end)
         os.close(write_end)
         feeding = threading.Thread(
             target=process.communicate, args=(b"11B\n" * many + b"x",))
@@ -814,7 +806,7 @@ class NonBlockingConsole(Case):
         self.assertEqual(shown.count(b"Update class for student "), many)
         self.assertTrue(shown.endswith(PAUSE))
         self.assertEqual(self.dir.read("uclass.dat"),
-                         b"".join(l[:25] + b"11B\r\n" for l in lines))
+                         b"".join(placed_line(l, b"11B") for l in lines))
 
 
 if __name__ == "__main__":

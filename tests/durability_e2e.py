@@ -16,10 +16,10 @@ import time
 import unittest
 
 from harness import (ANN, BOB, CLASS_LIST, Case, Conversation, EARLIER,
-                     ENDING_SIGNALS, OUTPUT_BUFFER, PAUSE, PAUSE_PROMPT,
-                     PROGRAMS, RUNNER, SANITIZED, SEPARATOR,
-                     as_nobody_when_root, echo, runnable_by_anyone, students,
-                     traced)
+                     ENDING_SIGNALS, LONG_LINE, PAUSE,
+                     PAUSE_PROMPT, PROGRAMS, PROMPT, QUESTION, RUNNER,
+                     SANITIZED, SEPARATOR, as_nobody_when_root, calls_by_file, echo,
+                     placed_line, runnable_by_anyone, students, traced)
 
 LINE = 30  # a record line and its CR LF
 MEMBER_LINE = 48  # a member line and its CR LF
@@ -41,12 +41,12 @@ class OneAnswerAtATime(Case):
         talk.expect(b"(3char) ")
         self.assertEqual(self.dir.read("uclass.dat"), b"")
         talk.answer(b"11B\n")
-        talk.expect(echo(BOB) + b"Enter class given to student (3char) ")
-        self.assertEqual(self.dir.read("uclass.dat"), ANN[:25] + b"11B\r\n")
+        talk.expect(echo(BOB) + PROMPT)
+        self.assertEqual(self.dir.read("uclass.dat"), placed_line(ANN, b"11B"))
         talk.answer(b"11C\n")
         talk.expect(PAUSE_PROMPT)
         self.assertEqual(self.dir.read("uclass.dat"),
-                         ANN[:25] + b"11B\r\n" + BOB[:25] + b"11C\r\n")
+                         placed_line(ANN, b"11B") + placed_line(BOB, b"11C"))
         self.assertTrue(talk.still_waiting(), "the pause did not wait")
         talk.answer(b"x")
         self.assertEqual(talk.finish(), 0)
@@ -61,7 +61,7 @@ class OneAnswerAtATime(Case):
         talk.answer(b"member\n")
         talk.expect(b"dd-mm-yy ")
         talk.answer(b"01-01-01\n")
-        talk.expect(echo(BOB) + b"Is this member(Y/N)  ")
+        talk.expect(echo(BOB) + QUESTION)
         self.assertEqual(self.dir.read("library.dat"),
                          ANN + b"MEMBER    01-01-01\r\n")
         talk.answer(b"n\n")
@@ -78,9 +78,7 @@ class KillAtAnyMoment(Case):
 
     def kill_during(self, program, stdin_path, delay):
         with open(stdin_path, "rb") as stdin:
-            process = subprocess.Popen(self.dir.command(program),
-                                       stdin=stdin, stdout=subprocess.PIPE,
-                                       cwd=self.dir.path)
+            process = self.dir.start(program, stdin=stdin)
         time.sleep(delay)
         process.kill()
         shown = process.stdout.read()
@@ -93,7 +91,7 @@ class KillAtAnyMoment(Case):
         # student's line is due, a written line's length, the line written)
         cases = {
             "placement": (100000, b"11B\n", b"Update class for student ",
-                          LINE, lambda line: line[:25] + b"11B\r\n"),
+                          LINE, lambda line: placed_line(line, b"11B")),
             "clubroll": (70000, b"y\nmember\n01-01-01\n", SEPARATOR,
                          MEMBER_LINE,
                          lambda line: line + b"MEMBER    01-01-01\r\n"),
@@ -129,13 +127,12 @@ class SignalDuringALongLine(Case):
     that ends the program, sent while they go out, ends it once the line is
     whole."""
 
-    LONG = b"x" * (3 * OUTPUT_BUFFER + 3392)
     # The answers, and the line that the long answer makes after the first.
-    CASES = {"placement": (b"11B\n" + LONG + b"\n", ANN[:25] + b"11B\r\n",
-                           BOB[:25] + LONG + b"\r\n"),
-             "clubroll": (b"y\nm\n1\ny\n" + LONG + b"\n2\n",
+    CASES = {"placement": (b"11B\n" + LONG_LINE + b"\n", placed_line(ANN, b"11B"),
+                           BOB[:25] + LONG_LINE + b"\r\n"),
+             "clubroll": (b"y\nm\n1\ny\n" + LONG_LINE + b"\n2\n",
                           ANN[:25] + b"11BM         1       \r\n",
-                          BOB[:25] + b"11C" + LONG.upper() + b"2       \r\n")}
+                          BOB[:25] + b"11C" + LONG_LINE.upper() + b"2       \r\n")}
 
     def traced(self, program, answers, *options):
         """Runs `program` under strace; returns its Result and the writes:
@@ -173,7 +170,7 @@ class SignalDuringALongLine(Case):
 
     def test_every_long_line_holds_the_signals_not_only_the_first(self):
         p = PROGRAMS["placement"]
-        answers = self.LONG + b"\n" + self.LONG + b"\n"
+        answers = LONG_LINE + b"\n" + LONG_LINE + b"\n"
         self.dir.write(p.input, p.data)
         _, writes = self.traced("placement", answers)
         output = [i for i, (fd, _) in enumerate(writes) if fd > 2]
@@ -184,8 +181,8 @@ class SignalDuringALongLine(Case):
             "-e", f"inject=write:signal=SIGTERM:when={output[second] + 1}")
         self.assertEqual(done.status, -signal.SIGTERM)
         self.assertEqual(self.dir.read(p.output),
-                         ANN[:25] + self.LONG + b"\r\n" +
-                         BOB[:25] + self.LONG + b"\r\n")
+                         ANN[:25] + LONG_LINE + b"\r\n" +
+                         BOB[:25] + LONG_LINE + b"\r\n")
 
 
 @unittest.skipIf(RUNNER, "the limit would bind the emulator, not the program")
@@ -201,14 +198,13 @@ class DiskFillsUp(Case):
     # An answer longer than one write of the output buffer: the
     # file may take its first writes before the limit, and still keeps none
     # of that line.
-    LONG = b"x" * (3 * OUTPUT_BUFFER + 3392)
 
     def test_placement_keeps_the_whole_lines_written_before(self):
         lines = students(6)
         self.dir.write("class.dat", b"\r\n".join(lines))
         # Room for three lines and part of a fourth.
         for what, fourth, room in (("short line", b"11B", 10),
-                                   ("long line", self.LONG, 100000)):
+                                   ("long line", LONG_LINE, 100000)):
             with self.subTest(what):
                 done = self.run_limited(
                     "placement", b"11B\n" * 3 + fourth + b"\n" + b"11B\n" * 2,
@@ -219,14 +215,14 @@ class DiskFillsUp(Case):
                     done.stdout[done.stdout.rindex(b"Id :"):]))
                 self.assertTrue(done.stdout.endswith(b"(3char) error in uclass.dat"))
                 self.assertEqual(self.dir.read("uclass.dat"),
-                                 b"".join(l[:25] + b"11B\r\n"
+                                 b"".join(placed_line(l, b"11B")
                                           for l in lines[:3]))
 
     def test_clubroll_keeps_the_whole_lines_written_before(self):
         lines = students(4)
         self.dir.write("uclass.dat", b"\r\n".join(lines))
         for what, third, room in (("short line", b"m", 20),
-                                  ("long line", self.LONG, 100000)):
+                                  ("long line", LONG_LINE, 100000)):
             with self.subTest(what):
                 done = self.run_limited(
                     "clubroll", b"y\nm\n1\n" * 2 + b"y\n" + third +
@@ -381,17 +377,8 @@ class OnStableStorage(Case):
             self.dir.write(p.input, p.data)
             # Which of the program's closes is each file's.
             _, trace = self.traced_run(program, "-e", "trace=openat,close")
-            fds, closes = {}, []
-            for line in trace:
-                call = re.match(r'(\w+)\((?:AT_FDCWD, "([^"]*)"|(\d+)).*= (-?\d+)',
-                                line)
-                if not call:
-                    continue
-                name, path, fd, result = call.groups()
-                if name == "openat" and int(result) >= 0:
-                    fds[int(result)] = path
-                elif name == "close":
-                    closes.append(fds.pop(int(fd), None))
+            closes = [file for name, file in calls_by_file(trace)
+                      if name == "close"]
             for file, status in ((p.output, 1), (p.input, 0)):
                 with self.subTest(program=program, failing=file):
                     self.dir = self.new_dir()

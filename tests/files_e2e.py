@@ -19,44 +19,40 @@ import unittest
 from harness import (ANN, BOB, CLASS_LIST, DATE, POSITION, SEPARATOR, Case,
                      Conversation, EARLIER, LIBRARY, PAUSE, PAUSE_PROMPT,
                      PLACED, PROGRAMS, PROMPT, QUESTION, RUNNER, UNDER_WINE,
-                     as_nobody_when_root, echo, member_line, placed_line,
+                     as_nobody_when_root, echo, placed_line,
                      record, runnable_by_anyone, sample, students, traced,
                      UNDER_VALGRIND)
 
 
 class PlacementFailures(Case):
-    EARLIER = b"S001Earlier run         M09Z\r\n"
-
     def test_class_list_that_cannot_be_opened_or_read(self):
         for what in ("missing", "a directory"):
             with self.subTest(what):
                 self.dir = self.new_dir()
-                self.dir.write("uclass.dat", self.EARLIER)
+                self.dir.write("uclass.dat", EARLIER)
                 if what == "a directory":
                     os.mkdir(self.dir.file("class.dat"))
                 self.assertRun(self.dir.run("placement", b"11B\n"),
                                b"error in class.dat", 1)
-                self.assertEqual(self.dir.read("uclass.dat"), self.EARLIER)
+                self.assertEqual(self.dir.read("uclass.dat"), EARLIER)
 
 
 class ClubrollFailures(Case):
-    EARLIER = member_line(ANN, b"MEMBER", b"01-01-01")
-
     def test_missing_list_leaves_the_library_file_as_it_was(self):
-        self.dir.write("library.dat", self.EARLIER)
+        self.dir.write("library.dat", EARLIER)
         self.assertRun(self.dir.run("clubroll", b"y\n"),
                        b"error in uclass.dat", 1)
-        self.assertEqual(self.dir.read("library.dat"), self.EARLIER)
+        self.assertEqual(self.dir.read("library.dat"), EARLIER)
         fresh = self.new_dir()
         self.assertRun(fresh.run("clubroll", b"y\n"), b"error in uclass.dat", 1)
         self.assertFalse(fresh.exists("library.dat"))
 
     def test_list_that_is_a_directory(self):
         os.mkdir(self.dir.file("uclass.dat"))
-        self.dir.write("library.dat", self.EARLIER)
+        self.dir.write("library.dat", EARLIER)
         self.assertRun(self.dir.run("clubroll", b"y\n"),
                        b"error in uclass.dat", 1)
-        self.assertEqual(self.dir.read("library.dat"), self.EARLIER)
+        self.assertEqual(self.dir.read("library.dat"), EARLIER)
 
 
 class CreatedFiles(Case):
@@ -106,8 +102,7 @@ class CreatedFiles(Case):
                         self.assertEqual(done.status, 0)
                         self.assertEqual(self.dir.read(made), p.written)
                     else:
-                        self.assertEqual((done.stdout, done.status),
-                                         (p.error, 1))
+                        self.assertRun(done, p.error, 1)
                         self.assertFalse(os.path.lexists(
                             self.dir.file("sub/l42")))
                     self.assertEqual(sorted(os.listdir(self.dir.file("far"))),
@@ -146,8 +141,7 @@ class CreatedFiles(Case):
                         self.assertEqual(done.status, 0, done.stdout)
                         self.assertEqual(self.dir.read(p.output), p.written)
                     else:
-                        self.assertEqual((done.stdout, done.status),
-                                         (p.error, 1))
+                        self.assertRun(done, p.error, 1)
 
     @unittest.skipIf(RUNNER, "the emulator's own files need more than these")
     def test_an_output_that_cannot_be_created_stops_the_run_at_once(self):
@@ -172,8 +166,7 @@ class CreatedFiles(Case):
                         program, stdin, preexec_fn=user,
                         command=runnable_by_anyone(self, program))
                     os.chmod(self.dir.path, 0o755)
-                    self.assertEqual((done.stdout, done.status),
-                                     (p.error, 1))
+                    self.assertRun(done, p.error, 1)
                     self.assertEqual(sorted(os.listdir(self.dir.path)),
                                      [p.input])
 
@@ -200,8 +193,7 @@ class OutputThatCannotBeWritten(Case):
                         shown = (p.first_asked + before_line[program] +
                                  p.error)
                     result = self.dir.run(program, p.answers)
-                    self.assertEqual((result.stdout, result.status),
-                                     (shown, 1))
+                    self.assertRun(result, shown, 1)
                     self.assertEqual(self.dir.read(p.input), p.data)
                     self.assertEqual(sorted(os.listdir(self.dir.path)),
                                      sorted([p.input, p.output]))
@@ -224,9 +216,8 @@ class ClosedStandardStreams(Case):
             with self.subTest(closed=closed):
                 self.dir = self.new_dir()
                 self.dir.write("class.dat", ANN + b"\n")
-                process = subprocess.Popen(
-                    self.dir.command("placement"), cwd=self.dir.path,
-                    stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
+                process = self.dir.start(
+                    "placement", stdout=subprocess.DEVNULL,
                     preexec_fn=lambda: [os.close(fd) for fd in closed])
                 data, links = self.data_files_of(process.pid)
                 process.stdin.close()
@@ -305,8 +296,7 @@ class OneFileUnderTwoNames(Case):
                     result = self.dir.run(program, stdin, command=command)
                     if not isinstance(stdin, bytes):
                         stdin.close()
-                    self.assertEqual((result.stdout, result.status),
-                                     (p.error, 1))
+                    self.assertRun(result, p.error, 1)
                     self.assertEqual(self.dir.read(p.input), p.data)
                     if how == "standard input":
                         self.assertEqual(self.dir.read(p.output),
@@ -383,7 +373,7 @@ class PipeBehindADataFile(Case):
                     self.addCleanup(os.close, console)
                     os.link(node, self.dir.file(p.output))
                     done = self.dir.run(program, console)
-                    self.assertEqual((done.stdout, done.status), (p.error, 1))
+                    self.assertRun(done, p.error, 1)
                     self.assertEqual(self.dir.read(p.input), p.data)
 
 
@@ -463,7 +453,7 @@ class ConsoleOnADataFile(Case):
                         # wine's interpreter shares no writes of the file it
                         # opened: the output cannot be opened, and nothing
                         # changes.
-                        self.assertEqual((done.stdout, done.status), (p.error, 1))
+                        self.assertRun(done, p.error, 1)
                         self.assertEqual(self.dir.read(name), EARLIER)
                         continue
                     self.assertEqual(done.status, 0)
@@ -501,9 +491,9 @@ class NameThatCannotBeLookedUp(Case):
             return result.stdout, result.status
         master, slave = os.openpty()
         try:
-            done = subprocess.Popen(command,
-                                    stdin=subprocess.DEVNULL, stdout=slave,
-                                    cwd=self.dir.path, preexec_fn=preexec_fn)
+            done = self.dir.start(program, stdin=subprocess.DEVNULL,
+                                  stdout=slave, preexec_fn=preexec_fn,
+                                  command=command)
         finally:
             os.close(slave)
         shown = b""
@@ -565,8 +555,7 @@ class NameThatCannotBeLookedUp(Case):
                     preexec_fn=shut_the_folder_and_become_the_user,
                     command=runnable_by_anyone(self, program))
                 os.chmod(self.dir.path, 0o755)
-                self.assertEqual((result.stdout, result.status),
-                                 (p.input_error, 1))
+                self.assertRun(result, p.input_error, 1)
                 self.assertEqual(self.dir.read(p.output), EARLIER)
 
 
@@ -644,7 +633,7 @@ class LockThatCannotBeHad(Case):
 class TwoRunsAtOnce(Case):
     def test_a_second_writer_stops_and_so_does_a_reader_of_its_output(self):
         # The first run has written one line and waits at a prompt.
-        firsts = {"placement": (b"11B\n", PROMPT, ANN[:25] + b"11B\r\n"),
+        firsts = {"placement": (b"11B\n", PROMPT, placed_line(ANN, b"11B")),
                   "clubroll": (b"y\nmember\n01-01-01\n", QUESTION, LIBRARY)}
         for program, p in PROGRAMS.items():
             with self.subTest(program=program):
@@ -659,14 +648,12 @@ class TwoRunsAtOnce(Case):
                 self.assertEqual(self.dir.read(p.output), first_line)
 
                 second = self.dir.run(program, p.answers)
-                self.assertEqual((second.stdout, second.status),
-                                 (p.error, 1))
+                self.assertRun(second, p.error, 1)
                 self.assertEqual(self.dir.read(p.output), first_line)
                 if program == "placement":
                     # clubroll does not read a list half written.
                     reader = self.dir.run("clubroll", b"y\nm\n1\n")
-                    self.assertEqual((reader.stdout, reader.status),
-                                     (b"error in uclass.dat", 1))
+                    self.assertRun(reader, b"error in uclass.dat", 1)
                     self.assertFalse(self.dir.exists("library.dat"))
 
                 first.answer(p.answers[len(first_answer):] + b"x")
@@ -686,8 +673,7 @@ class TwoRunsAtOnce(Case):
         reader = Conversation(self.dir, "clubroll")
         reader.expect(QUESTION)
         writer = self.dir.run("placement", b"11B\n11C\n")
-        self.assertEqual((writer.stdout, writer.status),
-                         (b"error in uclass.dat", 1))
+        self.assertRun(writer, b"error in uclass.dat", 1)
         self.assertEqual(self.dir.read("uclass.dat"), placed)
         reader.answer(b"y\nm\n1\n" * many + b"x")
         self.assertEqual(reader.finish(60), 0)
@@ -741,8 +727,8 @@ class InputChangedUnderTheRun(Case):
                 self.assertNotIn(PAUSE_PROMPT, talk.seen)
                 written = self.dir.read("uclass.dat")
                 # The last answer, x, goes to the student added at the end.
-                whole = b"".join(line[:25] + b"11B\r\n" for line in lines)
-                whole += ANN[:25] + b"x  \r\n"
+                whole = b"".join(placed_line(line, b"11B") for line in lines)
+                whole += placed_line(ANN, b"x")
                 self.assertTrue(whole.startswith(written))
                 self.assertTrue(written.endswith(b"\r\n"))
 
@@ -827,8 +813,7 @@ class WhatEditorsWrite(Case):
                     self.dir.write(p.input, mark + wide)
                     self.dir.write(p.output, EARLIER)
                     result = self.dir.run(program, p.answers)
-                    self.assertEqual((result.stdout, result.status),
-                                     (p.input_error, 1))
+                    self.assertRun(result, p.input_error, 1)
                     self.assertEqual(self.dir.read(p.output),
                                      EARLIER)
 

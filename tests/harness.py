@@ -7,6 +7,7 @@ interpreter provides it.
 """
 
 import os
+import re
 import select
 import shlex
 import shutil
@@ -42,6 +43,9 @@ SANITIZED = os.environ.get("E2E_SANITIZED") == "1"
 # The bytes that the programs' output buffer holds (Text_output_buf's
 # default_capacity): a longer line goes out in several writes.
 OUTPUT_BUFFER = 64 * 1024
+# An answer that makes a line of three buffers and more, which takes four
+# writes.
+LONG_LINE = b"x" * (3 * OUTPUT_BUFFER + 3392)
 
 def signals_that_put_the_terminal_back():
     """The signals of the README's table of signals (held there to the
@@ -85,6 +89,27 @@ def traced(scratch, command, options, log_dir=None, **run):
         calls = [line.rstrip("\n") for line in f if "(" in line]
     os.remove(log)
     return Result.of(done), calls
+
+
+def calls_by_file(trace):
+    """Each call of a strace trace, by name, with the file it was made on:
+    the path that openat gave its descriptor, "console" for standard input
+    and output, None for any other (the loader's, a sanitizer's)."""
+    names = {0: "console", 1: "console"}
+    for line in trace:
+        call = re.match(r'(\w+)\((\d+|AT_FDCWD)(?:, "([^"]*)")?.*= (-?\d+)',
+                        line)
+        if not call:
+            continue
+        name, fd, path, result = call.groups()
+        if name == "openat":
+            if int(result) >= 0:
+                names[int(result)] = path
+            yield name, path
+            continue
+        yield name, names.get(int(fd))
+        if name == "close":
+            names.pop(int(fd), None)
 
 
 def peak_memory(pid, kind="VmHWM"):
@@ -260,9 +285,14 @@ class Scratch:
                               **streams)
         return Result.of(done)
 
-    def start(self, program):
-        return subprocess.Popen(self.command(program), stdin=subprocess.PIPE,
-                                stdout=subprocess.PIPE, cwd=self.path)
+    def start(self, program, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+              preexec_fn=None, command=None, env=None):
+        """Starts `program` (or `command`) here and returns it, running:
+        its standard input and output are pipes to it, or the files or
+        descriptors given; `preexec_fn` runs in it before the program."""
+        return subprocess.Popen(command or self.command(program), stdin=stdin,
+                                stdout=stdout, cwd=self.path,
+                                preexec_fn=preexec_fn, env=env)
 
 
 class Case(unittest.TestCase):

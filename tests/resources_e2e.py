@@ -6,7 +6,6 @@ past 4 GiB, on every build. A case goes here when its promise is about
 time, memory, the number of calls, or a size that a type or a limit of
 the system bounds."""
 
-import re
 import resource
 import shutil
 import subprocess
@@ -15,8 +14,8 @@ import unittest
 
 from harness import (ANN, BOB, CLASS_LIST, CONSOLE_ERROR, Case, Conversation,
                      PAUSE, PAUSE_PROMPT, PLACED, POSITION, PROGRAMS, RUNNER,
-                     IN_MEMORY, SANITIZED, UNDER_VALGRIND, peak_memory, students,
-                     traced)
+                     IN_MEMORY, SANITIZED, UNDER_VALGRIND, calls_by_file,
+                     peak_memory, students, traced)
 
 STUDENTS = 200
 
@@ -25,21 +24,20 @@ def count_calls(trace):
     """Counts the reads and writes on the console and on the data files while
     they are open, by kind: ("write", "console"), ("read", "class.dat"), ...
     Calls on other descriptors (the loader's, a sanitizer's) are not ours."""
-    names = {0: "console", 1: "console"}
     counts = {}
-    for line in trace:
-        call = re.match(r'(\w+)\((\d+|AT_FDCWD)(?:, "([^"]*)")?.*= (-?\d+)', line)
-        if not call:
-            continue
-        name, fd, path, result = call.groups()
-        if name == "openat" and path.endswith(".dat"):
-            names[int(result)] = path
-        elif name == "close":
-            names.pop(int(fd), None)
-        elif name in ("read", "write") and int(fd) in names:
-            key = (name, names[int(fd)])
-            counts[key] = counts.get(key, 0) + 1
+    for name, file in calls_by_file(trace):
+        if name in ("read", "write") and file and (
+                file == "console" or file.endswith(".dat")):
+            counts[(name, file)] = counts.get((name, file), 0) + 1
     return counts
+
+
+def address_space_of(size):
+    """What a run does first to have no more than `size` bytes of address
+    space."""
+    def limit():
+        resource.setrlimit(resource.RLIMIT_AS, (size, size))
+    return limit
 
 
 @unittest.skipIf(RUNNER, "would count the calls of the emulator too")
@@ -205,8 +203,7 @@ class AnswerPastTheMemoryLimit(Case):
                  "clubroll": (b"y\n" + huge + b"\n",
                               PROGRAMS["clubroll"].first_asked + POSITION)}
 
-        def limit_memory():
-            resource.setrlimit(resource.RLIMIT_AS, (100 * 2**20,) * 2)
+        limit_memory = address_space_of(100 * 2**20)
 
         for program, (answers, shown) in cases.items():
             with self.subTest(program=program):
@@ -214,8 +211,7 @@ class AnswerPastTheMemoryLimit(Case):
                 self.dir.write(p.input, p.data)
                 result = self.dir.run(program, answers,
                                       preexec_fn=limit_memory, timeout=60)
-                self.assertEqual(result.stdout, shown + CONSOLE_ERROR)
-                self.assertEqual(result.status, 1)
+                self.assertRun(result, shown + CONSOLE_ERROR, 1)
                 self.assertEqual(self.dir.read(p.output), b"")
 
 
@@ -250,8 +246,7 @@ class MemoryRunsOut(Case):
         for extra_mib in (16, 68, 72, 76, 80, 92, 96, 100, 104, 128):
             limit = base + extra_mib * 2**20
 
-            def limit_memory():
-                resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
+            limit_memory = address_space_of(limit)
 
             with self.subTest(extra_mib=extra_mib):
                 self.dir = self.new_dir()
