@@ -37,8 +37,7 @@ TEST(WindowsLock, ASecondWriterFailsAtOnceAndReadersGoOn) {
 
     Named_file reader(this_system(), name.c_str(), System::Access::read);
     char read_back[64] = {};
-    EXPECT_EQ(reader.read_some(read_back, sizeof read_back).moved,
-              data.size());
+    EXPECT_EQ(reader.read_some(read_back, sizeof read_back).moved, data.size());
     EXPECT_EQ(std::string(read_back, data.size()), data);
     // The data's bytes stay free: another handle may lock them.
     HANDLE other =
