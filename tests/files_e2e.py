@@ -115,7 +115,7 @@ class CreatedFiles(Case):
         # and is there at its create, as when another program makes it in
         # between: the run opens it and goes on. When what is there is a
         # loop of links, the run follows it no further than the system
-        # would, and stops with the output's message.
+        # would, and stops with the output's message at once.
         for program, p in PROGRAMS.items():
             for made in ("a file", "a loop of links"):
                 with self.subTest(program=program, made=made):
@@ -132,16 +132,30 @@ class CreatedFiles(Case):
                     else:
                         os.symlink("loop", self.dir.file(p.output))
                         os.symlink(p.output, self.dir.file("loop"))
+                    # The loop's run has its console on a terminal, which
+                    # no identity tells from the output, and whose names
+                    # are not looked up.
+                    console = dict(input=p.answers, stdout=subprocess.PIPE)
+                    if made != "a file":
+                        typed, terminal = os.openpty()
+                        self.addCleanup(os.close, typed)
+                        self.addCleanup(os.close, terminal)
+                        os.write(typed, p.answers)
+                        console = dict(stdin=terminal, stdout=terminal)
                     done, _ = traced(
                         self.dir, self.dir.command(program),
                         ["-e", "trace=openat",
                          "-e", f"inject=openat:error=ENOENT:when={first}"],
-                        input=p.answers, stdout=subprocess.PIPE, timeout=20)
+                        timeout=20, **console)
                     if made == "a file":
                         self.assertEqual(done.status, 0, done.stdout)
                         self.assertEqual(self.dir.read(p.output), p.written)
                     else:
-                        self.assertRun(done, p.error, 1)
+                        os.set_blocking(typed, False)
+                        shown = os.read(typed, 65536)
+                        self.assertEqual(done.status, 1, shown)
+                        self.assertTrue(shown.endswith(p.error), shown)
+                        self.assertNotIn(b"Id :", shown)
 
     @unittest.skipIf(RUNNER, "the emulator's own files need more than these")
     def test_an_output_that_cannot_be_created_stops_the_run_at_once(self):
