@@ -297,13 +297,6 @@ class OnStableStorage(Case):
                     synced = [line for line in trace
                               if line.startswith(f"fsync({folders[0]})")]
                     self.assertEqual(len(synced), 1, trace)
-                    # Three opens of the output's name at most: as it is,
-                    # to create it, and to create its link's target.
-                    output_opens = [line for line in trace
-                                    if line.startswith("openat(") and
-                                    (f'"{p.output}"' in line or
-                                     f'"{target}"' in line)]
-                    self.assertLessEqual(len(output_opens), 3, trace)
 
     def test_a_folder_that_may_be_written_but_not_read(self):
         # Its entry reaches the disk with the file system that holds the

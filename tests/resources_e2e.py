@@ -6,6 +6,7 @@ past 4 GiB, on every build. A case goes here when its promise is about
 time, memory, the number of calls, or a size that a type or a limit of
 the system bounds."""
 
+import os
 import resource
 import shutil
 import subprocess
@@ -82,6 +83,32 @@ class SystemCalls(Case):
         self.assertEqual(counts[("write", "library.dat")], STUDENTS // 2)
         self.assertFewReads(counts, "console", len(answers))
         self.assertFewReads(counts, "uclass.dat", len(uclass_dat))
+
+
+    def test_an_output_takes_one_open_or_three_behind_a_new_link(self):
+        # An output that is there is opened once, and so is one that cannot
+        # be opened (a directory); one made behind a link at most three
+        # times: as it is, to create it, and to create the link's target.
+        for program, p in PROGRAMS.items():
+            for output in ("there", "a directory", "behind a new link"):
+                with self.subTest(program=program, output=output):
+                    self.dir = self.new_dir()
+                    self.dir.write(p.input, p.data)
+                    if output == "there":
+                        self.dir.write(p.output, b"")
+                    elif output == "a directory":
+                        os.mkdir(self.dir.file(p.output))
+                    else:
+                        os.symlink("new.dat", self.dir.file(p.output))
+                    _, trace = traced(self.dir, self.dir.command(program),
+                                      ["-e", "trace=openat"],
+                                      input=p.answers, stdout=subprocess.PIPE)
+                    opens = [call for call, file in calls_by_file(trace)
+                             if call == "openat" and
+                             file in (p.output, "new.dat")]
+                    self.assertLessEqual(
+                        len(opens), 3 if output == "behind a new link" else 1,
+                        trace)
 
 
 @unittest.skipIf(UNDER_VALGRIND, "four gigabytes would take an hour there")
