@@ -15,7 +15,7 @@ import threading
 import time
 import unittest
 
-from harness import (ANN, CONSOLE_ERROR, ENDING_SIGNALS, Case, EARLIER, PAUSE,
+from harness import (ANN, BOB, CONSOLE_ERROR, ENDING_SIGNALS, Case, EARLIER, PAUSE,
                      PAUSE_PROMPT, PROGRAMS, RUNNER, UNDER_WINE,
                      UNTRACED_LEAKS, placed_line, record, students)
 
@@ -607,6 +607,44 @@ class AtThePauseFromDash(TmuxCase):
         self.wait_for("STATUS=0 MODES=-icanon,echo,")
         self.assertEqual(self.dir.read("uclass.dat"), placed_line(ANN, b"11B"))
 
+
+    @unittest.skipUnless(shutil.which("strace"), "needs strace")
+    def test_a_refused_line_mode_and_a_hang_up_that_cannot_be_asked(self):
+        # A terminal left without line mode or minimum that refuses the
+        # answers' line mode (strace fails that setting), so that a read
+        # gives nothing while no key has come; then the open-file limit is
+        # lowered to nothing under the run, so that the look for a hang-up
+        # fails. A read of nothing is then taken for the end, as at a
+        # hang-up: the second student gets an empty answer, and the run is
+        # no failure of the console.
+        def run(strace_options):
+            self.start_dash()
+            self.dir.write("class.dat", ANN + b"\r\n" + BOB + b"\r\n")
+            self.type_line("stty -icanon min 0 time 0; ASAN_OPTIONS=detect_"
+                           f"leaks=0 strace -o log {strace_options} "
+                           f"{self.shell_command()}; {REPORT}; stty sane")
+            self.wait_for("(3char) ")
+
+        run("-e trace=ioctl")
+        self.tmux("send-keys", "-t", self.session, "-l", "11B\n")
+        self.wait_for("(3char) ", times=2)
+        self.tmux("send-keys", "-t", self.session, "-l", "11C\n")
+        self.wait_for(PAUSE_PROMPT.decode())
+        self.tmux("send-keys", "-t", self.session, "q")
+        self.wait_for("STATUS=0")
+        with open(self.dir.file("log")) as f:
+            calls = [line for line in f if line.startswith("ioctl(")]
+        line_mode = next(n for n, line in enumerate(calls, 1)
+                         if "TCSETS" in line)
+        run(f"-e trace=ioctl -e inject=ioctl:error=EIO:when={line_mode}")
+        with open(f"/proc/{self.program_pid()}/task/{self.program_pid()}/"
+                  "children") as f:
+            program = int(f.read().split()[0])
+        resource.prlimit(program, resource.RLIMIT_NOFILE, (0, 0))
+        self.tmux("send-keys", "-t", self.session, "-l", "11B\n")
+        self.wait_for("STATUS=0 MODES=-icanon,echo,")
+        self.assertEqual(self.dir.read("uclass.dat"),
+                         placed_line(ANN, b"11B") + placed_line(BOB, b""))
 
 @unittest.skipIf(UNDER_WINE, "a terminal of Linux")
 class TerminalThatCannotBeRead(Case):
