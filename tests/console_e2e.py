@@ -16,7 +16,7 @@ import time
 import unittest
 
 from harness import (ANN, BOB, CONSOLE_ERROR, ENDING_SIGNALS, Case, EARLIER, PAUSE,
-                     PAUSE_PROMPT, PROGRAMS, RUNNER, UNDER_WINE,
+                     PAUSE_PROMPT, PROGRAMS, RUNNER, SANITIZED, UNDER_WINE,
                      UNTRACED_LEAKS, placed_line, record, students)
 
 # What the shell prints after each command: its status and the terminal's
@@ -609,6 +609,8 @@ class AtThePauseFromDash(TmuxCase):
 
 
     @unittest.skipUnless(shutil.which("strace"), "needs strace")
+    @unittest.skipIf(SANITIZED, "a sanitizer's checks need descriptors of "
+                     "their own, which the limit takes away")
     def test_a_refused_line_mode_and_a_hang_up_that_cannot_be_asked(self):
         # A terminal left without line mode or minimum that refuses the
         # answers' line mode (strace fails that setting), so that a read
