@@ -197,4 +197,18 @@ TEST(RunConsoleProgram, TheLineModeOfTheAnswersEndsBeforeThePause) {
   }
 }
 
+// A list that ends within its first block, and cannot be looked at again
+// at its end, has failed before the output is opened: its message, and no
+// output, though the block's bytes were not read yet. (The fault fuzz
+// target found it, with an output that could not be opened after it.)
+TEST(RunConsoleProgram, AListThatFailsAtTheEndOfItsFirstBlockStopsTheRun) {
+  Fake_system system;
+  system.files["in.dat"] = "\xff";
+  system.faults = {{Fake_call::stat, "in.dat", 2, Fake_fault::fails},
+                   {Fake_call::open, "out.dat", 1, Fake_fault::fails}};
+  EXPECT_EQ(run_copy(system), 1);
+  EXPECT_EQ(system.console_output, "error in in.dat");
+  EXPECT_EQ(system.calls.count({Fake_call::open, "out.dat"}), 0u);
+}
+
 }  // namespace

@@ -17,11 +17,17 @@ Text_input_file::Text_input_file(System& system, const char* name)
 
 // The first block is read here rather than by the run's first line, so that
 // a file that can be no list stops the run before the output is emptied.
-// An empty file sets only eofbit, which the run's first read meets.
+// An empty file sets only eofbit, which the run's first read meets. A file
+// whose end came with its first block, and was not whole (it changed, or
+// could not be looked at again), has failed even while that block's bytes
+// are still to be read.
 Status Text_input_file::lock() {
   if (Status locked = file_.lock_for_reading(); !locked.ok()) return locked;
   stream().peek();
-  return stream().bad() ? failure_of(reader_.failure()) : Status::done();
+  if (stream().bad() || reader_.buffer().failed()) {
+    return failure_of(reader_.failure());
+  }
+  return Status::done();
 }
 
 Text_output_file::Text_output_file(System& system, const char* name)
