@@ -46,11 +46,7 @@ def runs():
                     yield (name, step.program,
                            files.get(INPUTS[step.program], b""),
                            step.answers, OUTPUTS[step.program] in files)
-                for file, data in step.after.items():
-                    if data is None:
-                        files.pop(file, None)
-                    else:
-                        files[file] = data
+                step.leave(files)
 
 
 def main(out):

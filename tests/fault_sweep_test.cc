@@ -60,13 +60,7 @@ std::vector<Named_scenario> runs_of_the_scenario_files() {
         runs.push_back(
             {file.name + ", run " + std::to_string(n + 1), scenario});
       }
-      for (const auto& after : step.after) {
-        if (after.second) {
-          files[after.first] = *after.second;
-        } else {
-          files.erase(after.first);
-        }
-      }
+      leave_files(step, files);
     }
   }
   return runs;

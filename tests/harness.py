@@ -339,11 +339,7 @@ class Case(unittest.TestCase):
             if step.stderr is not None:
                 self.assertEqual(done.stderr, step.stderr, what)
             self.assertEqual(done.status, step.status, what)
-            for name, data in step.after.items():
-                if data is None:
-                    expected.pop(name, None)
-                else:
-                    expected[name] = data
+            step.leave(expected)
             self.assertEqual(sorted(os.listdir(scratch.path)),
                              sorted(expected), what)
             for name, data in expected.items():

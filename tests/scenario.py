@@ -72,6 +72,15 @@ class Step:
         self.status = None
         self.after = {}  # name: bytes, or None for a file that is gone
 
+    def leave(self, files):
+        """Changes `files` (name: bytes) to what the folder holds after this
+        run."""
+        for name, data in self.after.items():
+            if data is None:
+                files.pop(name, None)
+            else:
+                files[name] = data
+
 
 class Scenario:
     def __init__(self, name):

@@ -179,6 +179,17 @@ Scenario parse_scenario(const std::string& name, const std::string& text,
   return scenario;
 }
 
+void leave_files(const Scenario_step& step,
+                 std::map<std::string, std::string>& files) {
+  for (const auto& after : step.after) {
+    if (after.second) {
+      files[after.first] = *after.second;
+    } else {
+      files.erase(after.first);
+    }
+  }
+}
+
 std::vector<Scenario> all_scenarios(const Placeholders& placeholders) {
   std::vector<Scenario> scenarios;
   const std::string folder = "tests/scenarios/";

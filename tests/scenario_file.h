@@ -24,6 +24,10 @@ struct Scenario_step {
   int status = 0;
 };
 
+// Changes `files` (name: contents) to what the folder holds after `step`.
+void leave_files(const Scenario_step& step,
+                 std::map<std::string, std::string>& files);
+
 struct Scenario {
   std::string name;  // its path under tests/scenarios
   std::map<std::string, std::string> files;

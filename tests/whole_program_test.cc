@@ -134,13 +134,7 @@ TEST(EveryScenario, RunsInMemoryAsOnTheRealSystem) {
         EXPECT_EQ(system.error_output, *step.error_screen) << what;
       }
       EXPECT_EQ(status, step.status) << what;
-      for (const auto& after : step.after) {
-        if (after.second) {
-          files[after.first] = *after.second;
-        } else {
-          files.erase(after.first);
-        }
-      }
+      leave_files(step, files);
       EXPECT_EQ(system.files, files) << what;
       files = system.files;
     }
