@@ -114,7 +114,7 @@ TEST_F(OsFileTest, AnInputWrittenWithItsTimeSetBackDoesNotEndWhole) {
     system.files["in.dat"] = list;
     Named_file file(system, "in.dat", System::Access::read);
     ASSERT_TRUE(file.lock_for_reading().ok());
-    const long long before = system.write_time("in.dat");
+    const System::File_time before = system.write_time("in.dat");
     {
       Named_file writer(system, "in.dat", System::Access::write);
       ASSERT_TRUE(writer.write_all(written.data(), written.size()).ok());
@@ -123,6 +123,24 @@ TEST_F(OsFileTest, AnInputWrittenWithItsTimeSetBackDoesNotEndWhole) {
     ASSERT_EQ(system.write_time("in.dat"), before);
     EXPECT_EQ(system.files["in.dat"], written);
     EXPECT_FALSE(file.read_whole()) << written;
+  }
+}
+
+// Times far from the epoch (2300, 2446, 1600) are told apart by their
+// seconds and by their parts of a second alone, and an input whose times
+// stay as they were ends whole.
+TEST_F(OsFileTest, TimesOfAnyYearTellWhetherAnInputChanged) {
+  const long long year_2300 = 10413792000;
+  const long long year_2446 = 15020000000;
+  const long long year_1600 = -11676096000;
+  for (long long seconds : {year_2300, year_2446, year_1600}) {
+    system.files["in.dat"] = "S042Ann Smith           F10A\r\n";
+    system.set_write_time("in.dat", {seconds, 999999999});
+    Named_file file(system, "in.dat", System::Access::read);
+    ASSERT_TRUE(file.lock_for_reading().ok());
+    EXPECT_TRUE(file.read_whole()) << seconds;
+    system.set_write_time("in.dat", {seconds, 999999999});
+    EXPECT_FALSE(file.read_whole()) << "a time set again, " << seconds;
   }
 }
 

@@ -104,11 +104,11 @@ Kind kind_of(mode_t mode) {
   return Kind::other;
 }
 
-// A time of the file system, in nanoseconds since the epoch.
-long long nanoseconds_of(const timespec& time) {
-  constexpr long long nanoseconds = 1000000000;
-  return static_cast<long long>(time.tv_sec) * nanoseconds +
-         static_cast<long long>(time.tv_nsec);
+// A time of the file system as it gives it, seconds and nanoseconds apart:
+// a year past 2262 or before 1677 has more nanoseconds than 64 bits hold.
+System::File_time time_of(const timespec& time) {
+  return {static_cast<long long>(time.tv_sec),
+          static_cast<long long>(time.tv_nsec)};
 }
 
 File_info info_of(const struct stat& status) {
@@ -117,8 +117,8 @@ File_info info_of(const struct stat& status) {
   info.volume = static_cast<unsigned long long>(status.st_dev);
   info.number = static_cast<unsigned long long>(status.st_ino);
   info.size = static_cast<long long>(status.st_size);
-  info.modified = nanoseconds_of(status.st_mtim);
-  info.changed = nanoseconds_of(status.st_ctim);
+  info.modified = time_of(status.st_mtim);
+  info.changed = time_of(status.st_ctim);
   return info;
 }
 

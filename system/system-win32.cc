@@ -80,6 +80,14 @@ unsigned long long joined(DWORD high, DWORD low) {
   return (static_cast<unsigned long long>(high) << 32) | low;
 }
 
+// A time of the file system, in its units of 100 ns since 1601, as seconds
+// and the rest apart, as every system keeps them.
+System::File_time time_of(unsigned long long units) {
+  constexpr unsigned long long per_second = 10000000;
+  return {static_cast<long long>(units / per_second),
+          static_cast<long long>(units % per_second)};
+}
+
 // What a disk file is; false when the system cannot tell.
 bool describe_disk_file(HANDLE handle, File_info& info) {
   BY_HANDLE_FILE_INFORMATION file{};
@@ -91,14 +99,15 @@ bool describe_disk_file(HANDLE handle, File_info& info) {
   info.number = joined(file.nFileIndexHigh, file.nFileIndexLow);
   info.size =
       static_cast<long long>(joined(file.nFileSizeHigh, file.nFileSizeLow));
-  info.modified = static_cast<long long>(joined(
-      file.ftLastWriteTime.dwHighDateTime, file.ftLastWriteTime.dwLowDateTime));
+  info.modified = time_of(joined(file.ftLastWriteTime.dwHighDateTime,
+                                 file.ftLastWriteTime.dwLowDateTime));
   // The change time, where the file system keeps one; where it cannot be
   // had, it stays 0 and tells nothing.
   FILE_BASIC_INFO basic{};
   if (::GetFileInformationByHandleEx(handle, FileBasicInfo, &basic,
                                      sizeof basic)) {
-    info.changed = basic.ChangeTime.QuadPart;
+    info.changed =
+        time_of(static_cast<unsigned long long>(basic.ChangeTime.QuadPart));
   }
   return true;
 }

@@ -60,18 +60,31 @@ class System {
     other,   // a pipe, a FIFO or a socket
   };
 
+  // A time of a file as the system keeps it: whole seconds from its epoch
+  // and the part of a second in its own unit, kept apart so that a time of
+  // any year, however far from the epoch, is held without overflow.
+  struct File_time {
+    long long seconds = 0;
+    long long fraction = 0;
+
+    bool operator==(const File_time& other) const {
+      return seconds == other.seconds && fraction == other.fraction;
+    }
+    bool operator!=(const File_time& other) const { return !(*this == other); }
+  };
+
   // What the system tells of a file: its kind, which file it is (`volume`
   // and `number` together), and, to tell whether it changed, its size, the
-  // time it was last written and the time its contents or entry last changed,
-  // in the system's own unit. A program can set the time of the last write
-  // back, but not the time of the change, which the system sets itself.
+  // time it was last written and the time its contents or entry last
+  // changed. A program can set the time of the last write back, but not the
+  // time of the change, which the system sets itself.
   struct File_info {
     Kind kind = Kind::none;
     unsigned long long volume = 0;
     unsigned long long number = 0;
     long long size = 0;
-    long long modified = 0;
-    long long changed = 0;
+    File_time modified;
+    File_time changed;
   };
 
   // A lock for a reader, which keeps out writers only, or for a writer, which

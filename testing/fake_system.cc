@@ -124,14 +124,22 @@ File_info Fake_system::info_of(const std::string& name) {
   auto number = file_numbers_.emplace(name, file_numbers_.size() + 1).first;
   info.number = number->second;
   info.size = static_cast<long long>(files[name].size());
-  info.modified = file_changes_[name] + write_time_shifts_[name];
-  info.changed = file_changes_[name] + times_set_[name];
+  info.modified = write_times_[name];
+  info.changed = change_times_[name];
   return info;
 }
 
-void Fake_system::set_write_time(const std::string& name, long long modified) {
-  write_time_shifts_[name] = modified - file_changes_[name];
-  ++times_set_[name];
+// Every change of a file moves the clock on, and gives it both times.
+void Fake_system::changed(const std::string& name) {
+  const File_time now{++clock_, 0};
+  write_times_[name] = now;
+  change_times_[name] = now;
+}
+
+void Fake_system::set_write_time(const std::string& name,
+                                 const File_time& modified) {
+  write_times_[name] = modified;
+  change_times_[name] = File_time{++clock_, 0};
 }
 
 Status Fake_system::open_file(const char* name, System::Access access, int& fd,
@@ -189,7 +197,7 @@ Status Fake_system::empty_file(int fd) {
   Inside inside(*this);
   if (fault_for(Fake_call::truncate, fd)) return failed();
   files[file_of(fd)->name].clear();
-  ++file_changes_[file_of(fd)->name];
+  changed(file_of(fd)->name);
   return done();
 }
 
@@ -225,7 +233,7 @@ Status Fake_system::write_some(int fd, const char* data, std::size_t size) {
     contents.resize(std::max(contents.size(), file->offset));
     contents.replace(file->offset, put, data, put);
     file->offset += put;
-    ++file_changes_[file->name];
+    changed(file->name);
     file_writes_held += signals_held ? 'h' : '-';
   } else {
     return failed(EBADF);
@@ -241,7 +249,7 @@ Status Fake_system::truncate_to(int fd, long long size) {
   if (!file) return failed();
   // As on a real system, the offset stays where it was.
   files[file->name].resize(static_cast<std::size_t>(size));
-  ++file_changes_[file->name];
+  changed(file->name);
   return done();
 }
 

@@ -132,8 +132,8 @@ class Fake_system final : public System {
 
   // Sets the time of a file's last write, as a program that copies a file
   // with its times does; its change time moves on all the same.
-  void set_write_time(const std::string& name, long long modified);
-  long long write_time(const std::string& name) {
+  void set_write_time(const std::string& name, const File_time& modified);
+  File_time write_time(const std::string& name) {
     return info_of(name).modified;
   }
 
@@ -189,14 +189,14 @@ class Fake_system final : public System {
   std::size_t console_read_ = 0;
   Terminal_modes kept_;
   std::vector<Open_file> open_files_;
-  // Each file's number, given when it is first met, and how often it was
-  // changed: its time of the last write.
+  // Each file's number, given when it is first met, and its two times: the
+  // clock moves on at every change and every time set, and a file never
+  // changed has both at 0.
+  void changed(const std::string& name);
   std::map<std::string, unsigned long long> file_numbers_;
-  std::map<std::string, long long> file_changes_;
-  // What set_write_time() moved a file's time of the last write by, and how
-  // often it was called: its change time moves with both kinds of change.
-  std::map<std::string, long long> write_time_shifts_;
-  std::map<std::string, long long> times_set_;
+  std::map<std::string, File_time> write_times_;
+  std::map<std::string, File_time> change_times_;
+  long long clock_ = 0;
   int calls_running_ = 0;
 };
 

@@ -21,7 +21,7 @@ from harness import (ANN, BOB, CLASS_LIST, DATE, POSITION, SEPARATOR, Case,
                      PLACED, PROGRAMS, PROMPT, QUESTION, RUNNER, UNDER_WINE,
                      as_nobody_when_root, echo, placed_line,
                      record, runnable_by_anyone, sample, students, traced,
-                     UNDER_VALGRIND)
+                     UNDER_VALGRIND, IN_MEMORY)
 
 
 class PlacementFailures(Case):
@@ -789,6 +789,46 @@ class InputChangedUnderTheRun(Case):
                     self.assertTrue(talk.seen.endswith(p.input_error),
                                     talk.seen[-60:])
                     self.assertNotIn(PAUSE_PROMPT, talk.seen)
+
+
+@unittest.skipUnless(IN_MEMORY, "no file system in memory, where a file "
+                     "keeps any time that it is given")
+class TimesFarFromNow(Case):
+    """A list last written in 2300, 2446 or 1600, whose nanoseconds since
+    1970 no 64-bit integer holds, runs as any other; one whose time is set
+    so while the run reads it has changed under the run."""
+
+    YEARS = {"2300": 10413792000, "2446": 15020000000, "1600": -11676096000}
+
+    def each_list(self, check):
+        """Runs `check(program, path of its list, a time in nanoseconds)`
+        for each program and year, in a folder in memory."""
+        for p in PROGRAMS.values():
+            for year, seconds in self.YEARS.items():
+                with self.subTest(program=p.name, year=year):
+                    self.dir = self.new_dir(under=IN_MEMORY)
+                    self.dir.write(p.input, p.data)
+                    check(p, self.dir.file(p.input), seconds * 10**9)
+
+    def test_a_list_of_any_year_runs_clean(self):
+        def check(p, path, nanoseconds):
+            os.utime(path, ns=(nanoseconds, nanoseconds + 7))
+            done = self.dir.run(p.name, p.answers + b"x")
+            self.assertEqual(done.status, 0, done.stdout[-80:])
+            self.assertTrue(done.stdout.endswith(PAUSE))
+            self.assertEqual(self.dir.read(p.output), p.written)
+        self.each_list(check)
+
+    def test_a_time_set_while_the_list_is_read(self):
+        def check(p, path, nanoseconds):
+            talk = Conversation(self.dir, p.name)
+            talk.expect(p.first_asked)
+            os.utime(path, ns=(nanoseconds, nanoseconds))
+            talk.answer(p.answers + b"x")
+            self.assertEqual(talk.finish(60), 1)
+            self.assertTrue(talk.seen.endswith(p.input_error),
+                            talk.seen[-60:])
+        self.each_list(check)
 
 
 class WhatEditorsWrite(Case):
