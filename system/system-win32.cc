@@ -10,7 +10,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
-#include <cstdlib>
+#include <string>
 
 #include "system.h"
 
@@ -290,10 +290,46 @@ Status Windows_system::close_file(int fd) {
   return done_if(::_close(fd) == 0);
 }
 
-// The command interpreter's own "pause", run only when the system reports
-// an interpreter; its prompt and its key are its own.
+// A path that no search completes: from a drive's root (C:\\...) or a
+// share's (\\\\server\\...).
+bool is_full_path(const std::wstring& path) {
+  auto is_slash = [](wchar_t c) { return c == L'\\' || c == L'/'; };
+  const bool drive = path.size() >= 3 && path[1] == L':' && is_slash(path[2]);
+  const bool share = path.size() >= 2 && is_slash(path[0]) && is_slash(path[1]);
+  return drive || share;
+}
+
+// The command interpreter of the machine, by its full path: COMSPEC, the
+// machine owner's setting, only when it is a full path; else cmd.exe of the
+// system's own folder. Never one found by a search, which would look in the
+// working folder first. Empty when neither can be had.
+std::wstring command_interpreter() {
+  wchar_t setting[MAX_PATH];
+  const DWORD length = ::GetEnvironmentVariableW(L"COMSPEC", setting, MAX_PATH);
+  if (length > 0 && length < MAX_PATH && is_full_path(setting)) return setting;
+  wchar_t folder[MAX_PATH];
+  const UINT size = ::GetSystemDirectoryW(folder, MAX_PATH);
+  if (size == 0 || size >= MAX_PATH) return {};
+  return std::wstring(folder, size) + L"\\cmd.exe";
+}
+
+// The command interpreter's own "pause", its prompt and its key its own;
+// the run waits for it to end. When no interpreter can be started, nothing
+// is run. It inherits the console as the runtime's system() would give it;
+// no data file is open by then, and none is ever inherited.
 bool Windows_system::pause_own_way() {
-  if (std::system(nullptr) != 0) std::system("pause");
+  const std::wstring interpreter = command_interpreter();
+  if (interpreter.empty()) return true;
+  std::wstring command = L"\"" + interpreter + L"\" /c pause";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION started{};
+  if (::CreateProcessW(interpreter.c_str(), &command[0], nullptr, nullptr, TRUE,
+                       0, nullptr, nullptr, &startup, &started)) {
+    ::WaitForSingleObject(started.hProcess, INFINITE);
+    ::CloseHandle(started.hThread);
+    ::CloseHandle(started.hProcess);
+  }
   return true;
 }
 

@@ -851,3 +851,60 @@ class NonBlockingConsole(Case):
 
 if __name__ == "__main__":
     unittest.main()
+
+
+@unittest.skipUnless(UNDER_WINE, "the command interpreter of Windows")
+class PlantedInterpreter(Case):
+    """A cmd.exe, or a pause program or script, planted in the working
+    folder and beside the program never runs at the pause, whatever COMSPEC
+    and PATH say: the pause is the system's own command interpreter's, and
+    it waits for its key."""
+
+    INTERPRETER = "C:\\windows\\system32\\cmd.exe"
+    PLANTED_PROGRAMS = ("cmd.exe", "pause.exe")
+    PLANTED_SCRIPTS = ("pause.bat", "pause.cmd")
+    TRACE = "planted-program-ran.txt"
+
+    def plant(self, scratch):
+        for name in self.PLANTED_PROGRAMS:
+            shutil.copy(os.environ["E2E_PLANTED"], scratch.file(name))
+        for name in self.PLANTED_SCRIPTS:
+            scratch.write(name, b"@echo " + name.encode() + b" >> " +
+                          self.TRACE.encode() + b"\r\n")
+
+    def test_no_planted_program_runs_and_the_pause_waits(self):
+        settings = {"COMSPEC unset": "set COMSPEC=",
+                    "COMSPEC a bare name": "set COMSPEC=cmd.exe",
+                    "PATH led by the folders": "set COMSPEC=& set PATH=.;"
+                    "{folder};%PATH%"}
+        for p in PROGRAMS.values():
+            for what, setting in settings.items():
+                with self.subTest(program=p.name, setting=what):
+                    self.dir = self.new_dir()
+                    beside = self.new_dir()
+                    self.plant(self.dir)
+                    self.plant(beside)
+                    exe = beside.file(os.path.basename(p.path))
+                    shutil.copy(p.path, exe)
+                    self.dir.write(p.input, p.data)
+                    windows_exe = "Z:" + exe.replace("/", "\\")
+                    folder = "Z:" + beside.path.replace("/", "\\")
+                    line = setting.format(folder=folder) + "& " + windows_exe
+                    run = self.dir.start(p.name, command=[
+                        *RUNNER, self.INTERPRETER, "/c", line])
+                    self.addCleanup(run.kill)
+                    run.stdin.write(p.answers)
+                    run.stdin.flush()
+                    with self.assertRaises(subprocess.TimeoutExpired):
+                        run.wait(2)  # the pause waits for its key
+                    run.stdin.write(b"x")
+                    run.stdin.close()
+                    shown = run.stdout.read()
+                    run.stdout.close()
+                    self.assertEqual(run.wait(30), 0)
+                    self.assertTrue(shown.endswith(PAUSE), shown[-80:])
+                    self.assertEqual(self.dir.read(p.output), p.written)
+                    for scratch in (self.dir, beside):
+                        self.assertFalse(scratch.exists(self.TRACE),
+                                         scratch.read(self.TRACE)
+                                         if scratch.exists(self.TRACE) else "")
