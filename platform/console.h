@@ -32,6 +32,11 @@ class Console {
   // False when standard input can never give an answer (see
   // Standard_stream::can_read()).
   bool can_answer() const { return input_file_.can_read(); }
+  // True when the answers come from a terminal, typed by a person, rather
+  // than from a file or a pipe that can give them again.
+  bool answers_are_typed() const {
+    return system_.is_terminal(input_file_.descriptor());
+  }
 
   // True once a write to standard output failed.
   bool output_failed() const { return out_.failed(); }

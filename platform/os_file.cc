@@ -160,9 +160,11 @@ void Named_file::line_goes_on() {
   }
 }
 
-void Named_file::whole_up_to_here() {
+Status Named_file::whole_up_to_here() {
   whole_ = written_;
   let_signals_go();
+  if (!syncs_every_line_ || synced_ == written_) return Status::done();
+  return sync();
 }
 
 void Named_file::let_signals_go() {
@@ -171,9 +173,15 @@ void Named_file::let_signals_go() {
   system_.release_ending_signals();
 }
 
+// The new file's name needs to reach the disk once only.
 Status Named_file::sync() {
   if (fd_ < 0 || !is_regular()) return Status::done();
-  return system_.sync_file(fd_, new_entry_);
+  Status synced = system_.sync_file(fd_, new_entry_);
+  if (synced.ok()) {
+    synced_ = written_;
+    new_entry_.clear();
+  }
+  return synced;
 }
 
 Status Named_file::close() {

@@ -103,11 +103,15 @@ class Named_file final : public Os_file {
   // A line that takes several writes to a regular file holds back the
   // signals that end the program until it is whole (whole_up_to_here()).
   void line_goes_on() override;
-  void whole_up_to_here() override;
+  // After sync_every_line(), each whole line is also synced here.
+  Status whole_up_to_here() override;
 
   // Puts what was written on stable storage, and the new file's name too
   // when this open created it; a device or a pipe needs nothing.
   Status sync();
+  // From now on, what was written is put on stable storage at every end of
+  // a line too, so that a power cut keeps every line written before it.
+  void sync_every_line() { syncs_every_line_ = true; }
 
   // Closing twice does nothing.
   Status close();
@@ -122,6 +126,8 @@ class Named_file final : public Os_file {
   bool holding_ = false;   // the signals that end the program
   long long written_ = 0;  // bytes written
   long long whole_ = 0;    // of those, the ones up to the last whole line
+  long long synced_ = 0;   // of those, the ones on stable storage
+  bool syncs_every_line_ = false;
 };
 
 #endif  // PLATFORM_OS_FILE_H_

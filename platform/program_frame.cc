@@ -147,6 +147,7 @@ Program_end run_on(System& system, Console& console, const Program& program) {
   }
   Run_files files(system, console, program);
   if (files.refused()) return report(console, *files.refused(), files.cause());
+  if (console.answers_are_typed()) files.output().file().sync_every_line();
   const Run_end end =
       program.run(files.input().stream(), files.output().stream(), console.in(),
                   console.out());

@@ -70,6 +70,66 @@ TEST(RunConsoleProgram, AFailingSyncOrCloseOfTheOutputIsReportedWithoutPause) {
   }
 }
 
+// A run that shows each line of its input on the console, then writes it
+// to its output, as the programs do with each student.
+Run_end line_by_line_run(std::istream& input_file, std::ostream& output_file,
+                         std::istream&, std::ostream& console) {
+  for (std::string line; std::getline(input_file, line);) {
+    console << "shown " << line << std::endl;
+    output_file << line << std::endl;
+    if (output_file.bad()) return Run_end::output_failed;
+  }
+  return Run_end::normal;
+}
+
+constexpr Program line_copier = {copier.name, copier.description, copier.input,
+                                 copier.output, line_by_line_run};
+
+// The writes and syncs of a run, in order: "w" and "s" for the output, "c"
+// for the console.
+std::string writes_and_syncs(const Fake_system& system) {
+  std::string trace;
+  for (const auto& call : system.log) {
+    if (call.first == Fake_call::write) {
+      trace += call.second == "out.dat" ? "w" : "c";
+    } else if (call.first == Fake_call::sync) {
+      trace += call.second == "out.dat" ? "s" : "?";
+    }
+  }
+  return trace;
+}
+
+// Answers typed on a terminal are each on stable storage before the next
+// question: every line of the output is synced before anything more is
+// shown, and once more at the end. Answers from a pipe or a file, which can
+// be given again, are synced once, at the end.
+TEST(RunConsoleProgram, EachLineIsSyncedBeforeTheNextQuestionOnATerminalOnly) {
+  for (bool terminal : {true, false}) {
+    Fake_system system;
+    system.files["in.dat"] = "one\ntwo\nthree\n";
+    system.console_input = "k";
+    system.console_is_terminal = terminal;
+    EXPECT_EQ(run_console_program(system, line_copier).status, 0);
+    EXPECT_EQ(system.files["out.dat"], "one\r\ntwo\r\nthree\r\n");
+    // The three lines shown, and the pause: its prompt and its line end.
+    EXPECT_EQ(writes_and_syncs(system), terminal ? "cwscwscwsscc" : "cwcwcwscc")
+        << terminal;
+  }
+}
+
+// A line that cannot be put on stable storage fails the output at once,
+// with its message, and nothing more is asked.
+TEST(RunConsoleProgram, ALineThatCannotBeSyncedFailsTheOutput) {
+  Fake_system system;
+  system.files["in.dat"] = "one\ntwo\nthree\n";
+  system.console_is_terminal = true;
+  system.faults = {{Fake_call::sync, "out.dat", 2, Fake_fault::fails}};
+  EXPECT_EQ(run_console_program(system, line_copier).status, 1);
+  EXPECT_EQ(system.console_output,
+            "shown one\r\nshown two\r\nerror in out.dat");
+  EXPECT_EQ(system.files["out.dat"], "one\r\ntwo\r\n");
+}
+
 // Whether the console is one of the data files cannot be told when the
 // console's own identity cannot (it might be either file: the output's
 // message), or when the console is on pipes and the names cannot be looked

@@ -9,6 +9,7 @@ import os
 import random
 import re
 import resource
+import shlex
 import shutil
 import signal
 import subprocess
@@ -16,6 +17,7 @@ import time
 import unittest
 
 from harness import (ANN, BOB, CLASS_LIST, Case, Conversation, EARLIER,
+                     TmuxCase,
                      ENDING_SIGNALS, LONG_LINE, PAUSE,
                      PAUSE_PROMPT, PROGRAMS, PROMPT, QUESTION, RUNNER,
                      SANITIZED, SEPARATOR, as_nobody_when_root, calls_by_file, echo,
@@ -234,6 +236,109 @@ class DiskFillsUp(Case):
                 self.assertEqual(self.dir.read("library.dat"),
                                  b"".join(l + b"M         1       \r\n"
                                           for l in lines[:2]))
+
+
+@unittest.skipIf(RUNNER, "traces the program's own calls")
+@unittest.skipUnless(shutil.which("strace") and shutil.which("tmux") and
+                     shutil.which("dash"), "needs strace, tmux and dash")
+class EachAnswerTypedOnStableStorage(TmuxCase):
+    """On a terminal, where a person types the answers, each line of the
+    output is synced before the next student is shown, so that a power cut
+    keeps every line answered before it; from a pipe, once at the end."""
+
+    # Three students, the last of them no member of the club: what each
+    # program is answered for them, and how its console shows a student.
+    LIST = b"".join(line + b"\r\n" for line in students(3))
+    ANSWERS = {"placement": [b"11B", b"11C", b"11D"],
+               "clubroll": [b"y", b"member", b"01-01-01", b"y", b"chairman",
+                            b"02-02-02", b"n"]}
+    SHOWN = {"placement": b"Update class for student ", "clubroll": b"Id :"}
+
+    def events(self, program, trace):
+        """The run's calls that matter, in order: "student" where one is
+        shown, "line" where a line goes to the output, "sync" where the
+        output is synced."""
+        output = "/" + PROGRAMS[program].output
+        found = []
+        for line in trace:
+            call = re.match(r'(\w+)\((\d+)<([^>]*)>(?:, "(.*))?', line)
+            if not call:
+                continue
+            name, fd, path, data = call.groups()
+            if path.endswith(output):
+                found.append("sync" if name in ("fsync", "fdatasync")
+                             else "line")
+            elif name == "write" and fd == "1" and \
+                    data.encode().startswith(self.SHOWN[program]):
+                found.append("student")
+        return found
+
+    def run_on_terminal(self, program, strace_options, pauses=True):
+        """Runs `program` under strace on a terminal from dash, typing each
+        answer, then the pause's key if it `pauses`; returns what the screen
+        shows, the shell's report of its status among it, and the traced
+        calls."""
+        p = PROGRAMS[program]
+        self.dir.write(p.input, self.LIST)
+        logs = self.new_dir()
+        log = logs.file("strace.log")
+        command = shlex.join(["strace", "-y", "-o", log, *strace_options,
+                              *self.dir.command(program)])
+        self.new_session(shlex.join(
+            ["dash", "-c", f"ASAN_OPTIONS=detect_leaks=0 {command}; "
+             "echo STATUS=$?; sleep 60"]))
+        for answer in self.ANSWERS[program]:
+            self.tmux("send-keys", "-t", self.session, "-l",
+                      answer.decode())
+            self.tmux("send-keys", "-t", self.session, "Enter")
+        if pauses:
+            self.wait_for(PAUSE_PROMPT.decode())
+            self.tmux("send-keys", "-t", self.session, "x")
+        self.wait_for("STATUS=")
+        with open(log) as f:
+            trace = [line.rstrip("\n") for line in f if "(" in line]
+        return self.screen(), trace
+
+    def test_each_line_is_synced_before_the_next_student_is_shown(self):
+        expected = {"placement": ["student", "line", "sync"] * 3,
+                    "clubroll": ["student", "line", "sync"] * 2 + ["student"]}
+        for program in PROGRAMS:
+            with self.subTest(program=program, console="terminal"):
+                self.own_server(f"{self.server}-{program}")
+                self.dir = self.new_dir()
+                screen, trace = self.run_on_terminal(
+                    program, ("-e", "trace=write,fsync,fdatasync"))
+                self.assertIn("STATUS=0", screen)
+                self.assertEqual(self.events(program, trace),
+                                 expected[program] + ["sync"])
+            with self.subTest(program=program, console="pipe"):
+                self.dir = self.new_dir()
+                self.dir.write(PROGRAMS[program].input, self.LIST)
+                answers = b"\n".join(self.ANSWERS[program]) + b"\nx"
+                done, trace = traced(self.dir, self.dir.command(program),
+                                     ("-y", "-e", "trace=write,fsync,fdatasync"),
+                                     input=answers, stdout=subprocess.PIPE)
+                self.assertEqual(done.status, 0)
+                self.assertEqual(self.events(program, trace),
+                                 [e for e in expected[program] if e != "sync"]
+                                 + ["sync"])
+
+    def test_a_line_that_cannot_be_synced_ends_the_run(self):
+        # The second student's line fails its sync: the output's message,
+        # status 1, and no third student shown. The output is there before
+        # the run, so that no sync of its folder comes between.
+        for program, p in PROGRAMS.items():
+            with self.subTest(program=program):
+                self.own_server(f"{self.server}-{program}")
+                self.dir = self.new_dir()
+                self.dir.write(p.output, EARLIER)
+                screen, trace = self.run_on_terminal(
+                    program, ("-e", "trace=write,fsync,fdatasync", "-e",
+                              "inject=fsync,fdatasync:error=EIO:when=2"),
+                    pauses=False)
+                self.assertIn(p.error.decode() + "STATUS=1", screen)
+                self.assertEqual(self.events(program, trace),
+                                 ["student", "line", "sync"] * 2)
 
 
 @unittest.skipIf(RUNNER, "traces the program's own calls")

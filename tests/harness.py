@@ -363,6 +363,55 @@ class Case(unittest.TestCase):
             os.close(write_end)
 
 
+class TmuxCase(Case):
+    """A case with a tmux server of its own; it holds no test itself."""
+
+    def setUp(self):
+        super().setUp()
+        # A tmux server of its own for each case, so that no case meets
+        # another's server starting or shutting down.
+        self.server = f"e2e-{os.getpid()}-{self._testMethodName}"
+        self.session = "run"
+        self.own_server(self.server)
+
+    def own_server(self, name):
+        """Makes `name` the tmux server of what follows, shut down at the
+        case's end."""
+        self.server = name
+        self.addCleanup(subprocess.run, ["tmux", "-L", name, "kill-server"],
+                        capture_output=True)
+
+    def shell_command(self, program="placement"):
+        """The command line that starts `program`, for a shell."""
+        return shlex.join(self.dir.command(program))
+
+    def tmux(self, *args):
+        done = subprocess.run(["tmux", "-L", self.server, *args],
+                              capture_output=True, text=True)
+        if done.returncode != 0:
+            self.fail(f"tmux {' '.join(args)}: {done.stderr}")
+        return done.stdout
+
+    def new_session(self, command):
+        """Starts `command` on a terminal of 120 by 30, in the scratch
+        directory."""
+        self.tmux("new-session", "-d", "-s", self.session, "-x", "120", "-y",
+                  "30", "-c", self.dir.path, command)
+
+    def screen(self):
+        return self.tmux("capture-pane", "-p", "-t", self.session)
+
+    def wait_for(self, text, timeout=10, times=1):
+        """Waits until the screen shows `text`, `times` times."""
+        text = text.rstrip()  # the screen keeps no trailing spaces
+        deadline = time.monotonic() + timeout
+        while self.screen().count(text) < times:
+            if time.monotonic() > deadline:
+                self.fail(f"waited for {text!r} {times} times, the screen "
+                          f"shows:\n{self.screen()}")
+            time.sleep(0.05)
+
+
 def as_nobody_when_root():
     """What to run a program as: nobody when the tests run as root, whom no
     mode stops; else the user as is."""

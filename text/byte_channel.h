@@ -35,8 +35,10 @@ class Byte_sink {
 
   // Everything written so far ends at a flush, which the text streams make
   // only where a line or a prompt ends: a write that fails later takes the
-  // sink back to here, so that it never keeps part of a line.
-  virtual void whole_up_to_here() {}
+  // sink back to here, so that it never keeps part of a line. A sink that
+  // also puts each whole line on stable storage here answers whether it
+  // could; a failure fails the flush as a failed write would.
+  virtual Status whole_up_to_here() { return Status::done(); }
 
   // What goes out next is part of a line that later writes finish (a line
   // longer than the buffer): a sink that can keeps anything from ending the

@@ -31,8 +31,8 @@ Text_output_buf::int_type Text_output_buf::overflow(int_type c) {
 // A flush ends a line or a prompt: what went out before it is whole.
 int Text_output_buf::sync() {
   if (!drain()) return -1;
-  sink_.whole_up_to_here();
-  return 0;
+  failure_ = sink_.whole_up_to_here();
+  return failed() ? -1 : 0;
 }
 
 bool Text_output_buf::drain() {
