@@ -2,10 +2,13 @@
 // prepared answers piped in through a pipe, and prints per program and list
 // size the time per student, the write calls per student beside their floor,
 // and the peak memory of the program. Also times a list whose first line is
-// very long, the peak memory of a very long class code, and, with NO_SYNC
-// naming a library that stands in for fsync, each run without its sync.
+// very long, the peak memory of a very long class code; with FLOOR naming
+// the floor program, each program's time beside the floor's; and, with
+// NO_SYNC naming a library that stands in for fsync, each run without its
+// sync.
 //
-//   [NO_SYNC=libno_sync.so] process_bench PLACEMENT CLUBROLL [STUDENTS...]
+//   [FLOOR=floor] [NO_SYNC=libno_sync.so] process_bench PLACEMENT CLUBROLL
+//       [STUDENTS...]
 //
 // The peak memory is the child's maximum resident set as getrusage reports
 // it; this process stays small, so that the figure is the program's own.
@@ -221,6 +224,47 @@ int main(int argc, char** argv) {
     const double members = static_cast<double>(n / 2);
     print_row("clubroll", n, m, writes,
               (2 * (students - members) + 6 * members + 3) / students);
+  }
+
+  // Each program beside its floor (FLOOR names it): a plain program that
+  // makes the same reads and writes, and one sync at the end. The runs
+  // take turns, so that whatever else the machine does meets both alike;
+  // the quickest of each is shown.
+  if (const char* floor = std::getenv("FLOOR")) {
+    std::printf("\n%-10s %9s %12s %12s %8s\n", "floor", "students",
+                "ms floor", "ms program", "ratio");
+    for (long n : sizes) {
+      write_file(dir + "/class.dat", n,
+                 [](long i) { return student_line(i) + "\r\n"; });
+      write_file(dir + "/placement.in", n, [](long) { return "11B\n"; });
+      write_file(dir + "/uclass.dat", n,
+                 [](long i) { return student_line(i) + "\r\n"; });
+      write_file(dir + "/clubroll.in", n, [](long i) {
+        return i % 2 ? "y\nmember\n01-01-01\n" : "n\n";
+      });
+      for (const std::string& program : {placement, clubroll}) {
+        const bool placing = program == placement;
+        const char* name = placing ? "placement" : "clubroll";
+        const std::string input =
+            dir + (placing ? "/placement.in" : "/clubroll.in");
+        Measure best_floor;
+        Measure best_program;
+        for (int round = 0; round < 7; ++round) {
+          Measure below = run({floor, name}, dir, input);
+          Measure above = run({program}, dir, input);
+          ok &= check(below, "floor") && check(above, name);
+          if (round == 0 || below.seconds < best_floor.seconds) {
+            best_floor = below;
+          }
+          if (round == 0 || above.seconds < best_program.seconds) {
+            best_program = above;
+          }
+        }
+        std::printf("%-10s %9ld %12.3f %12.3f %8.3f\n", name, n,
+                    best_floor.seconds * 1e3, best_program.seconds * 1e3,
+                    best_program.seconds / best_floor.seconds);
+      }
+    }
   }
 
   // Each run again without its sync: what putting the output on stable

@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Builds the programs and the benchmarks with optimisation and runs them: the
 # programs as whole processes on lists of 10,000, 100,000 and 1,000,000
-# students (or the sizes given), then the runs in memory.
+# students (or the sizes given), each beside its floor, then the runs in
+# memory.
 #   bash bench/run.sh [STUDENTS...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake --preset bench >/dev/null
-cmake --build --preset bench --target placement clubroll process_bench run_bench no_sync >/dev/null
-NO_SYNC="$PWD/build-bench/bench/libno_sync.so" \
+cmake --build --preset bench --target placement clubroll process_bench run_bench no_sync floor >/dev/null
+FLOOR="$PWD/build-bench/bin/floor" \
+  NO_SYNC="$PWD/build-bench/bench/libno_sync.so" \
   build-bench/bin/process_bench build-bench/bin/placement \
   build-bench/bin/clubroll "$@"
 echo

@@ -1,16 +1,17 @@
 #include "lib_member.h"
 
-#include <iomanip>
-
 namespace {
 constexpr int position_width = 10;
 constexpr int date_width = 8;
 }  // namespace
 
 void Lib_member::write_member_line(std::ostream& out) const {
-  write_record_fields(out);
-  out << std::setw(position_width) << position << std::setw(date_width)
-      << date_joined << std::endl;
+  out.setf(std::ios_base::left, std::ios_base::adjustfield);
+  Gathered_line line(out);
+  add_record_fields(line);
+  line.add_field(position, position_width)
+      .add_field(date_joined, date_width)
+      .end_line();
 }
 
 void Lib_member::upcase_position() {

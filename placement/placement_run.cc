@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "answer.h"
+#include "gathered_line.h"
 #include "student.h"
 
 Run_end run_placement(std::istream& class_file, std::ostream& uclass_file,
@@ -15,7 +16,10 @@ Run_end run_placement(std::istream& class_file, std::ostream& uclass_file,
   while (read_record_line(class_file, line)) {
     student.parse_record_line(line);
     ++count;
-    console_out << "Update class for student " << count << std::endl;
+    Gathered_line(console_out)
+        .add("Update class for student ")
+        .add(count)
+        .end_line();
     student.echo_student(console_out);
     console_out << "Enter class given to student (3char) ";
     std::string answer = read_answer(console_in);

@@ -1,7 +1,6 @@
 #include "student.h"
 
 #include <algorithm>
-#include <iomanip>
 #include <utility>
 
 #include "text_input.h"
@@ -47,14 +46,31 @@ void Student::parse_record_line(const std::string& line) {
   take_field(class_code, line, class_column, class_width, false);
 }
 
+void Student::add_record_fields(Gathered_line& line) const {
+  line.add_field(id, id_width)
+      .add_field(name, name_width)
+      .add_field(std::string_view(&sex, 1), sex_width)
+      .add_field(class_code, class_width);
+}
+
 void Student::write_record_fields(std::ostream& out) const {
-  out << std::left << std::setw(id_width) << id << std::setw(name_width) << name
-      << std::setw(sex_width) << sex << std::setw(class_width) << class_code;
+  out.setf(std::ios_base::left, std::ios_base::adjustfield);
+  Gathered_line line(out);
+  add_record_fields(line);
+  line.send();
 }
 
 void Student::echo_student(std::ostream& out) const {
-  out << "Id :" << id << " Name:" << name << " sex: " << sex
-      << " class: " << class_code << std::endl;
+  Gathered_line(out)
+      .add("Id :")
+      .add(id)
+      .add(" Name:")
+      .add(name)
+      .add(" sex: ")
+      .add(sex)
+      .add(" class: ")
+      .add(class_code)
+      .end_line();
 }
 
 void Student::set_class(std::string code) { class_code = std::move(code); }

@@ -10,6 +10,8 @@
 #include <ostream>
 #include <string>
 
+#include "gathered_line.h"
+
 struct Student {
   // The defaults: empty id and name, a space for sex, class code "000". The
   // room for a name is taken here, so that reading a record line never
@@ -30,6 +32,8 @@ struct Student {
   // line end. A longer value is written whole. Leaves the stream
   // left-justified.
   void write_record_fields(std::ostream& out) const;
+  // The same fields, as the start of a longer line.
+  void add_record_fields(Gathered_line& line) const;
 
   // Writes the one-line console echo of the student, ends it and flushes.
   void echo_student(std::ostream& out) const;

@@ -2,8 +2,20 @@
 
 #include "text_input.h"
 
-std::string read_answer(std::istream& in) {
+namespace {
+
+// The read's own sentry flushes the tied output while the input is good;
+// once the input has ended or failed it does not, and the question must
+// still reach the screen.
+void show_question(std::istream& in) {
+  if (in.good()) return;
   if (std::ostream* shown = in.tie()) shown->flush();
+}
+
+}  // namespace
+
+std::string read_answer(std::istream& in) {
+  show_question(in);
   std::string answer;
   // Memory that runs out while the line grows reaches us as badbit, not as
   // std::bad_alloc: std::getline catches what its sentry's reads and the
@@ -15,7 +27,7 @@ std::string read_answer(std::istream& in) {
 }
 
 std::string read_answer_start(std::istream& in, std::size_t keep) {
-  if (std::ostream* shown = in.tie()) shown->flush();
+  show_question(in);
   std::string start;
   if (!read_line_start(in, start, keep)) start.clear();
   return start;

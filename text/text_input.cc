@@ -102,12 +102,28 @@ bool Text_input_buf::may_be_a_mark(std::size_t size) const {
          begins_utf16_mark(start, size);
 }
 
+// The CRs are found and the text between them moved down a piece at a time,
+// not byte by byte: most lines hold one CR, at their end.
 std::size_t Text_input_buf::translate(std::size_t size) {
   char* begin = block_.data();
-  char* text_end = std::find(begin, begin + size, end_of_text);
-  if (text_end != begin + size) end();
-  return static_cast<std::size_t>(
-      std::remove(begin, text_end, carriage_return) - begin);
+  char* text_end = begin + size;
+  if (auto* stop = static_cast<char*>(std::memchr(begin, end_of_text, size))) {
+    text_end = stop;
+    end();
+  }
+  char* kept = static_cast<char*>(std::memchr(
+      begin, carriage_return, static_cast<std::size_t>(text_end - begin)));
+  if (kept == nullptr) return static_cast<std::size_t>(text_end - begin);
+  for (const char* from = kept + 1; from < text_end;) {
+    const auto* next = static_cast<const char*>(std::memchr(
+        from, carriage_return, static_cast<std::size_t>(text_end - from)));
+    const char* piece_end = next ? next : text_end;
+    const auto length = static_cast<std::size_t>(piece_end - from);
+    std::memmove(kept, from, length);
+    kept += length;
+    from = piece_end + 1;
+  }
+  return static_cast<std::size_t>(kept - begin);
 }
 
 void Text_input_buf::end() {

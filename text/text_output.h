@@ -7,10 +7,10 @@
 #define TEXT_TEXT_OUTPUT_H_
 
 #include <cstddef>
+#include <memory>
 #include <ostream>
 #include <streambuf>
 #include <string>
-#include <vector>
 
 #include "byte_channel.h"
 
@@ -31,16 +31,21 @@ class Text_output_buf : public std::streambuf {
 
  protected:
   int_type overflow(int_type c) override;
+  std::streamsize xsputn(const char* data, std::streamsize size) override;
   int sync() override;
 
  private:
-  // Writes out what is held, translated; returns false once a write failed.
+  // Takes `size` bytes into what is held, each LF as the line end.
+  void hold(const char* data, std::size_t size);
+  // Writes out what is held; returns false once a write failed.
   bool drain();
 
   Byte_sink& sink_;
   const std::string line_end_;
-  std::vector<char> held_;
-  std::string wire_;  // the held bytes as they go out, made once, reused
+  const std::size_t capacity_;  // bytes given before what is held goes out
+  std::unique_ptr<char[]> held_;
+  std::size_t given_ = 0;  // bytes given since the last write
+  std::size_t used_ = 0;   // the bytes held for them, line ends translated
   Status failure_;
 };
 

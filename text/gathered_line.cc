@@ -1,0 +1,51 @@
+#include "gathered_line.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+
+Gathered_line& Gathered_line::add(std::string_view piece) {
+  if (piece.size() > room - size_) {
+    send();
+    if (piece.size() > room) {
+      out_.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+      return *this;
+    }
+  }
+  std::memcpy(held_ + size_, piece.data(), piece.size());
+  size_ += piece.size();
+  return *this;
+}
+
+Gathered_line& Gathered_line::add(std::int64_t number) {
+  char digits[24];
+  const std::to_chars_result made =
+      std::to_chars(digits, digits + sizeof digits, number);
+  return add(
+      std::string_view(digits, static_cast<std::size_t>(made.ptr - digits)));
+}
+
+Gathered_line& Gathered_line::add_field(std::string_view value,
+                                        std::size_t width) {
+  add(value);
+  for (std::size_t left = width > value.size() ? width - value.size() : 0;
+       left > 0;) {
+    static constexpr char spaces[] = "                                ";
+    const std::size_t piece = std::min(left, sizeof spaces - 1);
+    add(std::string_view(spaces, piece));
+    left -= piece;
+  }
+  return *this;
+}
+
+void Gathered_line::send() {
+  if (size_ == 0) return;
+  out_.write(held_, static_cast<std::streamsize>(size_));
+  size_ = 0;
+}
+
+void Gathered_line::end_line() {
+  add('\n');
+  send();
+  out_.flush();
+}

@@ -1,0 +1,42 @@
+// The pieces of one line gathered before they go to a stream, so that the
+// line goes in one piece instead of one call for each field. No memory is
+// taken: a line is written whatever memory is left. A piece too long for
+// the room goes to the stream as it stands, after the pieces before it, so
+// that the stream receives the same bytes in the same order either way.
+#ifndef TEXT_GATHERED_LINE_H_
+#define TEXT_GATHERED_LINE_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <ostream>
+#include <string_view>
+
+class Gathered_line {
+ public:
+  explicit Gathered_line(std::ostream& out) : out_(out) {}
+  Gathered_line(const Gathered_line&) = delete;
+  Gathered_line& operator=(const Gathered_line&) = delete;
+
+  Gathered_line& add(std::string_view piece);
+  Gathered_line& add(char c) { return add(std::string_view(&c, 1)); }
+  // In decimal, without padding.
+  Gathered_line& add(std::int64_t number);
+  // Left-justified in `width` columns, padded on the right with spaces; a
+  // longer value whole.
+  Gathered_line& add_field(std::string_view value, std::size_t width);
+
+  // Hands what is gathered to the stream.
+  void send();
+  // Ends the line, hands it to the stream and flushes the stream, as
+  // std::endl does.
+  void end_line();
+
+ private:
+  static constexpr std::size_t room = 128;
+
+  std::ostream& out_;
+  char held_[room];
+  std::size_t size_ = 0;
+};
+
+#endif  // TEXT_GATHERED_LINE_H_
