@@ -89,8 +89,9 @@ int placement() {
   char answer[256];
   char line[512];
   for (long count = 1; list.next_line(record, sizeof record) >= 28; ++count) {
-    put(1, line, std::snprintf(line, sizeof line,
-                               "Update class for student %ld\r\n", count));
+    put(1, line,
+        std::snprintf(line, sizeof line, "Update class for student %ld\r\n",
+                      count));
     put(1, line, echo(line, record));
     put(1, "Enter class given to student (3char) ");
     int length = answers.next_line(answer, sizeof answer);

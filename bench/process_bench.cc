@@ -4,11 +4,9 @@
 // and the peak memory of the program. Also times a list whose first line is
 // very long, the peak memory of a very long class code; with FLOOR naming
 // the floor program, each program's time beside the floor's; and, with
-// NO_SYNC naming a library that stands in for fsync, each run without its
-// sync.
+// strace, each run without its sync.
 //
-//   [FLOOR=floor] [NO_SYNC=libno_sync.so] process_bench PLACEMENT CLUBROLL
-//       [STUDENTS...]
+//   [FLOOR=floor] process_bench PLACEMENT CLUBROLL [STUDENTS...]
 //
 // The peak memory is the child's maximum resident set as getrusage reports
 // it; this process stays small, so that the figure is the program's own.
@@ -81,7 +79,7 @@ void feed(const std::string& input, int fd) {
 // and its standard output thrown away; measures its wall time and peak
 // memory.
 Measure run(const std::vector<std::string>& argv, const std::string& dir,
-            const std::string& input, const char* preload = nullptr) {
+            const std::string& input) {
   std::vector<char*> args;
   for (const std::string& a : argv)
     args.push_back(const_cast<char*>(a.c_str()));
@@ -98,7 +96,6 @@ Measure run(const std::vector<std::string>& argv, const std::string& dir,
     dup2(out, 2);
     close(answers[0]);
     close(answers[1]);
-    if (preload) setenv("LD_PRELOAD", preload, 1);
     execvp(args[0], args.data());
     _exit(127);
   }
@@ -121,11 +118,10 @@ Measure run(const std::vector<std::string>& argv, const std::string& dir,
 }
 
 Measure fastest_of_three(const std::vector<std::string>& argv,
-                         const std::string& dir, const std::string& input,
-                         const char* preload) {
-  Measure best = run(argv, dir, input, preload);
+                         const std::string& dir, const std::string& input) {
+  Measure best = run(argv, dir, input);
   for (int again = 0; again < 2; ++again) {
-    Measure next = run(argv, dir, input, preload);
+    Measure next = run(argv, dir, input);
     if (next.status != 0 || next.seconds < best.seconds) best = next;
   }
   return best;
@@ -231,8 +227,8 @@ int main(int argc, char** argv) {
   // take turns, so that whatever else the machine does meets both alike;
   // the quickest of each is shown.
   if (const char* floor = std::getenv("FLOOR")) {
-    std::printf("\n%-10s %9s %12s %12s %8s\n", "floor", "students",
-                "ms floor", "ms program", "ratio");
+    std::printf("\n%-10s %9s %12s %12s %8s\n", "floor", "students", "ms floor",
+                "ms program", "ratio");
     for (long n : sizes) {
       write_file(dir + "/class.dat", n,
                  [](long i) { return student_line(i) + "\r\n"; });
@@ -249,7 +245,7 @@ int main(int argc, char** argv) {
             dir + (placing ? "/placement.in" : "/clubroll.in");
         Measure best_floor;
         Measure best_program;
-        for (int round = 0; round < 7; ++round) {
+        for (int round = 0; round < 11; ++round) {
           Measure below = run({floor, name}, dir, input);
           Measure above = run({program}, dir, input);
           ok &= check(below, "floor") && check(above, name);
@@ -268,8 +264,10 @@ int main(int argc, char** argv) {
   }
 
   // Each run again without its sync: what putting the output on stable
-  // storage costs.
-  if (const char* no_sync = std::getenv("NO_SYNC")) {
+  // storage costs. strace stops the program at its syncs alone and, for the
+  // runs without, answers each as done without making it; both runs are
+  // under it, so that it costs them alike.
+  if (strace) {
     std::printf("\n%-10s %9s %12s %12s\n", "sync", "students", "ms synced",
                 "ms without");
     for (long n : sizes) {
@@ -281,8 +279,14 @@ int main(int argc, char** argv) {
         const std::string input = dir + (placing ? "/placement.in" : "/n.in");
         if (!placing) write_file(input, n, [](long) { return "y\nm\n1\n"; });
         // The quickest of three runs each, as the disk is noisy.
-        Measure synced = fastest_of_three({program}, dir, input, nullptr);
-        Measure without = fastest_of_three({program}, dir, input, no_sync);
+        Measure synced =
+            fastest_of_three({"strace", "-f", "--seccomp-bpf", "-qq", "-o",
+                              "/dev/null", "-e", "trace=fsync", program},
+                             dir, input);
+        Measure without = fastest_of_three(
+            {"strace", "-f", "--seccomp-bpf", "-qq", "-o", "/dev/null", "-e",
+             "trace=fsync", "-e", "inject=fsync:retval=0", program},
+            dir, input);
         ok &= check(synced, "synced run") && check(without, "unsynced run");
         std::printf("%-10s %9ld %12.3f %12.3f\n",
                     placing ? "placement" : "clubroll", n, synced.seconds * 1e3,

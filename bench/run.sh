@@ -7,9 +7,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake --preset bench >/dev/null
-cmake --build --preset bench --target placement clubroll process_bench run_bench no_sync floor >/dev/null
+cmake --build --preset bench --target placement clubroll process_bench run_bench floor >/dev/null
 FLOOR="$PWD/build-bench/bin/floor" \
-  NO_SYNC="$PWD/build-bench/bench/libno_sync.so" \
   build-bench/bin/process_bench build-bench/bin/placement \
   build-bench/bin/clubroll "$@"
 echo

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "answer.h"
+#include "gathered_line.h"
 #include "lib_member.h"
 
 namespace {
@@ -36,7 +37,7 @@ Run_end run_clubroll(std::istream& uclass_file, std::ostream& library_file,
     console_out << "enter date join dd-mm-yy ";
     member.date_joined = read_answer(console_in);
     if (console_in.bad()) break;
-    console_out << "-------------" << std::endl;
+    Gathered_line(console_out).add("-------------").end_line();
     member.write_member_line(library_file);
     if (library_file.bad()) break;
     ++count;

@@ -25,8 +25,7 @@ Run_end run_placement(std::istream& class_file, std::ostream& uclass_file,
     std::string answer = read_answer(console_in);
     if (console_in.bad()) break;  // no line for an answer that failed
     student.set_class(std::move(answer));
-    student.write_record_fields(uclass_file);
-    uclass_file << std::endl;
+    student.write_record_line(uclass_file);
     if (uclass_file.bad()) break;
   }
   return end_shown_by(console_in, uclass_file, class_file);

@@ -1,6 +1,7 @@
 #include "student.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "text_input.h"
@@ -27,10 +28,15 @@ bool carries_no_student(const std::string& line) {
 
 // Takes the field of `width` columns at `column` of `line`, padded with
 // spaces to its width when `padded`, within the room the field already has.
+// A field of the length it had before, as in most lines, is only copied
+// over.
 void take_field(std::string& field, const std::string& line, std::size_t column,
                 std::size_t width, bool padded) {
-  field.assign(line, std::min(column, line.size()), width);
-  if (padded) field.resize(width, ' ');
+  const std::size_t start = std::min(column, line.size());
+  const std::size_t length = std::min(width, line.size() - start);
+  field.resize(padded ? width : length);
+  std::memcpy(&field[0], line.data() + start, length);
+  if (padded) std::memset(&field[0] + length, ' ', width - length);
 }
 
 }  // namespace
@@ -58,6 +64,13 @@ void Student::write_record_fields(std::ostream& out) const {
   Gathered_line line(out);
   add_record_fields(line);
   line.send();
+}
+
+void Student::write_record_line(std::ostream& out) const {
+  out.setf(std::ios_base::left, std::ios_base::adjustfield);
+  Gathered_line line(out);
+  add_record_fields(line);
+  line.end_line();
 }
 
 void Student::echo_student(std::ostream& out) const {

@@ -32,6 +32,9 @@ struct Student {
   // line end. A longer value is written whole. Leaves the stream
   // left-justified.
   void write_record_fields(std::ostream& out) const;
+  // The same fields and one line end, in one piece, then flushes: a record
+  // line of a list.
+  void write_record_line(std::ostream& out) const;
   // The same fields, as the start of a longer line.
   void add_record_fields(Gathered_line& line) const;
 

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "fake_channel.h"
 #include "sample_students.h"
+#include "text_output.h"
 
 namespace {
 
@@ -45,6 +47,23 @@ TEST(Student, ReadsAndWritesTheRecordLine) {
   EXPECT_EQ(record_fields(s), ann);
   EXPECT_EQ(echo(s), "Id :S042 Name:Ann Smith" + std::string(12, ' ') +
                          "sex: F class: 10A\n");
+}
+
+// A record line of the list is its fields and one line end, flushed: in the
+// file before the next student is shown.
+TEST(Student, TheRecordLineEndsAndIsFlushed) {
+  Fake_sink sink;
+  Text_output_buf file(sink);
+  std::ostream out(&file);
+  for (const char* code : {"11B", "", "11B-long"}) {
+    Student s = parsed(ann);
+    s.set_class(code);
+    const std::size_t before = sink.writes.size();
+    s.write_record_line(out);
+    ASSERT_EQ(sink.writes.size(), before + 1) << code;
+    EXPECT_EQ(sink.writes.back(), record_fields(s) + "\r\n") << code;
+  }
+  EXPECT_TRUE(out.good());
 }
 
 struct Line_case {

@@ -18,17 +18,19 @@ struct Status {
     no_locks,     // no lock is to be had (a file system that gives none)
     failed,       // an error of the file, the device or the system
   };
+  // The code and the error side by side: 16 bytes in all, which a call
+  // hands back in two registers rather than through memory.
   Code code = Code::done;
-  std::size_t moved = 0;
   // For a failure, the number the system gave for it as it gave it: errno
   // on POSIX and for the C runtime's calls on Windows, GetLastError() for
   // Windows' own calls. 0 when the system gave none.
   int error = 0;
+  std::size_t moved = 0;
 
   bool ok() const { return code == Code::done; }
 
-  static Status done(std::size_t moved = 0) { return {Code::done, moved, 0}; }
-  static Status failed(int error) { return {Code::failed, 0, error}; }
+  static Status done(std::size_t moved = 0) { return {Code::done, 0, moved}; }
+  static Status failed(int error) { return {Code::failed, error, 0}; }
   static Status of(Code code) { return {code, 0, 0}; }
 };
 

@@ -45,6 +45,7 @@ TEST(ReadAnswer, ShowsEachQuestionFirstAfterTheInputEndedToo) {
       read(in);
       ASSERT_FALSE(sink.writes.empty()) << question;
       EXPECT_EQ(sink.writes.back(), question);
+      EXPECT_EQ(in.tie(), &shown) << "the read keeps its question's output";
     }
     EXPECT_EQ(sink.writes, questions);
     EXPECT_TRUE(in.eof());

@@ -4,17 +4,13 @@
 #include <charconv>
 #include <cstring>
 
-Gathered_line& Gathered_line::add(std::string_view piece) {
-  if (piece.size() > room - size_) {
-    send();
-    if (piece.size() > room) {
-      out_.write(piece.data(), static_cast<std::streamsize>(piece.size()));
-      return *this;
-    }
+Gathered_line& Gathered_line::add_long(std::string_view piece) {
+  send();
+  if (piece.size() > room) {
+    out_.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+    return *this;
   }
-  std::memcpy(held_ + size_, piece.data(), piece.size());
-  size_ += piece.size();
-  return *this;
+  return add(piece);
 }
 
 Gathered_line& Gathered_line::add(std::int64_t number) {
@@ -44,8 +40,15 @@ void Gathered_line::send() {
   size_ = 0;
 }
 
+// What write() and flush() do, with one look at the stream instead of two.
 void Gathered_line::end_line() {
   add('\n');
-  send();
-  out_.flush();
+  const std::ostream::sentry ready(out_);
+  if (!ready) return;
+  std::streambuf& buffer = *out_.rdbuf();
+  const auto size = static_cast<std::streamsize>(size_);
+  size_ = 0;
+  if (buffer.sputn(held_, size) != size || buffer.pubsync() == -1) {
+    out_.setstate(std::ios_base::badbit);
+  }
 }

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <ostream>
 #include <string_view>
 
@@ -17,8 +18,18 @@ class Gathered_line {
   Gathered_line(const Gathered_line&) = delete;
   Gathered_line& operator=(const Gathered_line&) = delete;
 
-  Gathered_line& add(std::string_view piece);
-  Gathered_line& add(char c) { return add(std::string_view(&c, 1)); }
+  // Inline, so that a piece of a known length is copied without a call.
+  Gathered_line& add(std::string_view piece) {
+    if (piece.size() > room - size_) return add_long(piece);
+    std::memcpy(held_ + size_, piece.data(), piece.size());
+    size_ += piece.size();
+    return *this;
+  }
+  Gathered_line& add(char c) {
+    if (size_ == room) send();
+    held_[size_++] = c;
+    return *this;
+  }
   // In decimal, without padding.
   Gathered_line& add(std::int64_t number);
   // Left-justified in `width` columns, padded on the right with spaces; a
@@ -33,6 +44,9 @@ class Gathered_line {
 
  private:
   static constexpr std::size_t room = 128;
+
+  // A piece for which the room that is left is too small.
+  Gathered_line& add_long(std::string_view piece);
 
   std::ostream& out_;
   char held_[room];
