@@ -336,7 +336,10 @@ class EachAnswerTypedOnStableStorage(TmuxCase):
                     program, ("-e", "trace=write,fsync,fdatasync", "-e",
                               "inject=fsync,fdatasync:error=EIO:when=2"),
                     pauses=False)
-                self.assertIn(p.error.decode() + "STATUS=1", screen)
+                # The keys are typed ahead: the echo of one that comes
+                # after the run has ended may stand between the two.
+                self.assertRegex(screen, re.escape(p.error.decode())
+                                 + r"\n*STATUS=1")
                 self.assertEqual(self.events(program, trace),
                                  ["student", "line", "sync"] * 2)
 

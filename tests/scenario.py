@@ -43,19 +43,23 @@ times over).
 
 import os
 import re
-import shlex
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SCENARIOS = os.path.join(HERE, "scenarios")
 EXAMPLES = os.path.join(HERE, os.pardir, "examples")
 
 
-def sample(name):
-    with open(os.path.join(EXAMPLES, name), "rb") as f:
+def sample(name, where):
+    path = os.path.join(EXAMPLES, name)
+    if not os.path.isfile(path):
+        raise ValueError(f"{where}: no sample {name}")
+    with open(path, "rb") as f:
         return f.read()
 
-_MARKER = re.compile(r"^-- (.+) --$")
-_ESCAPE = re.compile(rb"\\(x[0-9a-fA-F]{2}|[\\rnt0])|\{([^{}]*)\}")
+
+# One token of a body line: an escape, a placeholder, or a backslash or a
+# brace that is neither; what lies between tokens stands for itself.
+_TOKEN = re.compile(rb"\\(x[0-9a-fA-F]{2}|[\\rnt0])|\{([^{}]*)\}|(\\)|([{}])")
 _SIMPLE = {b"\\": b"\\", b"r": b"\r", b"n": b"\n", b"t": b"\t", b"0": b"\0"}
 
 
@@ -90,97 +94,159 @@ class Scenario:
 
 
 def decode(line, placeholders, where):
-    """The bytes that one line of a body stands for."""
+    """The bytes that one line of a body stands for. The first fault of the
+    line, from its start, is the one told."""
     if line.endswith((b" ", b"\t")):
         raise ValueError(f"{where}: a line ends in a space or a tab")
-
-    def replace(match):
-        if match.group(1):
-            code = match.group(1)
-            return (bytes([int(code[1:], 16)]) if code.startswith(b"x")
-                    else _SIMPLE[code])
-        word = match.group(2).decode()
-        repeat = re.fullmatch(r"(\d+)\*(.)", word)
+    out = []
+    at = 0
+    for token in _TOKEN.finditer(line):
+        out.append(line[at:token.start()])
+        at = token.end()
+        escape, word, backslash, brace = token.groups()
+        if backslash:
+            raise ValueError(f"{where}: a backslash outside an escape")
+        if brace:
+            raise ValueError(f"{where}: a brace outside a placeholder")
+        if escape:
+            out.append(bytes([int(escape[1:], 16)])
+                       if escape.startswith(b"x") else _SIMPLE[escape])
+            continue
+        word = word.decode("latin-1")
+        repeat = re.fullmatch(r"(\d+)\*(.)", word, re.DOTALL)
         if repeat:
-            return repeat.group(2).encode("latin-1") * int(repeat.group(1))
-        if word not in placeholders:
+            out.append(repeat.group(2).encode("latin-1")
+                       * int(repeat.group(1)))
+        elif word in placeholders:
+            out.append(placeholders[word])
+        else:
             raise ValueError(f"{where}: no placeholder {{{word}}}")
-        return placeholders[word]
-
-    decoded = _ESCAPE.sub(replace, line)
-    left = _ESCAPE.sub(b"", line)
-    if b"{" in left or b"}" in left or b"\\" in left:
-        raise ValueError(f"{where}: a brace or a backslash outside an "
-                         "escape or a placeholder")
-    return decoded
+    out.append(line[at:])
+    return b"".join(out)
 
 
-def parse(path, placeholders):
-    """The scenario of the file at `path`, its placeholders filled in."""
-    scenario = Scenario(os.path.relpath(path, SCENARIOS))
-    with open(path, "rb") as f:
-        lines = f.read().split(b"\n")
+def _words(marker, where):
+    """The words of a section's marker, quoted as in a shell with single
+    quotes."""
+    words = []
+    word = None  # None between words
+    quoted = False
+    for c in marker:
+        if quoted:
+            if c == "'":
+                quoted = False
+            else:
+                word += c
+        elif c == "'":
+            quoted = True
+            word = word or ""
+        elif c == " ":
+            if word is not None:
+                words.append(word)
+            word = None
+        else:
+            word = (word or "") + c
+    if quoted:
+        raise ValueError(f"{where}: a quote not closed")
+    if word is not None:
+        words.append(word)
+    return words
+
+
+def _is_marker(line):
+    return (len(line) >= 7 and line.startswith(b"-- ")
+            and line.endswith(b" --"))
+
+
+def _status(word, where):
+    if not re.fullmatch(r"[0-9]{1,3}", word):
+        raise ValueError(f"{where}: not an exit status: {word}")
+    return int(word)
+
+
+def _check_whole(given, name):
+    if "screen" not in given or "status" not in given:
+        raise ValueError(f"{name}: a run without its screen or its status")
+
+
+def parse_text(name, data, placeholders):
+    """The scenario of the bytes `data`, named `name`, its placeholders
+    filled in; a ValueError tells the place of a fault in its format."""
+    scenario = Scenario(name)
+    lines = data.split(b"\n")
     if lines and lines[-1] == b"":
         lines.pop()
     body = None  # where the lines of the open section go
-
-    def where(number):
-        return f"{scenario.name}:{number}"
-
     step = None
+    given = set()  # the sections of this run, by kind and name
+
+    def once(section, where):
+        if section in given:
+            raise ValueError(f"{where}: a section given twice: {section}")
+        given.add(section)
+
     for number, line in enumerate(lines, 1):
-        marker = _MARKER.match(line.decode("latin-1"))
-        if not marker:
-            if body is None:
-                if line.startswith(b"#") or not line:
-                    continue
-                raise ValueError(f"{where(number)}: text outside a section")
-            body.append(decode(line, placeholders, where(number)))
+        where = f"{name}:{number}"
+        if not _is_marker(line):
+            if body is not None:
+                body.append(decode(line, placeholders, where))
+            elif line and not line.startswith(b"#"):
+                raise ValueError(f"{where}: text outside a section")
             continue
-        words = shlex.split(marker.group(1))
-        kind, rest = words[0], words[1:]
+        text = line.decode("latin-1")
+        words = _words(text[3:-3], where)
+        kind, rest = (words[0], words[1:]) if words else ("", [])
         parts = []
-        if len(rest) >= 2 and rest[-2] == "<sample":
-            parts = [sample(rest[-1])]
+        sampled = len(rest) >= 2 and rest[-2] == "<sample"
+        if sampled:
+            parts = [sample(rest[-1], where)]
             rest = rest[:-2]
         if kind == "file" and len(rest) == 1 and not scenario.steps:
+            once(f"file {rest[0]}", where)
             scenario.files[rest[0]] = parts
         elif kind == "run" and rest:
+            if step:
+                _check_whole(given, name)
+            given = set()
             console_open = rest[-1] == "<open"
             step = Step(rest[0], rest[1:len(rest) - console_open],
                         console_open)
             scenario.steps.append(step)
             step.answers = parts
         elif step and kind in ("screen", "stderr") and not rest:
+            once(kind, where)
             setattr(step, kind, parts)
-        elif step and kind == "after" and len(rest) == 1:
-            step.after[rest[0]] = parts
-        elif step and kind == "gone" and len(rest) == 1:
-            step.after[rest[0]] = None
-            parts = None
+        elif step and kind in ("after", "gone") and len(rest) == 1:
+            once(f"after {rest[0]}", where)
+            step.after[rest[0]] = parts if kind == "after" else None
+            parts = None if kind == "gone" else parts
         elif step and kind == "status" and len(rest) == 1:
-            step.status = int(rest[0])
+            once(kind, where)
+            step.status = _status(rest[0], where)
             parts = None
         else:
-            raise ValueError(f"{where(number)}: no such section here: "
-                             f"{marker.group(1)}")
-        sampled = len(words) >= 3 and words[-2] == "<sample"
+            raise ValueError(f"{where}: no such section here: {text}")
         body = None if sampled else parts
-    for name in scenario.files:
-        scenario.files[name] = b"".join(scenario.files[name])
+    if step is None:
+        raise ValueError(f"{name}: no run")
+    _check_whole(given, name)
+    for file_name, parts in scenario.files.items():
+        scenario.files[file_name] = b"".join(parts)
     for step in scenario.steps:
         step.answers = b"".join(step.answers)
         for kind in ("screen", "stderr"):
             if getattr(step, kind) is not None:
                 setattr(step, kind, b"".join(getattr(step, kind)))
-        step.after = {name: None if data is None else b"".join(data)
-                      for name, data in step.after.items()}
-        if step.screen is None or step.status is None:
-            raise ValueError(f"{scenario.name}: a run without its screen "
-                             "or its status")
-    if not scenario.steps:
-        raise ValueError(f"{scenario.name}: no run")
+        step.after = {file_name: None if data is None else b"".join(data)
+                      for file_name, data in step.after.items()}
     return scenario
+
+
+def parse(path, placeholders):
+    """The scenario of the file at `path`, its placeholders filled in."""
+    with open(path, "rb") as f:
+        return parse_text(os.path.relpath(path, SCENARIOS), f.read(),
+                          placeholders)
 
 
 def paths(folder):

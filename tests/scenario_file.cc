@@ -1,6 +1,8 @@
 #include "scenario_file.h"
 
 #include <cctype>
+#include <optional>
+#include <set>
 #include <stdexcept>
 
 #include "embedded_files.h"
@@ -14,14 +16,19 @@ const std::string* embedded(const std::string& path) {
   return nullptr;
 }
 
-std::string sample(const std::string& name) {
+std::runtime_error fault_at(const std::string& where, const std::string& what) {
+  return std::runtime_error(where + ": " + what);
+}
+
+std::string sample(const std::string& name, const std::string& where) {
   const std::string* found = embedded("examples/" + name);
-  if (!found) throw std::runtime_error("no sample " + name);
+  if (!found) throw fault_at(where, "no sample " + name);
   return *found;
 }
 
 // The words of a section's marker, quoted as in a shell with single quotes.
-std::vector<std::string> words_of(const std::string& marker) {
+std::vector<std::string> words_of(const std::string& marker,
+                                  const std::string& where) {
   std::vector<std::string> words;
   std::string word;
   bool in_word = false;
@@ -45,6 +52,7 @@ std::vector<std::string> words_of(const std::string& marker) {
       in_word = true;
     }
   }
+  if (quoted) throw fault_at(where, "a quote not closed");
   if (in_word) words.push_back(word);
   return words;
 }
@@ -56,51 +64,65 @@ int hex_digit(char c) {
   return -1;
 }
 
-// The bytes that one line of a body stands for.
+// The bytes that one escape stands for, at `at` just after its backslash;
+// moves `at` to its last character.
+std::string escaped(const std::string& line, std::size_t& at,
+                    const std::string& where) {
+  const char code = at < line.size() ? line[at] : '\0';
+  if (code == 'x' && at + 2 < line.size() && hex_digit(line[at + 1]) >= 0 &&
+      hex_digit(line[at + 2]) >= 0) {
+    at += 2;
+    return std::string(1, static_cast<char>(hex_digit(line[at - 1]) * 16 +
+                                            hex_digit(line[at])));
+  }
+  static const std::string simple = "\\rnt0";
+  static const std::string meant = std::string("\\\r\n\t") + '\0';
+  const std::size_t which = at < line.size() ? simple.find(code) : simple.npos;
+  if (which == std::string::npos) {
+    throw fault_at(where, "a backslash outside an escape");
+  }
+  return std::string(1, meant[which]);
+}
+
+// The bytes of the placeholder named `word`.
+std::string placeholder(const std::string& word,
+                        const Placeholders& placeholders,
+                        const std::string& where) {
+  const std::size_t star = word.find('*');
+  if (star != std::string::npos && star + 2 == word.size() && star > 0 &&
+      word.find_first_not_of("0123456789") == star) {
+    return std::string(std::stoul(word.substr(0, star)), word[star + 1]);
+  }
+  const auto value = placeholders.find(word);
+  if (value == placeholders.end()) {
+    throw fault_at(where, "no placeholder {" + word + "}");
+  }
+  return value->second;
+}
+
+// The bytes that one line of a body stands for. The first fault of the
+// line, from its start, is the one told.
 std::string decode(const std::string& line, const Placeholders& placeholders,
                    const std::string& where) {
-  auto fault = [&](const std::string& what) {
-    return std::runtime_error(where + ": " + what);
-  };
   if (!line.empty() && (line.back() == ' ' || line.back() == '\t')) {
-    throw fault("a line ends in a space or a tab");
+    throw fault_at(where, "a line ends in a space or a tab");
   }
   std::string bytes;
   for (std::size_t at = 0; at < line.size(); ++at) {
     const char c = line[at];
-    if (c == '\\' && at + 1 < line.size()) {
-      const char code = line[++at];
-      static const std::string simple = "\\rnt0";
-      static const std::string meant = "\\\r\n\t";
-      if (code == 'x' && at + 2 < line.size() + 0 &&
-          hex_digit(line[at + 1]) >= 0 && hex_digit(line[at + 2]) >= 0) {
-        bytes += static_cast<char>(hex_digit(line[at + 1]) * 16 +
-                                   hex_digit(line[at + 2]));
-        at += 2;
-      } else if (std::size_t which = simple.find(code);
-                 which != std::string::npos) {
-        bytes += which < meant.size() ? meant[which] : '\0';
-      } else {
-        throw fault("no such escape");
-      }
+    if (c == '\\') {
+      ++at;
+      bytes += escaped(line, at, where);
     } else if (c == '{') {
-      const std::size_t end = line.find('}', at);
-      if (end == std::string::npos)
-        throw fault("a brace outside a placeholder");
-      const std::string word = line.substr(at + 1, end - at - 1);
-      const std::size_t star = word.find('*');
-      if (star != std::string::npos && star + 2 == word.size() && star > 0 &&
-          word.find_first_not_of("0123456789") == star) {
-        bytes.append(std::stoul(word.substr(0, star)), word[star + 1]);
-      } else if (auto value = placeholders.find(word);
-                 value != placeholders.end()) {
-        bytes += value->second;
-      } else {
-        throw fault("no placeholder {" + word + "}");
+      const std::size_t end = line.find_first_of("{}", at + 1);
+      if (end == std::string::npos || line[end] == '{') {
+        throw fault_at(where, "a brace outside a placeholder");
       }
+      bytes +=
+          placeholder(line.substr(at + 1, end - at - 1), placeholders, where);
       at = end;
-    } else if (c == '}' || c == '\\') {
-      throw fault("a brace outside a placeholder");
+    } else if (c == '}') {
+      throw fault_at(where, "a brace outside a placeholder");
     } else {
       bytes += c;
     }
@@ -109,8 +131,23 @@ std::string decode(const std::string& line, const Placeholders& placeholders,
 }
 
 bool is_marker(const std::string& line) {
-  return line.size() >= 6 && line.compare(0, 3, "-- ") == 0 &&
+  return line.size() >= 7 && line.compare(0, 3, "-- ") == 0 &&
          line.compare(line.size() - 3, 3, " --") == 0;
+}
+
+// A run tells what it shows and how it ends.
+void check_whole(const std::set<std::string>& given, const std::string& name) {
+  if (given.count("screen") == 0 || given.count("status") == 0) {
+    throw fault_at(name, "a run without its screen or its status");
+  }
+}
+
+int status_of(const std::string& word, const std::string& where) {
+  if (word.empty() || word.size() > 3 ||
+      word.find_first_not_of("0123456789") != std::string::npos) {
+    throw fault_at(where, "not an exit status: " + word);
+  }
+  return std::stoi(word);
 }
 
 }  // namespace
@@ -120,8 +157,13 @@ Scenario parse_scenario(const std::string& name, const std::string& text,
   Scenario scenario;
   scenario.name = name;
   std::string* body = nullptr;  // where the lines of the open section go
-  bool sampled = false;
   Scenario_step* step = nullptr;
+  std::set<std::string> given;  // the sections of this run, by kind and name
+  auto once = [&](const std::string& section, const std::string& where) {
+    if (!given.insert(section).second) {
+      throw fault_at(where, "a section given twice: " + section);
+    }
+  };
   std::size_t number = 0;
   for (std::size_t at = 0; at < text.size();) {
     std::size_t end = text.find('\n', at);
@@ -130,27 +172,30 @@ Scenario parse_scenario(const std::string& name, const std::string& text,
     at = end + 1;
     const std::string where = name + ":" + std::to_string(++number);
     if (!is_marker(line)) {
-      if (body && !sampled) {
+      if (body) {
         *body += decode(line, placeholders, where);
       } else if (!line.empty() && line[0] != '#') {
-        throw std::runtime_error(where + ": text outside a section");
+        throw fault_at(where, "text outside a section");
       }
       continue;
     }
-    std::vector<std::string> words = words_of(line.substr(3, line.size() - 6));
+    std::vector<std::string> words =
+        words_of(line.substr(3, line.size() - 6), where);
     const std::string kind = words.empty() ? "" : words[0];
     std::vector<std::string> rest(words.begin() + (words.empty() ? 0 : 1),
                                   words.end());
-    std::string from_sample;
-    sampled = rest.size() >= 2 && rest[rest.size() - 2] == "<sample";
-    if (sampled) {
-      from_sample = sample(rest.back());
+    std::optional<std::string> from_sample;
+    if (rest.size() >= 2 && rest[rest.size() - 2] == "<sample") {
+      from_sample = sample(rest.back(), where);
       rest.resize(rest.size() - 2);
     }
     body = nullptr;
     if (kind == "file" && rest.size() == 1 && scenario.steps.empty()) {
+      once("file " + rest[0], where);
       body = &scenario.files[rest[0]];
     } else if (kind == "run" && !rest.empty()) {
+      if (step) check_whole(given, name);
+      given.clear();
       scenario.steps.emplace_back();
       step = &scenario.steps.back();
       step->program = rest[0];
@@ -159,23 +204,31 @@ Scenario parse_scenario(const std::string& name, const std::string& text,
                              rest.end() - (step->console_open ? 1 : 0));
       body = &step->answers;
     } else if (step && kind == "screen" && rest.empty()) {
+      once(kind, where);
       body = &step->screen;
     } else if (step && kind == "stderr" && rest.empty()) {
+      once(kind, where);
       step->error_screen.emplace();
       body = &*step->error_screen;
-    } else if (step && kind == "after" && rest.size() == 1) {
-      step->after[rest[0]].emplace();
-      body = &*step->after[rest[0]];
-    } else if (step && kind == "gone" && rest.size() == 1) {
-      step->after[rest[0]] = std::nullopt;
+    } else if (step && (kind == "after" || kind == "gone") &&
+               rest.size() == 1) {
+      once("after " + rest[0], where);
+      if (kind == "after") {
+        body = &step->after[rest[0]].emplace();
+      } else {
+        step->after[rest[0]] = std::nullopt;
+      }
     } else if (step && kind == "status" && rest.size() == 1) {
-      step->status = std::stoi(rest[0]);
+      once(kind, where);
+      step->status = status_of(rest[0], where);
     } else {
-      throw std::runtime_error(where + ": no such section here: " + line);
+      throw fault_at(where, "no such section here: " + line);
     }
-    if (sampled && body) *body = from_sample;
+    if (from_sample && body) *body = *from_sample;
+    if (from_sample) body = nullptr;  // a sampled section has no body
   }
-  if (scenario.steps.empty()) throw std::runtime_error(name + ": no run");
+  if (!step) throw fault_at(name, "no run");
+  check_whole(given, name);
   return scenario;
 }
 
