@@ -17,6 +17,7 @@
 #include "fault_check.h"
 #include "placement_program.h"
 #include "placement_run.h"
+#include "program_named.h"
 #include "sample_students.h"
 #include "scenario_file.h"
 #include "screen.h"
@@ -30,12 +31,6 @@ struct Named_scenario {
   std::string what;
   Fault_scenario scenario;
 };
-
-const Program* program_named(const std::string& name) {
-  if (name == placement_program.name) return &placement_program;
-  if (name == clubroll_program.name) return &clubroll_program;
-  return nullptr;
-}
 
 // Every run of every scenario file, with the files that its scenario has
 // laid down or left before it; a run with arguments opens no file, and the

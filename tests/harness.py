@@ -166,14 +166,7 @@ def member_line(line, position, date):
     return line[:28].ljust(28) + position.ljust(10) + date.ljust(8) + b"\r\n"
 
 
-EXAMPLES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..",
-                        "examples")
-
-
-def sample(name):
-    """A file of the samples in examples/."""
-    with open(os.path.join(EXAMPLES, name), "rb") as f:
-        return f.read()
+sample = scenario.sample  # a file of the samples in examples/, as bytes
 
 
 COUNT = b"Update class for student 1\r\n"

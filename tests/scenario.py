@@ -49,12 +49,16 @@ SCENARIOS = os.path.join(HERE, "scenarios")
 EXAMPLES = os.path.join(HERE, os.pardir, "examples")
 
 
-def sample(name, where):
-    path = os.path.join(EXAMPLES, name)
-    if not os.path.isfile(path):
-        raise ValueError(f"{where}: no sample {name}")
-    with open(path, "rb") as f:
+def sample(name):
+    """A file of the samples in examples/, as bytes."""
+    with open(os.path.join(EXAMPLES, name), "rb") as f:
         return f.read()
+
+
+def _sample_for(name, where):
+    if not os.path.isfile(os.path.join(EXAMPLES, name)):
+        raise ValueError(f"{where}: no sample {name}")
+    return sample(name)
 
 
 # One token of a body line: an escape, a placeholder, or a backslash or a
@@ -199,7 +203,7 @@ def parse_text(name, data, placeholders):
         parts = []
         sampled = len(rest) >= 2 and rest[-2] == "<sample"
         if sampled:
-            parts = [sample(rest[-1], where)]
+            parts = [_sample_for(rest[-1], where)]
             rest = rest[:-2]
         if kind == "file" and len(rest) == 1 and not scenario.steps:
             once(f"file {rest[0]}", where)

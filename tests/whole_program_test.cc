@@ -13,6 +13,7 @@
 #include "fault_check.h"
 #include "placement_program.h"
 #include "program_frame.h"
+#include "program_named.h"
 #include "sample_students.h"
 #include "scenario_file.h"
 #include "screen.h"
@@ -95,12 +96,6 @@ TEST(OnAFullDisk, AFirstLineThatFailsLeavesTheFileEmpty) {
       1);
   EXPECT_EQ(system.files["uclass.dat"], "");
   EXPECT_TRUE(ends_with(system.console_output, "(3char) error in uclass.dat"));
-}
-
-const Program* program_named(const std::string& name) {
-  if (name == placement_program.name) return &placement_program;
-  if (name == clubroll_program.name) return &clubroll_program;
-  return nullptr;
 }
 
 // Every scenario file that the end-to-end suites play against the built
