@@ -292,7 +292,7 @@ void apply(const Terminal_modes& ours, termios& modes) {
   modes.c_cc[VTIME] = static_cast<cc_t>(ours.wait_tenths);
 }
 
-class Posix_system final : public System {
+class Linux_system final : public System {
  public:
   void prepare_process() override;
   Status open_file(const char* name, Access access, int& fd,
@@ -333,12 +333,12 @@ class Posix_system final : public System {
   bool console_closes_at_the_end(int) override { return false; }
 };
 
-void Posix_system::prepare_process() {
+void Linux_system::prepare_process() {
   ::signal(SIGXFSZ, SIG_IGN);
   ::signal(SIGPIPE, SIG_IGN);
 }
 
-Status Posix_system::open_file(const char* name, System::Access access, int& fd,
+Status Linux_system::open_file(const char* name, System::Access access, int& fd,
                                std::string& new_entry) {
   new_entry.clear();
   if (access == System::Access::write) {
@@ -349,12 +349,12 @@ Status Posix_system::open_file(const char* name, System::Access access, int& fd,
   return done_if(fd >= 0);
 }
 
-bool Posix_system::can_read(int fd) {
+bool Linux_system::can_read(int fd) {
   int flags = ::fcntl(fd, F_GETFL);
   return flags >= 0 && (flags & O_ACCMODE) != O_WRONLY;
 }
 
-Status Posix_system::describe(int fd, File_info& info) {
+Status Linux_system::describe(int fd, File_info& info) {
   struct stat status {};
   if (::fstat(fd, &status) != 0) {
     info = File_info{};
@@ -364,7 +364,7 @@ Status Posix_system::describe(int fd, File_info& info) {
   return done();
 }
 
-Status Posix_system::describe_named(const char* name, File_info& info) {
+Status Linux_system::describe_named(const char* name, File_info& info) {
   struct stat status {};
   if (::stat(name, &status) != 0) {
     info = File_info{};
@@ -374,7 +374,7 @@ Status Posix_system::describe_named(const char* name, File_info& info) {
   return done();
 }
 
-Status Posix_system::lock_file(int fd, System::Lock_mode mode) {
+Status Linux_system::lock_file(int fd, System::Lock_mode mode) {
   const int how =
       (mode == System::Lock_mode::shared ? LOCK_SH : LOCK_EX) | LOCK_NB;
   while (::flock(fd, how) != 0) {
@@ -384,7 +384,7 @@ Status Posix_system::lock_file(int fd, System::Lock_mode mode) {
   return done();
 }
 
-Status Posix_system::read_some(int fd, char* buffer, std::size_t size) {
+Status Linux_system::read_some(int fd, char* buffer, std::size_t size) {
   ssize_t got = ::read(fd, buffer, size);
   if (got == 0 && size > 0 && waits_for_a_key(fd)) {
     return Status::of(Status::Code::not_ready);
@@ -392,7 +392,7 @@ Status Posix_system::read_some(int fd, char* buffer, std::size_t size) {
   return transfer(got);
 }
 
-Status Posix_system::wait_until_ready(int fd, bool for_writing) {
+Status Linux_system::wait_until_ready(int fd, bool for_writing) {
   pollfd ready{fd, static_cast<short>(for_writing ? POLLOUT : POLLIN), 0};
   constexpr int no_time_limit = -1;
   while (::poll(&ready, 1, no_time_limit) < 0) {
@@ -405,30 +405,30 @@ Status Posix_system::wait_until_ready(int fd, bool for_writing) {
 // end the program, and none may tear the line. A fault that the program
 // itself raises (a bad address, say) is delivered all the same, for the
 // system does not let it be held.
-void Posix_system::hold_ending_signals() {
+void Linux_system::hold_ending_signals() {
   static const sigset_t held = signals_that(&Signal_use::held);
   ::sigprocmask(SIG_BLOCK, &held, &mask_before_hold);
 }
 
-void Posix_system::release_ending_signals() {
+void Linux_system::release_ending_signals() {
   ::sigprocmask(SIG_SETMASK, &mask_before_hold, nullptr);
 }
 
-Status Posix_system::sync_file(int fd, const std::string& new_entry) {
+Status Linux_system::sync_file(int fd, const std::string& new_entry) {
   while (::fsync(fd) != 0) {
     if (errno != EINTR) return failed();
   }
   return done_if(new_entry.empty() || sync_folder_of(fd, new_entry));
 }
 
-Status Posix_system::terminal_modes(int fd, Terminal_modes& modes) {
+Status Linux_system::terminal_modes(int fd, Terminal_modes& modes) {
   termios now{};
   if (::tcgetattr(fd, &now) != 0) return failed();
   modes = modes_of(now);
   return done();
 }
 
-Status Posix_system::set_terminal_modes(int fd, const Terminal_modes& modes) {
+Status Linux_system::set_terminal_modes(int fd, const Terminal_modes& modes) {
   termios now{};
   if (::tcgetattr(fd, &now) != 0) return failed();
   apply(modes, now);
@@ -438,7 +438,7 @@ Status Posix_system::set_terminal_modes(int fd, const Terminal_modes& modes) {
   return done();
 }
 
-Status Posix_system::keep_terminal_modes(int fd) {
+Status Linux_system::keep_terminal_modes(int fd) {
   termios now{};
   if (::tcgetattr(fd, &now) != 0) return failed();
   if (kept_terminal >= 0) handlers.give_back();
@@ -448,7 +448,7 @@ Status Posix_system::keep_terminal_modes(int fd) {
   return done();
 }
 
-Status Posix_system::put_back_terminal_modes() {
+Status Linux_system::put_back_terminal_modes() {
   if (kept_terminal < 0) return done();
   Status put = done();
   while (::tcsetattr(kept_terminal, TCSANOW, &kept_modes) != 0) {
@@ -462,7 +462,7 @@ Status Posix_system::put_back_terminal_modes() {
   return put;
 }
 
-Status Posix_system::read_within(int fd, char* buffer, std::size_t size,
+Status Linux_system::read_within(int fd, char* buffer, std::size_t size,
                                  int milliseconds) {
   pollfd ready{fd, POLLIN, 0};
   int got = ::poll(&ready, 1, milliseconds);
@@ -474,6 +474,6 @@ Status Posix_system::read_within(int fd, char* buffer, std::size_t size,
 }  // namespace
 
 System& this_system() {
-  static Posix_system system;
+  static Linux_system system;
   return system;
 }

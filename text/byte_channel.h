@@ -21,7 +21,7 @@ class Byte_source {
   // Asked once, when the input ends (its end, or a byte 26): false when the
   // source can tell that what it gave is not one whole version of it, as
   // a file that another program wrote while it was read.
-  virtual bool read_whole() { return true; }
+  virtual bool was_read_whole() { return true; }
 };
 
 // Where the bytes of an output go.

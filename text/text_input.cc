@@ -128,7 +128,7 @@ std::size_t Text_input_buf::translate(std::size_t size) {
 
 void Text_input_buf::end() {
   if (state_ != State::open) return;
-  if (source_.read_whole()) {
+  if (source_.was_read_whole()) {
     state_ = State::ended;
   } else {
     fail(Status::failed(0));

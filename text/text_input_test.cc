@@ -119,7 +119,7 @@ TEST(TextInput, FixedWidthLinesRefuseAUtf16MarkBeforeAnyLine) {
 class Changing_source : public Fake_source {
  public:
   using Fake_source::Fake_source;
-  bool read_whole() override {
+  bool was_read_whole() override {
     ++asked;
     return false;
   }

@@ -22,19 +22,19 @@ bool Os_file::never_a_data_file(const System::File_info& info) {
   return info.kind == Kind::none || info.kind == Kind::device;
 }
 
-bool Os_file::same_file(const System::File_info& one,
-                        const System::File_info& other) {
+bool Os_file::same_identity(const System::File_info& one,
+                            const System::File_info& other) {
   return !never_a_data_file(one) && !never_a_data_file(other) &&
          one.volume == other.volume && one.number == other.number;
 }
 
-Same_file Os_file::same_file_as(const Os_file& other) const {
+Same_identity Os_file::same_identity_as(const Os_file& other) const {
   System::File_info one;
   System::File_info two;
   if (!describe(one).ok() || !other.describe(two).ok()) {
-    return Same_file::cannot_tell;
+    return Same_identity::cannot_tell;
   }
-  return same_file(one, two) ? Same_file::yes : Same_file::no;
+  return same_identity(one, two) ? Same_identity::yes : Same_identity::no;
 }
 
 // Makes `call` again while a signal interrupts it or the descriptor is not
@@ -128,7 +128,7 @@ Status Named_file::lock_and_empty() {
 // The file's identity, size, time of the last write and time of the last
 // change, as at the lock: a copy over it, a cut or an append changes one of
 // them, even when its writer set the time of the last write back.
-bool Named_file::read_whole() {
+bool Named_file::was_read_whole() {
   if (!watched_) return true;
   System::File_info now;
   return system_.describe(fd_, now).ok() && now.volume == info_.volume &&

@@ -95,13 +95,13 @@ TEST_F(OsFileTest, AnInputWrittenWhileItIsReadDoesNotEndWhole) {
   system.files["in.dat"] = list;
   Named_file file(system, "in.dat", System::Access::read);
   ASSERT_TRUE(file.lock_for_reading().ok());
-  EXPECT_TRUE(file.read_whole());
+  EXPECT_TRUE(file.was_read_whole());
   {
     Named_file other(system, "in.dat", System::Access::write);
     ASSERT_TRUE(other.write_all(list.data(), list.size()).ok());
   }
   EXPECT_EQ(system.files["in.dat"], list);
-  EXPECT_FALSE(file.read_whole());
+  EXPECT_FALSE(file.was_read_whole());
 }
 
 // A writer that puts the file's time of the last write back after a copy
@@ -122,7 +122,7 @@ TEST_F(OsFileTest, AnInputWrittenWithItsTimeSetBackDoesNotEndWhole) {
     system.set_write_time("in.dat", before);
     ASSERT_EQ(system.write_time("in.dat"), before);
     EXPECT_EQ(system.files["in.dat"], written);
-    EXPECT_FALSE(file.read_whole()) << written;
+    EXPECT_FALSE(file.was_read_whole()) << written;
   }
 }
 
@@ -138,9 +138,9 @@ TEST_F(OsFileTest, TimesOfAnyYearTellWhetherAnInputChanged) {
     system.set_write_time("in.dat", {seconds, 999999999});
     Named_file file(system, "in.dat", System::Access::read);
     ASSERT_TRUE(file.lock_for_reading().ok());
-    EXPECT_TRUE(file.read_whole()) << seconds;
+    EXPECT_TRUE(file.was_read_whole()) << seconds;
     system.set_write_time("in.dat", {seconds, 999999999});
-    EXPECT_FALSE(file.read_whole()) << "a time set again, " << seconds;
+    EXPECT_FALSE(file.was_read_whole()) << "a time set again, " << seconds;
   }
 }
 

@@ -25,7 +25,7 @@ Program_end report(Console& console, const Data_file& file,
 // data file whose message is due when that cannot be told.
 struct Overlap {
   const Data_file* file = nullptr;
-  const Data_file* untold = nullptr;
+  const Data_file* could_be = nullptr;
   Status cause;  // why it could not be told
 };
 
@@ -39,7 +39,7 @@ Overlap overlap_of(System& system, const Os_file& stream,
   Overlap overlap;
   System::File_info own;
   if (Status told = stream.describe(own); !told.ok()) {
-    overlap.untold = &program.output;
+    overlap.could_be = &program.output;
     overlap.cause = told;
     return overlap;
   }
@@ -47,11 +47,11 @@ Overlap overlap_of(System& system, const Os_file& stream,
   for (const Data_file* data : {&program.input, &program.output}) {
     System::File_info named;
     if (Status told = system.describe_named(data->name, named); !told.ok()) {
-      if (!overlap.untold) {
-        overlap.untold = data;
+      if (!overlap.could_be) {
+        overlap.could_be = data;
         overlap.cause = told;
       }
-    } else if (!overlap.file && Os_file::same_file(own, named)) {
+    } else if (!overlap.file && Os_file::same_identity(own, named)) {
       overlap.file = data;
     }
   }
@@ -67,10 +67,11 @@ std::optional<Program_end> refuse_console(System& system, Console& console,
   Overlap shown = overlap_of(system, console.output_file(), program);
   if (shown.file) {
     Overlap aside = overlap_of(system, console.error_file(), program);
-    if (!aside.file && !aside.untold) console.report_aside(shown.file->message);
+    if (!aside.file && !aside.could_be)
+      console.report_aside(shown.file->message);
     return Program_end{exit_failure, shown.file, Status::done()};
   }
-  if (shown.untold) return report(console, *shown.untold, shown.cause);
+  if (shown.could_be) return report(console, *shown.could_be, shown.cause);
   if (!console.can_answer()) {
     return report(console, console_answers, Status::done());
   }
@@ -107,8 +108,8 @@ class Run_files {
   Status claim_output(const Console& console) {
     Named_file& file = output_->file();
     if (!file.is_open()) return file.open_failure();
-    if (file.same_file_as(input_.file()) != Same_file::no ||
-        console.input_file().same_file_as(file) != Same_file::no) {
+    if (file.same_identity_as(input_.file()) != Same_identity::no ||
+        console.input_file().same_identity_as(file) != Same_identity::no) {
       return Status::failed(0);  // the same file, or one that may be
     }
     return file.lock_and_empty();

@@ -13,7 +13,7 @@
 #include "system.h"
 
 // Whether two files are one, as far as the system can tell.
-enum class Same_file { no, yes, cannot_tell };
+enum class Same_identity { no, yes, cannot_tell };
 
 // Each call that can fail answers with the system's Status, its cause kept.
 class Os_file : public Byte_source, public Byte_sink {
@@ -31,10 +31,10 @@ class Os_file : public Byte_source, public Byte_sink {
   // and no file is no data file.
   static bool never_a_data_file(const System::File_info& info);
   // Whether two descriptions are of one data file.
-  static bool same_file(const System::File_info& one,
-                        const System::File_info& other);
+  static bool same_identity(const System::File_info& one,
+                            const System::File_info& other);
   // Whether both are open on one file, whatever names led to it.
-  Same_file same_file_as(const Os_file& other) const;
+  Same_identity same_identity_as(const Os_file& other) const;
 
   // Made again after a signal, and after a wait while the descriptor is not
   // ready, so that neither is taken for the end or an error.
@@ -95,7 +95,7 @@ class Named_file final : public Os_file {
 
   // False when a file locked for reading is no longer what it was when it
   // was locked: another program wrote or cut it while it was read.
-  bool read_whole() override;
+  bool was_read_whole() override;
 
   // A write that fails part way (a full disk) is taken back to the last
   // whole_up_to_here(), so that the file keeps whole lines.
