@@ -26,9 +26,9 @@ root=$(pwd)
 quick=0
 if [ "${1:-}" = --quick ]; then quick=1; fi
 
-# The release's needs are the README table's release rows.
+# The release's needs are the release rows of the table in DEVELOPING.md.
 if ! bash tests/needs.sh release; then
-  echo "release: a need does not answer (see the README's table of needs)" >&2
+  echo "release: a need does not answer (see the table of needs in DEVELOPING.md)" >&2
   exit 1
 fi
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Proves what the test command needs, from the one table of it: the rows
-# between the "needs" marks of the README, each a Debian package, the
+# between the "needs" marks of DEVELOPING.md, each a Debian package, the
 # stages that use it and a command that proves it.
 #   bash tests/needs.sh         every row. As root it installs the package
 #                               of each row whose proof does not answer
@@ -20,7 +20,7 @@ cd "$(dirname "$0")/.."
 # A row of another shape (a proof with a | in it, say) is an error, not a
 # row left out.
 rows() {
-  sed -n '/^<!-- needs:/,/^<!-- end of needs -->/p' README.md |
+  sed -n '/^<!-- needs:/,/^<!-- end of needs -->/p' DEVELOPING.md |
     awk -F'|' '
       function cell(text) {
         gsub(/^[ `]+|[ `]+$/, "", text)
@@ -28,7 +28,7 @@ rows() {
       }
       /^\|/ && $2 !~ /Package|---/ {
         if (NF != 5) {
-          print "needs: a row of README.md that is not package | stages |" \
+          print "needs: a row of DEVELOPING.md that is not package | stages |" \
             " proof: " $0 > "/dev/stderr"
           exit 1
         }
@@ -59,7 +59,7 @@ fail_with() {
 
 table=$(rows) || exit 1
 if [ -z "$table" ]; then
-  echo "needs: no table of needs between the marks of README.md" >&2
+  echo "needs: no table of needs between the marks of DEVELOPING.md" >&2
   exit 1
 fi
 

@@ -8,7 +8,7 @@
 # end-to-end tests under qemu; the unit and end-to-end tests of the 64-bit
 # and 32-bit Windows programs under wine; and the quick release check (man
 # pages, artifacts unpacked and run, two builds compared).
-# First it proves what it needs (the README's table, tests/needs.sh): as
+# First it proves what it needs (the table in DEVELOPING.md, tests/needs.sh): as
 # root it installs what is missing, as anyone else it names it and stops.
 # REQUIRE_WINDOWS=1 makes a Windows need that does not answer (a MinGW-w64
 # compiler, either wine loader) a failure instead of a skip.
