@@ -1,7 +1,7 @@
 // The command line of a console program that takes no arguments: it answers
 // --help and --version, and refuses anything else, without touching a file.
-#ifndef PLATFORM_COMMAND_LINE_H_
-#define PLATFORM_COMMAND_LINE_H_
+#ifndef FRAME_COMMAND_LINE_H_
+#define FRAME_COMMAND_LINE_H_
 
 #include "program_description.h"
 #include "system.h"
@@ -14,4 +14,4 @@
 int answer_arguments(System& system, int argc, const char* const* argv,
                      const Program& program);
 
-#endif  // PLATFORM_COMMAND_LINE_H_
+#endif  // FRAME_COMMAND_LINE_H_

@@ -1,8 +1,8 @@
 // The console: standard input and output as text streams. Input is tied to
 // output, so whatever was written (a prompt without a line end) is on the
 // screen before the program waits for a key.
-#ifndef PLATFORM_CONSOLE_H_
-#define PLATFORM_CONSOLE_H_
+#ifndef FRAME_CONSOLE_H_
+#define FRAME_CONSOLE_H_
 
 #include <istream>
 #include <ostream>
@@ -65,4 +65,4 @@ class Console {
   Line_mode line_mode_;
 };
 
-#endif  // PLATFORM_CONSOLE_H_
+#endif  // FRAME_CONSOLE_H_

@@ -1,6 +1,6 @@
 // The exit statuses of the programs, as scripts test them.
-#ifndef PLATFORM_EXIT_STATUS_H_
-#define PLATFORM_EXIT_STATUS_H_
+#ifndef FRAME_EXIT_STATUS_H_
+#define FRAME_EXIT_STATUS_H_
 
 enum Exit_status : int {
   exit_success = 0,  // a normal end, or --help and --version shown
@@ -8,4 +8,4 @@ enum Exit_status : int {
   exit_usage = 2,    // a wrong argument
 };
 
-#endif  // PLATFORM_EXIT_STATUS_H_
+#endif  // FRAME_EXIT_STATUS_H_

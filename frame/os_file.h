@@ -3,8 +3,8 @@
 // retry loop: a standard stream of the console, and a data file opened by
 // name, which alone is locked, emptied, taken back to whole lines, synced
 // and watched.
-#ifndef PLATFORM_OS_FILE_H_
-#define PLATFORM_OS_FILE_H_
+#ifndef FRAME_OS_FILE_H_
+#define FRAME_OS_FILE_H_
 
 #include <cstddef>
 #include <string>
@@ -130,4 +130,4 @@ class Named_file final : public Os_file {
   bool syncs_every_line_ = false;
 };
 
-#endif  // PLATFORM_OS_FILE_H_
+#endif  // FRAME_OS_FILE_H_

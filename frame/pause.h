@@ -2,8 +2,8 @@
 // whatever modes the caller left, and the pause at the normal end of a run.
 // Every decision is made here, over the system's calls, so that the system
 // in memory can script a terminal for each of them.
-#ifndef PLATFORM_PAUSE_H_
-#define PLATFORM_PAUSE_H_
+#ifndef FRAME_PAUSE_H_
+#define FRAME_PAUSE_H_
 
 #include <istream>
 #include <ostream>
@@ -40,4 +40,4 @@ class Line_mode {
 void pause_console(System& system, Os_file& input, std::istream& in,
                    std::ostream& out);
 
-#endif  // PLATFORM_PAUSE_H_
+#endif  // FRAME_PAUSE_H_

@@ -1,7 +1,7 @@
 // The frame of a console program that turns one data file into another: open
 // the input, then the output, run, close the output, then the input, pause.
-#ifndef PLATFORM_PROGRAM_FRAME_H_
-#define PLATFORM_PROGRAM_FRAME_H_
+#ifndef FRAME_PROGRAM_FRAME_H_
+#define FRAME_PROGRAM_FRAME_H_
 
 #include "program_description.h"
 #include "system.h"
@@ -34,4 +34,4 @@ Program_end run_console_program(System& system, const Program& program);
 int program_main(System& system, int argc, const char* const* argv,
                  const Program& program);
 
-#endif  // PLATFORM_PROGRAM_FRAME_H_
+#endif  // FRAME_PROGRAM_FRAME_H_

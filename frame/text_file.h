@@ -1,6 +1,6 @@
 // Data files opened by name as text streams.
-#ifndef PLATFORM_TEXT_FILE_H_
-#define PLATFORM_TEXT_FILE_H_
+#ifndef FRAME_TEXT_FILE_H_
+#define FRAME_TEXT_FILE_H_
 
 #include <istream>
 #include <ostream>
@@ -50,4 +50,4 @@ class Text_output_file {
   Text_writer writer_;
 };
 
-#endif  // PLATFORM_TEXT_FILE_H_
+#endif  // FRAME_TEXT_FILE_H_
