@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <limits>
 #include <string>
 
 #include "system.h"
@@ -40,14 +41,21 @@ class LinuxSystemTest : public testing::Test {
 TEST_F(LinuxSystemTest, AWriteTimeOfAnyYearIsToldAsTheFileSystemKeepsIt) {
   const long long year_2300 = 10413792000;
   const long long year_1600 = -11676096000;
-  for (long long seconds : {year_2300, year_1600}) {
-    const timespec times[2] = {{seconds, 123456789}, {seconds, 987654321}};
+  // A system whose time has 32 bits keeps no such year: there, its own
+  // first and last second stand for them.
+  using Limits = std::numeric_limits<time_t>;
+  const bool wide = Limits::max() >= year_2300;
+  const long long latest = wide ? year_2300 : Limits::max();
+  const long long earliest = wide ? year_1600 : Limits::min();
+  for (long long seconds : {latest, earliest}) {
+    const auto at = static_cast<time_t>(seconds);
+    const timespec times[2] = {{at, 123456789}, {at, 987654321}};
     ASSERT_EQ(::utimensat(AT_FDCWD, name_.c_str(), times, 0), 0);
     struct stat kept {};
     ASSERT_EQ(::stat(name_.c_str(), &kept), 0);
     const System::File_time expected{kept.st_mtim.tv_sec, kept.st_mtim.tv_nsec};
-    if (seconds > 0) {
-      EXPECT_EQ(expected.seconds, year_2300);
+    if (seconds == latest) {
+      EXPECT_EQ(expected.seconds, latest);
       EXPECT_EQ(expected.fraction, 987654321);
     }
 
