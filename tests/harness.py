@@ -184,10 +184,23 @@ EARLIER = b"earlier contents\r\n"
 # list placement writes for them with those answers, and the library file
 # clubroll writes for that list when the first one is enrolled as a member
 # on 01-01-01.
-ANN = b"S042Ann Smith           F10A"
-BOB = record(b"S043", b"Bob Jones", b"M", b"10B")
-PLACED_ANN = ANN[:25] + b"11B"
-PLACED_BOB = BOB[:25] + b"11C"
+def sample_students():
+    """The students that the tests share, as testing/sample_students.txt
+    keeps them for both languages: name: record line."""
+    path = os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                        os.pardir, "testing", "sample_students.txt")
+    with open(path, "rb") as f:
+        rows = [line.rstrip(b"\n") for line in f
+                if line[:1].isalpha()]
+    return {name.decode(): record
+            for name, record in (row.split(b" ", 1) for row in rows)}
+
+
+_STUDENTS = sample_students()
+ANN = _STUDENTS["ann"]
+BOB = _STUDENTS["bob"]
+PLACED_ANN = _STUDENTS["placed_ann"]
+PLACED_BOB = _STUDENTS["placed_bob"]
 CLASS_LIST = ANN + b"\r\n" + BOB + b"\r\n"
 PLACED = PLACED_ANN + b"\r\n" + PLACED_BOB + b"\r\n"
 LIBRARY = PLACED_ANN + b"MEMBER    01-01-01\r\n"
