@@ -117,6 +117,29 @@ TEST(RunConsoleProgram, EachLineIsSyncedBeforeTheNextQuestionOnATerminalOnly) {
   }
 }
 
+// A run at the pause has closed both its files, and so let go of their
+// locks: another run may start on them while this one waits for its key.
+TEST(RunConsoleProgram, BothFilesAreClosedBeforeThePause) {
+  Fake_system system;
+  system.files["in.dat"] = "one\n";
+  system.console_input = "k";
+  ASSERT_EQ(run_copy(system), 0);
+  std::size_t last_console_read = 0;
+  std::size_t closed[2] = {0, 0};
+  for (std::size_t at = 0; at < system.log.size(); ++at) {
+    const auto& [call, target] = system.log[at];
+    if (call == Fake_call::read && target == fake_console) {
+      last_console_read = at;
+    }
+    if (call == Fake_call::close && target == "in.dat") closed[0] = at + 1;
+    if (call == Fake_call::close && target == "out.dat") closed[1] = at + 1;
+  }
+  for (std::size_t close : closed) {
+    EXPECT_NE(close, 0u);
+    EXPECT_LE(close, last_console_read) << "closed after the pause's key";
+  }
+}
+
 // A line that cannot be put on stable storage fails the output at once,
 // with its message, and nothing more is asked.
 TEST(RunConsoleProgram, ALineThatCannotBeSyncedFailsTheOutput) {

@@ -3,11 +3,15 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <limits>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "system.h"
 
@@ -27,9 +31,28 @@ class LinuxSystemTest : public testing::Test {
     ::close(fd);
   }
   void TearDown() override {
+    for (const std::string& made : made_) ::unlink(made.c_str());
     ::unlink(name_.c_str());
     ::rmdir(folder_.c_str());
   }
+
+  // A chain of `links` links in the folder, the last leading to a name that
+  // is not there yet; returns the chain's first name and its end.
+  std::pair<std::string, std::string> chain_of(int links) {
+    const std::string end = folder_ + "/made-" + std::to_string(links);
+    std::string next = end;
+    for (int link = links; link > 0; --link) {
+      const std::string name = folder_ + "/link-" + std::to_string(links) +
+                               "-" + std::to_string(link);
+      EXPECT_EQ(::symlink(next.c_str(), name.c_str()), 0) << name;
+      made_.push_back(name);
+      next = name;
+    }
+    made_.push_back(end);
+    return {next, end};
+  }
+
+  std::vector<std::string> made_;
 
   std::string folder_;
   std::string name_;
@@ -72,6 +95,79 @@ TEST_F(LinuxSystemTest, AWriteTimeOfAnyYearIsToldAsTheFileSystemKeepsIt) {
     ::close(fd);
     EXPECT_EQ(opened.modified, expected) << seconds;
   }
+}
+
+// A lock that another open holds is held; a free lock is taken whatever
+// errno said before; and a lock is let go at the close.
+TEST_F(LinuxSystemTest, ALockIsHeldTakenAndLetGoAtTheClose) {
+  System& system = this_system();
+  const int first = ::open(name_.c_str(), O_RDWR);
+  const int second = ::open(name_.c_str(), O_RDWR);
+  ASSERT_GE(first, 0);
+  ASSERT_GE(second, 0);
+  for (int stale : {EWOULDBLOCK, ENOLCK}) {
+    errno = stale;
+    EXPECT_TRUE(system.lock_file(first, System::Lock_mode::shared).ok())
+        << "errno " << stale << " before a free lock";
+  }
+  ASSERT_TRUE(system.lock_file(first, System::Lock_mode::exclusive).ok());
+  EXPECT_EQ(system.lock_file(second, System::Lock_mode::shared).code,
+            Status::Code::held);
+  EXPECT_TRUE(system.close_file(first).ok());
+  EXPECT_TRUE(system.lock_file(second, System::Lock_mode::exclusive).ok());
+  ::close(second);
+}
+
+// A terminal out of line mode with no minimum gives nothing to a read of
+// any size, one byte included: "not ready", never the end.
+TEST_F(LinuxSystemTest, AReadOfNothingFromATerminalOutOfLineModeIsNotReady) {
+  const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(::grantpt(master), 0);
+  ASSERT_EQ(::unlockpt(master), 0);
+  const int terminal = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
+  ASSERT_GE(terminal, 0);
+  termios modes{};
+  ASSERT_EQ(::tcgetattr(terminal, &modes), 0);
+  modes.c_lflag &= ~static_cast<tcflag_t>(ICANON);
+  modes.c_cc[VMIN] = 0;
+  modes.c_cc[VTIME] = 0;
+  ASSERT_EQ(::tcsetattr(terminal, TCSANOW, &modes), 0);
+  for (std::size_t size : {1, 2, 64}) {
+    char buffer[64];
+    EXPECT_EQ(this_system().read_some(terminal, buffer, size).code,
+              Status::Code::not_ready)
+        << size;
+  }
+  ::close(terminal);
+  ::close(master);
+}
+
+// An output behind links to a file not there yet is made where they lead,
+// behind as many links as the system itself follows (40), and refused
+// behind one more, as the system refuses it.
+TEST_F(LinuxSystemTest, AnOutputIsMadeBehindAsManyLinksAsTheSystemFollows) {
+  for (int links : {1, 39, 40}) {
+    const auto [first, end] = chain_of(links);
+    int fd = -1;
+    std::string new_entry;
+    ASSERT_TRUE(
+        this_system()
+            .open_file(first.c_str(), System::Access::write, fd, new_entry)
+            .ok())
+        << links;
+    EXPECT_EQ(new_entry, end) << links;
+    ::close(fd);
+    EXPECT_EQ(::access(end.c_str(), F_OK), 0) << links;
+  }
+  const auto [first, end] = chain_of(41);
+  int fd = -1;
+  std::string new_entry;
+  EXPECT_FALSE(
+      this_system()
+          .open_file(first.c_str(), System::Access::write, fd, new_entry)
+          .ok());
+  EXPECT_NE(::access(end.c_str(), F_OK), 0);
 }
 
 }  // namespace
