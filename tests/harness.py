@@ -6,6 +6,7 @@ and E2E_PAUSE_TEXT what the pause shows where the system's command
 interpreter provides it.
 """
 
+import ctypes
 import os
 import re
 import select
@@ -301,14 +302,83 @@ class Scratch:
                                 preexec_fn=preexec_fn, env=env)
 
 
+# Every process that a case starts, and every one that those leave behind
+# (a tmux server, the program on its terminal), stays a descendant of this
+# one: orphans come to this process, not to init, so that none escapes the
+# look at the end of each case.
+_PR_SET_CHILD_SUBREAPER = 36
+ctypes.CDLL(None, use_errno=True).prctl(_PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0)
+
+# wine's own server and services outlive a run by design, and belong to the
+# wine prefix, not to the case.
+_WINE_OWN = re.compile(r"wineserver|\\windows\\system32\\", re.I)
+
+
+def own_processes():
+    """The live processes below this one: pid: command line."""
+    parents = {}
+    lines = {}
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat", "rb") as f:
+                stat = f.read()
+            with open(f"/proc/{entry}/cmdline", "rb") as f:
+                line = f.read().replace(b"\0", b" ").decode(errors="replace")
+        except OSError:
+            continue  # ended meanwhile
+        # The command's name may hold spaces and parentheses: the fields
+        # after it follow the last ")".
+        state, parent = stat[stat.rindex(b")") + 2:].split()[:2]
+        if state != b"Z":
+            parents[int(entry)] = int(parent)
+            lines[int(entry)] = line.strip()
+    below = set()
+    for pid in parents:
+        chain = []
+        at = pid
+        while at in parents and at not in below and at != os.getpid():
+            chain.append(at)
+            at = parents[at]
+        if at == os.getpid() or at in below:
+            below.update(chain)
+    return {pid: lines[pid] for pid in below
+            if not (UNDER_WINE and _WINE_OWN.search(lines[pid]))}
+
+
+def end_own_processes(grace=3.0):
+    """Ends every process below this one, after `grace` seconds for those
+    that are ending by themselves; returns the command lines of those that
+    had to be killed."""
+    deadline = time.monotonic() + grace
+    while own_processes() and time.monotonic() < deadline:
+        time.sleep(0.05)
+    left = own_processes()
+    for pid in left:
+        try:
+            os.kill(pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
+    return sorted(left.values())
+
+
 class Case(unittest.TestCase):
-    """A test with a fresh scratch directory."""
+    """A test with a fresh scratch directory. A case that leaves a process
+    of its own running fails, and the process is killed."""
 
     def setUp(self):
+        # Registered first, so that it runs after every other cleanup.
+        self.addCleanup(self.nothing_left_running)
         for program in PROGRAMS.values():
             if not program.path:
                 self.fail(f"the path of {program.name} is not set")
         self.dir = self.new_dir()
+
+    def nothing_left_running(self):
+        left = end_own_processes()
+        if left:
+            self.fail("left running: " + "; ".join(left))
 
     def new_dir(self, under=None):
         """A further scratch directory, for a case that needs a clean one
