@@ -133,7 +133,7 @@ TEST_F(LinuxSystemTest, AReadOfNothingFromATerminalOutOfLineModeIsNotReady) {
   modes.c_cc[VMIN] = 0;
   modes.c_cc[VTIME] = 0;
   ASSERT_EQ(::tcsetattr(terminal, TCSANOW, &modes), 0);
-  for (std::size_t size : {1, 2, 64}) {
+  for (std::size_t size : {std::size_t{1}, std::size_t{2}, std::size_t{64}}) {
     char buffer[64];
     EXPECT_EQ(this_system().read_some(terminal, buffer, size).code,
               Status::Code::not_ready)
