@@ -65,7 +65,7 @@ Status Os_file::read_some(char* buffer, std::size_t size) {
 
 // A write that moves nothing and tells no error would be made for ever: it
 // is a failure of its own.
-Status Os_file::write_all(const char* data, std::size_t size) {
+inline Status Os_file::write_every_byte(const char* data, std::size_t size) {
   for (std::size_t left = size; left > 0;) {
     Status put =
         until_done(true, [&] { return system_.write_some(fd_, data, left); });
@@ -75,6 +75,10 @@ Status Os_file::write_all(const char* data, std::size_t size) {
     left -= put.moved;
   }
   return Status::done(size);
+}
+
+Status Os_file::write_all(const char* data, std::size_t size) {
+  return write_every_byte(data, size);
 }
 
 Standard_stream::Standard_stream(System& system, System::Stream which)
@@ -139,7 +143,7 @@ bool Named_file::was_read_whole() {
 // Only a regular file is taken back to whole lines; a device or a pipe
 // cannot be.
 Status Named_file::write_all(const char* data, std::size_t size) {
-  Status put = Os_file::write_all(data, size);
+  Status put = write_every_byte(data, size);
   if (put.ok()) {
     written_ += static_cast<long long>(size);
     return put;

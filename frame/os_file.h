@@ -52,6 +52,11 @@ class Os_file : public Byte_source, public Byte_sink {
   mutable System::File_info info_;
   mutable bool described_ = false;
 
+  // What write_all() does, made in the caller's own frame: on some systems
+  // each call still open when a system call returns costs a guess that
+  // fails, and a data file's write adds its own.
+  Status write_every_byte(const char* data, std::size_t size);
+
  private:
   template <typename Call>
   Status until_done(bool for_writing, Call call);

@@ -39,16 +39,3 @@ void Gathered_line::send() {
   out_.write(held_, static_cast<std::streamsize>(size_));
   size_ = 0;
 }
-
-// What write() and flush() do, with one look at the stream instead of two.
-void Gathered_line::end_line() {
-  add('\n');
-  const std::ostream::sentry ready(out_);
-  if (!ready) return;
-  std::streambuf& buffer = *out_.rdbuf();
-  const auto size = static_cast<std::streamsize>(size_);
-  size_ = 0;
-  if (buffer.sputn(held_, size) != size || buffer.pubsync() == -1) {
-    out_.setstate(std::ios_base::badbit);
-  }
-}

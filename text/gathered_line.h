@@ -39,8 +39,22 @@ class Gathered_line {
   // Hands what is gathered to the stream.
   void send();
   // Ends the line, hands it to the stream and flushes the stream, as
-  // std::endl does.
-  void end_line();
+  // std::endl does: what write() and flush() do, with one look at the
+  // stream instead of two. Inline, so that the caller makes the flush, and
+  // the write under it, with one call fewer between them: on some systems
+  // each call still open when a system call returns costs a guess that
+  // fails.
+  void end_line() {
+    add('\n');
+    const std::ostream::sentry ready(out_);
+    if (!ready) return;
+    std::streambuf& buffer = *out_.rdbuf();
+    const auto size = static_cast<std::streamsize>(size_);
+    size_ = 0;
+    if (buffer.sputn(held_, size) != size || buffer.pubsync() == -1) {
+      out_.setstate(std::ios_base::badbit);
+    }
+  }
 
  private:
   static constexpr std::size_t room = 128;
