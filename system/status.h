@@ -31,7 +31,17 @@ struct Status {
 
   static Status done(std::size_t moved = 0) { return {Code::done, 0, moved}; }
   static Status failed(int error) { return {Code::failed, error, 0}; }
-  static Status of(Code code) { return {code, 0, 0}; }
+  // A failure that no call of the system gave a cause for (a stream that
+  // failed for want of memory, an input that changed while it was read).
+  static Status failed_without_cause() { return failed(0); }
+  static Status of(Code code, int error = 0) { return {code, error, 0}; }
+  // What a call that tells only success or failure did. `error` is where
+  // the system keeps the cause of its last failure (errno), taken by
+  // reference so that it is read only after the call has failed, whatever
+  // order the arguments are evaluated in.
+  static Status done_if(bool succeeded, const int& error) {
+    return succeeded ? done() : failed(error);
+  }
 };
 
 #endif  // SYSTEM_STATUS_H_

@@ -25,11 +25,6 @@ using File_info = System::File_info;
 using Kind = System::Kind;
 using Terminal_modes = System::Terminal_modes;
 
-Status done(std::size_t moved = 0) { return Status::done(moved); }
-Status failed() { return Status::failed(errno); }
-// What a call that reports success or failure did; errno tells why it failed.
-Status done_if(bool succeeded) { return succeeded ? done() : failed(); }
-
 // Moves a descriptor that took the place of a closed standard stream above
 // them, so that console input and output never reach a data file.
 int above_standard_streams(int fd) {
@@ -124,12 +119,12 @@ File_info info_of(const struct stat& status) {
 
 // What a read(2) or write(2) that returned `result` did.
 Status transfer(ssize_t result) {
-  if (result >= 0) return done(static_cast<std::size_t>(result));
+  if (result >= 0) return Status::done(static_cast<std::size_t>(result));
   if (errno == EINTR) return Status::of(Status::Code::interrupted);
   if (errno == EAGAIN || errno == EWOULDBLOCK) {
     return Status::of(Status::Code::not_ready);
   }
-  return failed();
+  return Status::failed(errno);
 }
 
 // A terminal out of canonical mode (a caller left it so) gives nothing,
@@ -305,7 +300,7 @@ class Linux_system final : public System {
   Status describe_named(const char* name, File_info& info) override;
   Status lock_file(int fd, Lock_mode mode) override;
   Status empty_file(int fd) override {
-    return done_if(::ftruncate(fd, 0) == 0);
+    return Status::done_if(::ftruncate(fd, 0) == 0, errno);
   }
   Status read_some(int fd, char* buffer, std::size_t size) override;
   Status write_some(int fd, const char* data, std::size_t size) override {
@@ -313,12 +308,15 @@ class Linux_system final : public System {
   }
   Status wait_until_ready(int fd, bool for_writing) override;
   Status truncate_to(int fd, long long size) override {
-    return done_if(::ftruncate(fd, static_cast<off_t>(size)) == 0);
+    return Status::done_if(::ftruncate(fd, static_cast<off_t>(size)) == 0,
+                           errno);
   }
   void hold_ending_signals() override;
   void release_ending_signals() override;
   Status sync_file(int fd, const std::string& new_entry) override;
-  Status close_file(int fd) override { return done_if(::close(fd) == 0); }
+  Status close_file(int fd) override {
+    return Status::done_if(::close(fd) == 0, errno);
+  }
   Status terminal_modes(int fd, Terminal_modes& modes) override;
   Status set_terminal_modes(int fd, const Terminal_modes& modes) override;
   Status keep_terminal_modes(int fd) override;
@@ -326,7 +324,7 @@ class Linux_system final : public System {
   Status read_within(int fd, char* buffer, std::size_t size,
                      int milliseconds) override;
   Status discard_typed_ahead(int fd) override {
-    return done_if(::tcflush(fd, TCIFLUSH) == 0);
+    return Status::done_if(::tcflush(fd, TCIFLUSH) == 0, errno);
   }
   bool pause_own_way() override { return false; }
   // A terminal of POSIX stays open after the program.
@@ -343,10 +341,10 @@ Status Linux_system::open_file(const char* name, System::Access access, int& fd,
   new_entry.clear();
   if (access == System::Access::write) {
     fd = above_standard_streams(open_for_writing(name, new_entry));
-    return done_if(fd >= 0);
+    return Status::done_if(fd >= 0, errno);
   }
   fd = above_standard_streams(::open(name, O_RDONLY | O_CLOEXEC));
-  return done_if(fd >= 0);
+  return Status::done_if(fd >= 0, errno);
 }
 
 bool Linux_system::can_read(int fd) {
@@ -358,20 +356,22 @@ Status Linux_system::describe(int fd, File_info& info) {
   struct stat status {};
   if (::fstat(fd, &status) != 0) {
     info = File_info{};
-    return done_if(errno == EBADF);  // a closed descriptor is no file
+    return Status::done_if(errno == EBADF,
+                           errno);  // a closed descriptor is no file
   }
   info = info_of(status);
-  return done();
+  return Status::done();
 }
 
 Status Linux_system::describe_named(const char* name, File_info& info) {
   struct stat status {};
   if (::stat(name, &status) != 0) {
     info = File_info{};
-    return done_if(errno == ENOENT);  // a name that leads to no file
+    return Status::done_if(errno == ENOENT,
+                           errno);  // a name that leads to no file
   }
   info = info_of(status);
-  return done();
+  return Status::done();
 }
 
 Status Linux_system::lock_file(int fd, System::Lock_mode mode) {
@@ -379,9 +379,9 @@ Status Linux_system::lock_file(int fd, System::Lock_mode mode) {
       (mode == System::Lock_mode::shared ? LOCK_SH : LOCK_EX) | LOCK_NB;
   while (::flock(fd, how) != 0) {
     if (errno == EWOULDBLOCK) return Status::of(Status::Code::held);
-    if (errno != EINTR) return Status::of(Status::Code::no_locks);
+    if (errno != EINTR) return Status::of(Status::Code::no_locks, errno);
   }
-  return done();
+  return Status::done();
 }
 
 Status Linux_system::read_some(int fd, char* buffer, std::size_t size) {
@@ -396,9 +396,9 @@ Status Linux_system::wait_until_ready(int fd, bool for_writing) {
   pollfd ready{fd, static_cast<short>(for_writing ? POLLOUT : POLLIN), 0};
   constexpr int no_time_limit = -1;
   while (::poll(&ready, 1, no_time_limit) < 0) {
-    if (errno != EINTR) return failed();
+    if (errno != EINTR) return Status::failed(errno);
   }
-  return done();
+  return Status::done();
 }
 
 // Every signal that can be held is, the real-time ones too: any of them may
@@ -416,44 +416,45 @@ void Linux_system::release_ending_signals() {
 
 Status Linux_system::sync_file(int fd, const std::string& new_entry) {
   while (::fsync(fd) != 0) {
-    if (errno != EINTR) return failed();
+    if (errno != EINTR) return Status::failed(errno);
   }
-  return done_if(new_entry.empty() || sync_folder_of(fd, new_entry));
+  return Status::done_if(new_entry.empty() || sync_folder_of(fd, new_entry),
+                         errno);
 }
 
 Status Linux_system::terminal_modes(int fd, Terminal_modes& modes) {
   termios now{};
-  if (::tcgetattr(fd, &now) != 0) return failed();
+  if (::tcgetattr(fd, &now) != 0) return Status::failed(errno);
   modes = modes_of(now);
-  return done();
+  return Status::done();
 }
 
 Status Linux_system::set_terminal_modes(int fd, const Terminal_modes& modes) {
   termios now{};
-  if (::tcgetattr(fd, &now) != 0) return failed();
+  if (::tcgetattr(fd, &now) != 0) return Status::failed(errno);
   apply(modes, now);
   while (::tcsetattr(fd, TCSANOW, &now) != 0) {
-    if (errno != EINTR) return failed();
+    if (errno != EINTR) return Status::failed(errno);
   }
-  return done();
+  return Status::done();
 }
 
 Status Linux_system::keep_terminal_modes(int fd) {
   termios now{};
-  if (::tcgetattr(fd, &now) != 0) return failed();
+  if (::tcgetattr(fd, &now) != 0) return Status::failed(errno);
   if (kept_terminal >= 0) handlers.give_back();
   kept_terminal = fd;
   kept_modes = now;
   handlers.take();
-  return done();
+  return Status::done();
 }
 
 Status Linux_system::put_back_terminal_modes() {
-  if (kept_terminal < 0) return done();
-  Status put = done();
+  if (kept_terminal < 0) return Status::done();
+  Status put = Status::done();
   while (::tcsetattr(kept_terminal, TCSANOW, &kept_modes) != 0) {
     if (errno != EINTR) {
-      put = failed();
+      put = Status::failed(errno);
       break;
     }
   }

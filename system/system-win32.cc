@@ -41,14 +41,9 @@ using File_info = System::File_info;
 using Kind = System::Kind;
 using Terminal_modes = System::Terminal_modes;
 
-Status done(std::size_t moved = 0) { return Status::done(moved); }
-// What a call of the C runtime did; errno tells why it failed.
-Status done_if(bool succeeded) {
-  return succeeded ? done() : Status::failed(errno);
-}
 // What a call of Windows' own did; GetLastError() tells why it failed.
 Status done_if_windows(bool succeeded) {
-  return succeeded ? done()
+  return succeeded ? Status::done()
                    : Status::failed(static_cast<int>(::GetLastError()));
 }
 // A call that this system does not have.
@@ -138,7 +133,7 @@ class Windows_system final : public System {
   Status describe_named(const char* name, File_info& info) override;
   Status lock_file(int fd, System::Lock_mode mode) override;
   Status empty_file(int fd) override {
-    return done_if(::_chsize_s(fd, 0) == 0);
+    return Status::done_if(::_chsize_s(fd, 0) == 0, errno);
   }
   Status read_some(int fd, char* buffer, std::size_t size) override;
   Status write_some(int fd, const char* data, std::size_t size) override;
@@ -156,7 +151,7 @@ class Windows_system final : public System {
     return not_here();
   }
   Status keep_terminal_modes(int) override { return not_here(); }
-  Status put_back_terminal_modes() override { return done(); }
+  Status put_back_terminal_modes() override { return Status::done(); }
   Status read_within(int, char*, std::size_t, int) override {
     return not_here();
   }
@@ -177,11 +172,11 @@ Status Windows_system::open_file(const char* name, System::Access access,
     fd = above_standard_streams(
         ::_open(name, _O_WRONLY | _O_CREAT | _O_BINARY | _O_NOINHERIT,
                 _S_IREAD | _S_IWRITE));
-    return done_if(fd >= 0);
+    return Status::done_if(fd >= 0, errno);
   }
   fd = above_standard_streams(
       ::_open(name, _O_RDONLY | _O_BINARY | _O_NOINHERIT));
-  return done_if(fd >= 0);
+  return Status::done_if(fd >= 0, errno);
 }
 
 // A handle's access cannot be asked for, but a read of nothing tells on a
@@ -204,8 +199,9 @@ bool Windows_system::can_read(int fd) {
 Status Windows_system::describe(int fd, File_info& info) {
   info = File_info{};
   HANDLE handle = handle_of(fd);
-  if (!has_handle(handle)) return done();
-  if (is_disk_file(fd) && describe_disk_file(handle, info)) return done();
+  if (!has_handle(handle)) return Status::done();
+  if (is_disk_file(fd) && describe_disk_file(handle, info))
+    return Status::done();
   info = File_info{};
   info.kind = Kind::device;
   return done_if_windows(!is_disk_file(fd) || fd <= last_standard_stream);
@@ -221,7 +217,7 @@ Status Windows_system::describe_named(const char* name, File_info& info) {
   if (named == INVALID_HANDLE_VALUE) {
     DWORD error = ::GetLastError();
     if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
-      return done();
+      return Status::done();
     }
     return Status::failed(static_cast<int>(error));
   }
@@ -235,11 +231,12 @@ Status Windows_system::lock_file(int fd, System::Lock_mode mode) {
   OVERLAPPED place = lock_place();
   DWORD flags = LOCKFILE_FAIL_IMMEDIATELY;
   if (mode == System::Lock_mode::exclusive) flags |= LOCKFILE_EXCLUSIVE_LOCK;
-  if (::LockFileEx(handle_of(fd), flags, 0, 1, 0, &place)) return done();
+  if (::LockFileEx(handle_of(fd), flags, 0, 1, 0, &place))
+    return Status::done();
   // Only a lock held by another run stops this one.
   if (::GetLastError() == ERROR_LOCK_VIOLATION)
     return Status::of(Status::Code::held);
-  return Status::of(Status::Code::no_locks);
+  return Status::of(Status::Code::no_locks, static_cast<int>(::GetLastError()));
 }
 
 // The runtime's calls are never interrupted, and a Windows console or pipe
@@ -247,18 +244,19 @@ Status Windows_system::lock_file(int fd, System::Lock_mode mode) {
 Status Windows_system::read_some(int fd, char* buffer, std::size_t size) {
   int got = ::_read(fd, buffer, chunk(size));
   if (got < 0) return Status::failed(errno);
-  return done(static_cast<std::size_t>(got));
+  return Status::done(static_cast<std::size_t>(got));
 }
 
 Status Windows_system::write_some(int fd, const char* data, std::size_t size) {
   int put = ::_write(fd, data, chunk(size));
   if (put < 0) return Status::failed(errno);
-  return done(static_cast<std::size_t>(put));
+  return Status::done(static_cast<std::size_t>(put));
 }
 
 Status Windows_system::truncate_to(int fd, long long size) {
-  return done_if(::_chsize_s(fd, size) == 0 &&
-                 ::_lseeki64(fd, size, SEEK_SET) == size);
+  return Status::done_if(
+      ::_chsize_s(fd, size) == 0 && ::_lseeki64(fd, size, SEEK_SET) == size,
+      errno);
 }
 
 // Ctrl+C and Ctrl+Break are noted while held and end the program at the
@@ -287,7 +285,7 @@ Status Windows_system::close_file(int fd) {
   // never finds it still held.
   OVERLAPPED place = lock_place();
   ::UnlockFileEx(handle_of(fd), 0, 1, 0, &place);
-  return done_if(::_close(fd) == 0);
+  return Status::done_if(::_close(fd) == 0, errno);
 }
 
 // A path that no search completes: from a drive's root (C:\\...) or a

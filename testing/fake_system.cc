@@ -12,12 +12,8 @@ namespace {
 
 constexpr int first_file_fd = 3;
 
-Status done(std::size_t moved = 0) { return Status::done(moved); }
-// A failure with the cause a real system would give it.
-Status failed(int error = EIO) { return Status::failed(error); }
-Status done_if(bool succeeded, int error = EIO) {
-  return succeeded ? done() : failed(error);
-}
+// The cause a real system gives a failure that the plan names no cause for.
+constexpr int io_error = EIO;
 
 // What a read or a write does when its planned fault lets nothing move;
 // false when it lets bytes move.
@@ -31,13 +27,13 @@ bool moves_nothing(const Planned_fault* fault, Status& result) {
       result = Status::of(Status::Code::not_ready);
       break;
     case Fake_fault::hung_up:
-      result = done(0);
+      result = Status::done(0);
       break;
     case Fake_fault::no_space:
-      result = failed(ENOSPC);
+      result = Status::failed(ENOSPC);
       break;
     default:
-      result = failed(EIO);
+      result = Status::failed(EIO);
   }
   return true;
 }
@@ -148,13 +144,13 @@ Status Fake_system::open_file(const char* name, System::Access access, int& fd,
   bool exists = files.count(name) != 0;
   new_entry.clear();
   fd = -1;
-  if (fault_for(Fake_call::open, name)) return failed(EACCES);
+  if (fault_for(Fake_call::open, name)) return Status::failed(EACCES);
   if (!exists && access == System::Access::write) new_entry = name;
-  if (access == System::Access::read && !exists) return failed(ENOENT);
+  if (access == System::Access::read && !exists) return Status::failed(ENOENT);
   if (!exists) files[name];
   open_files_.push_back({name, 0});
   fd = first_file_fd + static_cast<int>(open_files_.size()) - 1;
-  return done();
+  return Status::done();
 }
 
 bool Fake_system::can_read(int fd) { return fd != 0 || !console_cannot_answer; }
@@ -163,49 +159,49 @@ bool Fake_system::can_read(int fd) { return fd != 0 || !console_cannot_answer; }
 Status Fake_system::describe(int fd, File_info& info) {
   Inside inside(*this);
   info = File_info{};
-  if (identity_unknown) return failed();
+  if (identity_unknown) return Status::failed(io_error);
   Open_file* file = file_of(fd);
-  if (!file && console_identity_unknown) return failed();
+  if (!file && console_identity_unknown) return Status::failed(io_error);
   if (!file) {
     info.kind = console_on_pipes ? Kind::other : Kind::device;
-    return done();
+    return Status::done();
   }
-  if (fault_for(Fake_call::stat, fd)) return failed();
+  if (fault_for(Fake_call::stat, fd)) return Status::failed(io_error);
   info = info_of(file->name);
-  return done();
+  return Status::done();
 }
 
 Status Fake_system::describe_named(const char* name, File_info& info) {
   Inside inside(*this);
   info = File_info{};
-  if (identity_unknown || names_unknown) return failed();
+  if (identity_unknown || names_unknown) return Status::failed(io_error);
   if (files.count(name) != 0) info = info_of(name);
-  return done();
+  return Status::done();
 }
 
 Status Fake_system::lock_file(int fd, System::Lock_mode) {
   Inside inside(*this);
   const Planned_fault* fault = fault_for(Fake_call::lock, fd);
-  if (!fault) return done();
+  if (!fault) return Status::done();
   if (fault->fault == Fake_fault::lock_held) {
     return Status::of(Status::Code::held);
   }
-  return Status::of(Status::Code::no_locks);
+  return Status::of(Status::Code::no_locks, ENOLCK);
 }
 
 Status Fake_system::empty_file(int fd) {
   Inside inside(*this);
-  if (fault_for(Fake_call::truncate, fd)) return failed();
+  if (fault_for(Fake_call::truncate, fd)) return Status::failed(io_error);
   files[file_of(fd)->name].clear();
   changed(file_of(fd)->name);
-  return done();
+  return Status::done();
 }
 
 Status Fake_system::read_some(int fd, char* buffer, std::size_t size) {
   Inside inside(*this);
-  Status result = done();
+  Status result = Status::done();
   Open_file* file = file_of(fd);
-  if (!file && fd != 0) return failed(EBADF);
+  if (!file && fd != 0) return Status::failed(EBADF);
   if (moves_nothing(fault_for(Fake_call::read, fd), result)) return result;
   if (!file) return read_console(buffer, size);
   const std::string& data = files[file->name];
@@ -217,7 +213,7 @@ Status Fake_system::read_some(int fd, char* buffer, std::size_t size) {
 
 Status Fake_system::write_some(int fd, const char* data, std::size_t size) {
   Inside inside(*this);
-  Status result = done();
+  Status result = Status::done();
   const Planned_fault* fault = fault_for(Fake_call::write, fd);
   if (moves_nothing(fault, result)) return result;
   std::size_t put = moved(size, fault);
@@ -228,7 +224,7 @@ Status Fake_system::write_some(int fd, const char* data, std::size_t size) {
   } else if (Open_file* file = file_of(fd)) {
     std::string& contents = files[file->name];
     const std::size_t room = room_at(contents, file->offset);
-    if (room == 0 && size > 0) return failed(ENOSPC);  // no space left
+    if (room == 0 && size > 0) return Status::failed(ENOSPC);  // no space left
     put = std::min(put, room);
     contents.resize(std::max(contents.size(), file->offset));
     contents.replace(file->offset, put, data, put);
@@ -236,7 +232,7 @@ Status Fake_system::write_some(int fd, const char* data, std::size_t size) {
     changed(file->name);
     file_writes_held += signals_held ? 'h' : '-';
   } else {
-    return failed(EBADF);
+    return Status::failed(EBADF);
   }
   result.moved = put;
   return result;
@@ -244,30 +240,30 @@ Status Fake_system::write_some(int fd, const char* data, std::size_t size) {
 
 Status Fake_system::truncate_to(int fd, long long size) {
   Inside inside(*this);
-  if (fault_for(Fake_call::truncate, fd)) return failed();
+  if (fault_for(Fake_call::truncate, fd)) return Status::failed(io_error);
   Open_file* file = file_of(fd);
-  if (!file) return failed();
+  if (!file) return Status::failed(io_error);
   // As on a real system, the offset stays where it was.
   files[file->name].resize(static_cast<std::size_t>(size));
   changed(file->name);
-  return done();
+  return Status::done();
 }
 
 Status Fake_system::sync_file(int fd, const std::string&) {
   Inside inside(*this);
   Open_file* file = file_of(fd);
-  if (!file) return failed();
+  if (!file) return Status::failed(io_error);
   synced += file->name + ";";
-  return done_if(!fault_for(Fake_call::sync, fd));
+  return Status::done_if(!fault_for(Fake_call::sync, fd), io_error);
 }
 
 Status Fake_system::close_file(int fd) {
   Inside inside(*this);
   Open_file* file = file_of(fd);
-  if (!file) return failed();
+  if (!file) return Status::failed(io_error);
   bool fails = fault_for(Fake_call::close, fd) != nullptr;
   file->name.clear();
-  return done_if(!fails);
+  return Status::done_if(!fails, io_error);
 }
 
 // A terminal in line mode gives one line a read, as the operator types it.
@@ -286,49 +282,49 @@ Status Fake_system::read_console(char* buffer, std::size_t size) {
   }
   const std::size_t moved = console_input.copy(buffer, most, console_read_);
   console_read_ += moved;
-  return done(moved);
+  return Status::done(moved);
 }
 
 Status Fake_system::terminal_modes(int fd, Terminal_modes& modes) {
   Inside inside(*this);
-  if (fd != 0 || !console_is_terminal) return failed(ENOTTY);
-  if (fault_for(Fake_call::get_modes, fd)) return failed(EIO);
+  if (fd != 0 || !console_is_terminal) return Status::failed(ENOTTY);
+  if (fault_for(Fake_call::get_modes, fd)) return Status::failed(EIO);
   modes = terminal;
-  return done();
+  return Status::done();
 }
 
 Status Fake_system::set_terminal_modes(int fd, const Terminal_modes& modes) {
   Inside inside(*this);
-  if (fd != 0 || !console_is_terminal) return failed(ENOTTY);
-  if (fault_for(Fake_call::set_modes, fd)) return failed(EIO);
+  if (fd != 0 || !console_is_terminal) return Status::failed(ENOTTY);
+  if (fault_for(Fake_call::set_modes, fd)) return Status::failed(EIO);
   terminal = modes;
-  return done();
+  return Status::done();
 }
 
 Status Fake_system::keep_terminal_modes(int fd) {
   Inside inside(*this);
-  if (fd != 0 || !console_is_terminal) return failed(ENOTTY);
-  if (fault_for(Fake_call::keep_modes, fd)) return failed(EIO);
+  if (fd != 0 || !console_is_terminal) return Status::failed(ENOTTY);
+  if (fault_for(Fake_call::keep_modes, fd)) return Status::failed(EIO);
   kept_ = terminal;
   modes_kept = true;
-  return done();
+  return Status::done();
 }
 
 // Modes that cannot be put back stay as they are; the handlers go all the
 // same.
 Status Fake_system::put_back_terminal_modes() {
   Inside inside(*this);
-  if (!modes_kept) return done();
+  if (!modes_kept) return Status::done();
   modes_kept = false;
-  if (fault_for(Fake_call::put_back_modes, 0)) return failed(EIO);
+  if (fault_for(Fake_call::put_back_modes, 0)) return Status::failed(EIO);
   terminal = kept_;
-  return done();
+  return Status::done();
 }
 
 Status Fake_system::read_within(int fd, char* buffer, std::size_t size, int) {
   Inside inside(*this);
-  if (fd != 0 || !console_is_terminal) return failed(EBADF);
-  Status result = done();
+  if (fd != 0 || !console_is_terminal) return Status::failed(EBADF);
+  Status result = Status::done();
   if (moves_nothing(fault_for(Fake_call::read_within, fd), result)) {
     return result;
   }
@@ -344,13 +340,13 @@ Status Fake_system::read_within(int fd, char* buffer, std::size_t size, int) {
 
 Status Fake_system::discard_typed_ahead(int fd) {
   Inside inside(*this);
-  if (fd != 0 || !console_is_terminal) return failed(ENOTTY);
-  if (fault_for(Fake_call::discard, fd)) return failed(EIO);
+  if (fd != 0 || !console_is_terminal) return Status::failed(ENOTTY);
+  if (fault_for(Fake_call::discard, fd)) return Status::failed(EIO);
   if (console_read_ < console_input.size()) {
     discarded += console_input.substr(console_read_);
     console_read_ = console_input.size();
   }
-  return done();
+  return Status::done();
 }
 
 bool Fake_system::pause_own_way() {
