@@ -56,7 +56,7 @@ constexpr char status_help[] =
 
 // One message of the list, its causes in a column of their own; made
 // without memory of its own.
-void show_message(std::ostream& out, const Data_file& file) {
+void show_message_and_causes(std::ostream& out, const Data_file& file) {
   constexpr int message_width = 26;
   out << "  " << std::left << std::setw(message_width) << file.message;
   for (const char* line = file.causes; *line != '\0';) {
@@ -74,7 +74,7 @@ void show_help(std::ostream& out, const Program& program) {
   out << messages_heading;
   for (const Data_file* file :
        {&program.input, &program.output, &console_answers}) {
-    show_message(out, *file);
+    show_message_and_causes(out, *file);
   }
   out << '\n' << status_help;
 }

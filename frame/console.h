@@ -41,7 +41,7 @@ class Console {
   // True once a write to standard output failed.
   bool output_failed() const { return out_.failed(); }
   // Why the answers could not be read: the failing read's Status.
-  const Status& answers_failure() const { return in_.failure(); }
+  Status answers_failure() const { return in_.failure(); }
 
   // Shows `message`, without a line end, on standard error: for a failure
   // that must not be written where standard output goes.

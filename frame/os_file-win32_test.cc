@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "os_file.h"
@@ -24,24 +25,27 @@ TEST(WindowsLock, ASecondWriterFailsAtOnceAndReadersGoOn) {
   const std::string name = scratch_name();
   const std::string data = "S042Ann Smith           F11B\r\n";
   {
-    Named_file first(this_system(), name.c_str(), System::Access::write);
-    ASSERT_TRUE(first.lock_and_empty().ok());
-    ASSERT_TRUE(first.write_all(data.data(), data.size()).ok());
+    std::unique_ptr<Output_file> first;
+    ASSERT_TRUE(Output_file::open(this_system(), name.c_str(), first).ok());
+    ASSERT_TRUE(first->lock_and_empty().ok());
+    ASSERT_TRUE(first->write_all(data.data(), data.size()).ok());
 
-    Named_file second(this_system(), name.c_str(), System::Access::write);
-    ASSERT_TRUE(second.is_open());
+    std::unique_ptr<Output_file> second;
+    ASSERT_TRUE(Output_file::open(this_system(), name.c_str(), second).ok());
     auto start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(second.lock_and_empty().ok());
+    EXPECT_FALSE(second->lock_and_empty().ok());
     EXPECT_LT(std::chrono::steady_clock::now() - start,
               std::chrono::seconds(1));
 
-    Named_file reader(this_system(), name.c_str(), System::Access::read);
+    std::unique_ptr<Input_file> reader;
+    ASSERT_TRUE(Input_file::open(this_system(), name.c_str(), reader).ok());
     char read_back[64] = {};
-    EXPECT_EQ(reader.read_some(read_back, sizeof read_back).moved, data.size());
+    EXPECT_EQ(reader->read_some(read_back, sizeof read_back).moved,
+              data.size());
     EXPECT_EQ(std::string(read_back, data.size()), data);
     // The data's bytes stay free: another handle may lock them.
     HANDLE other =
-        reinterpret_cast<HANDLE>(::_get_osfhandle(reader.descriptor()));
+        reinterpret_cast<HANDLE>(::_get_osfhandle(reader->descriptor()));
     OVERLAPPED data_bytes{};
     EXPECT_TRUE(
         ::LockFileEx(other, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY,

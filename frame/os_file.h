@@ -1,12 +1,16 @@
 // An open file of the operating system, read and written in binary: the text
-// streams above it make every translation themselves. Two kinds over one
-// retry loop: a standard stream of the console, and a data file opened by
-// name, which alone is locked, emptied, taken back to whole lines, synced
-// and watched.
+// streams above it make every translation themselves. A standard stream of
+// the console, and the data files opened by name, one class for each role:
+// the input, which is locked against writers and watched, and the output,
+// which is locked, emptied, taken back to whole lines and synced. What a
+// data file is (a regular file, or a device or a pipe that is none of
+// this) is learnt once, at its open, and chooses the object that it opens
+// as; no call asks again.
 #ifndef FRAME_OS_FILE_H_
 #define FRAME_OS_FILE_H_
 
 #include <cstddef>
+#include <memory>
 #include <string>
 
 #include "byte_channel.h"
@@ -18,14 +22,19 @@ enum class Same_identity { no, yes, cannot_tell };
 // Each call that can fail answers with the system's Status, its cause kept.
 class Os_file : public Byte_source, public Byte_sink {
  public:
+  // What the system told of a file when its object was made.
+  struct Description {
+    Status told;
+    System::File_info info;
+  };
+
   Os_file(const Os_file&) = delete;
   Os_file& operator=(const Os_file&) = delete;
 
-  bool is_open() const { return fd_ >= 0; }
   int descriptor() const { return fd_; }
 
-  // What this file is, learnt from the system once; fails when it could not
-  // tell. A file that is not open is Kind::none.
+  // What this file is, as the system told when the object was made; fails
+  // when it could not tell. A closed standard stream is Kind::none.
   Status describe(System::File_info& info) const;
   // A device is never one of the data files, whatever names lead to it,
   // and no file is no data file.
@@ -43,19 +52,22 @@ class Os_file : public Byte_source, public Byte_sink {
   Status write_all(const char* data, std::size_t size) override;
 
  protected:
-  Os_file(System& system, int fd) : system_(system), fd_(fd) {}
+  Os_file(System& system, int fd, const Description& description)
+      : system_(system),
+        fd_(fd),
+        described_(description.told),
+        info_(description.info) {}
   ~Os_file() override = default;
-
-  System& system_;
-  int fd_;
-  // What describe() learnt, once.
-  mutable System::File_info info_;
-  mutable bool described_ = false;
 
   // What write_all() does, made in the caller's own frame: on some systems
   // each call still open when a system call returns costs a guess that
   // fails, and a data file's write adds its own.
   Status write_every_byte(const char* data, std::size_t size);
+
+  System& system_;
+  const int fd_;
+  const Status described_;
+  const System::File_info info_;
 
  private:
   template <typename Call>
@@ -63,7 +75,8 @@ class Os_file : public Byte_source, public Byte_sink {
 };
 
 // A standard stream of the console, switched to binary where the system
-// would translate. It is never closed by this object.
+// would translate, and described as it is made. It is never closed by this
+// object.
 class Standard_stream final : public Os_file {
  public:
   Standard_stream(System& system, System::Stream which);
@@ -73,66 +86,70 @@ class Standard_stream final : public Os_file {
   bool can_read() const;
 };
 
-// A data file of the current directory, opened by name. It learns what it
-// is as it opens: a file that cannot be described does not open, and
-// neither does a folder opened for reading.
-class Named_file final : public Os_file {
+// A data file of the current directory, opened by name; closed at the
+// latest when the object goes.
+class Named_file : public Os_file {
  public:
-  // For reading, an existing file; for writing, created if missing, and
-  // emptied only by lock_and_empty(). See is_open().
-  Named_file(System& system, const char* name, System::Access access);
   ~Named_file() override;
-
-  // Why the file did not open; done when it did.
-  const Status& open_failure() const { return open_failure_; }
-
-  // Makes a file opened for reading this run's own: locks it against
-  // writers (never against other readers) until it is closed, and keeps
-  // what it is now, to tell at its end whether it changed under the run.
-  // Fails (held) when a writer holds it.
-  Status lock_for_reading();
-
-  // Makes a file opened for writing this run's own: locks it against
-  // readers and writers until it is closed, then empties it. Fails, with
-  // the file unchanged, when another run reads or writes it (held), or
-  // when it could not be emptied. A device or a pipe has nothing to empty.
-  Status lock_and_empty();
-
-  // False when a file locked for reading is no longer what it was when it
-  // was locked: another program wrote or cut it while it was read.
-  bool was_read_whole() override;
-
-  // A write that fails part way (a full disk) is taken back to the last
-  // whole_up_to_here(), so that the file keeps whole lines.
-  Status write_all(const char* data, std::size_t size) override;
-  // A line that takes several writes to a regular file holds back the
-  // signals that end the program until it is whole (whole_up_to_here()).
-  void line_goes_on() override;
-  // After sync_every_line(), each whole line is also synced here.
-  Status whole_up_to_here() override;
-
-  // Puts what was written on stable storage, and the new file's name too
-  // when this open created it; a device or a pipe needs nothing.
-  Status sync();
-  // From now on, what was written is put on stable storage at every end of
-  // a line too, so that a power cut keeps every line written before it.
-  void sync_every_line() { syncs_every_line_ = true; }
 
   // Closing twice does nothing.
   Status close();
 
- private:
-  bool is_regular() const { return info_.kind == System::Kind::regular; }
-  void let_signals_go();
+ protected:
+  Named_file(System& system, int fd, const System::File_info& info)
+      : Os_file(system, fd, {Status::done(), info}) {}
 
-  Status open_failure_;
-  std::string new_entry_;  // made by this open; set while fd_ is opened
-  bool watched_ = false;   // compared with info_ at its end
-  bool holding_ = false;   // the signals that end the program
-  long long written_ = 0;  // bytes written
-  long long whole_ = 0;    // of those, the ones up to the last whole line
-  long long synced_ = 0;   // of those, the ones on stable storage
-  bool syncs_every_line_ = false;
+  // A regular file's close lets go of the signals its last line held.
+  virtual void before_close() {}
+
+ private:
+  bool closed_ = false;
+};
+
+// The data file that a run reads.
+class Input_file : public Named_file {
+ public:
+  // Opens the existing file `name` for reading into `file`, which is set
+  // only when it opened. A file that cannot be described does not open,
+  // and neither does a folder.
+  static Status open(System& system, const char* name,
+                     std::unique_ptr<Input_file>& file);
+
+  // Makes the file this run's own: locks a regular file against writers
+  // (never against other readers) until it is closed. Fails (held) when a
+  // writer holds it; a file system that gives no locks lets the run go on.
+  // A device or a pipe has nothing to lock.
+  virtual Status lock_for_reading() = 0;
+
+ protected:
+  using Named_file::Named_file;
+};
+
+// The data file that a run writes.
+class Output_file : public Named_file {
+ public:
+  // Opens `name` for writing into `file`, which is set only when it opened:
+  // created if missing, and emptied only by lock_and_empty(). A file that
+  // cannot be described does not open.
+  static Status open(System& system, const char* name,
+                     std::unique_ptr<Output_file>& file);
+
+  // Makes the file this run's own: locks a regular file against readers
+  // and writers until it is closed, then empties it. Fails, with the file
+  // unchanged, when another run reads or writes it (held), or when it
+  // could not be emptied. A device or a pipe has nothing to empty.
+  virtual Status lock_and_empty() = 0;
+
+  // Puts what was written on stable storage, and the new file's name too
+  // when this open created it; a device or a pipe needs nothing.
+  virtual Status sync() = 0;
+
+  // From now on, what was written is put on stable storage at every end of
+  // a line too, so that a power cut keeps every line written before it.
+  virtual void sync_every_line() = 0;
+
+ protected:
+  using Named_file::Named_file;
 };
 
 #endif  // FRAME_OS_FILE_H_

@@ -3,13 +3,28 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <memory>
 #include <ostream>
 #include <string>
+#include <utility>
 
 #include "fake_system.h"
 #include "text_output.h"
 
 namespace {
+
+// The file `name` opened for its role; none when it did not open.
+std::unique_ptr<Output_file> output_named(System& system, const char* name) {
+  std::unique_ptr<Output_file> file;
+  EXPECT_TRUE(Output_file::open(system, name, file).ok()) << name;
+  return file;
+}
+
+std::unique_ptr<Input_file> input_named(System& system, const char* name) {
+  std::unique_ptr<Input_file> file;
+  EXPECT_TRUE(Input_file::open(system, name, file).ok()) << name;
+  return file;
+}
 
 class OsFileTest : public ::testing::Test {
  protected:
@@ -20,13 +35,14 @@ class OsFileTest : public ::testing::Test {
 // one before stopped, loses nothing, and one byte is not a failure.
 TEST_F(OsFileTest, ShortWritesGoOnFromWhereTheyStopped) {
   system.most_per_write = 1;
-  Named_file file(system, "out.dat", System::Access::write);
-  ASSERT_TRUE(file.lock_and_empty().ok());
+  auto file = output_named(system, "out.dat");
+  ASSERT_TRUE(file);
+  ASSERT_TRUE(file->lock_and_empty().ok());
   const std::string first = "S042Ann Smith           F11B\r\n";
   const std::string second = "S043Bob";
-  EXPECT_TRUE(file.write_all(first.data(), first.size()).ok());
-  file.whole_up_to_here();
-  EXPECT_TRUE(file.write_all(second.data(), second.size()).ok());
+  EXPECT_TRUE(file->write_all(first.data(), first.size()).ok());
+  file->whole_up_to_here();
+  EXPECT_TRUE(file->write_all(second.data(), second.size()).ok());
   EXPECT_EQ(system.files["out.dat"], first + second);
 }
 
@@ -36,10 +52,11 @@ TEST_F(OsFileTest, ShortWritesGoOnFromWhereTheyStopped) {
 TEST_F(OsFileTest, AWriteThatMovesNothingFails) {
   system.faults = {
       {Fake_call::write, "out.dat", 1, Fake_fault::short_write, 0}};
-  Named_file file(system, "out.dat", System::Access::write);
-  ASSERT_TRUE(file.lock_and_empty().ok());
+  auto file = output_named(system, "out.dat");
+  ASSERT_TRUE(file);
+  ASSERT_TRUE(file->lock_and_empty().ok());
   const std::string line = "S042Ann Smith           F11B\r\n";
-  EXPECT_FALSE(file.write_all(line.data(), line.size()).ok());
+  EXPECT_FALSE(file->write_all(line.data(), line.size()).ok());
   EXPECT_EQ(system.files["out.dat"], "");
   EXPECT_EQ(
       system.calls[std::make_pair(Fake_call::write, std::string("out.dat"))],
@@ -48,9 +65,10 @@ TEST_F(OsFileTest, AWriteThatMovesNothingFails) {
 
 TEST_F(OsFileTest, TextLinesThroughOneByteWritesArriveWhole) {
   system.most_per_write = 1;
-  Named_file file(system, "out.dat", System::Access::write);
-  ASSERT_TRUE(file.lock_and_empty().ok());
-  Text_output_buf buffer(file, 4);  // lines longer than the buffer, too
+  auto file = output_named(system, "out.dat");
+  ASSERT_TRUE(file);
+  ASSERT_TRUE(file->lock_and_empty().ok());
+  Text_output_buf buffer(*file, 4);  // lines longer than the buffer, too
   std::ostream out(&buffer);
   out << "first line\nsecond\n" << std::flush;
   EXPECT_TRUE(out.good());
@@ -61,9 +79,10 @@ TEST_F(OsFileTest, TextLinesThroughOneByteWritesArriveWhole) {
 // that does not fit the buffer until that line is whole; a line that fits
 // goes out in one write, with nothing held.
 TEST_F(OsFileTest, ALongLineHoldsTheEndingSignalsUntilItIsWhole) {
-  Named_file file(system, "out.dat", System::Access::write);
-  ASSERT_TRUE(file.lock_and_empty().ok());
-  Text_output_buf buffer(file, 4);
+  auto file = output_named(system, "out.dat");
+  ASSERT_TRUE(file);
+  ASSERT_TRUE(file->lock_and_empty().ok());
+  Text_output_buf buffer(*file, 4);
   std::ostream out(&buffer);
   out << "first line\n" << std::flush;
   EXPECT_EQ(system.file_writes_held, "hhh");
@@ -83,8 +102,9 @@ TEST_F(OsFileTest, AReaderIsKeptOutOnlyByALockThatAWriterHolds) {
   for (Fake_fault fault : {Fake_fault::lock_held, Fake_fault::no_locks}) {
     system.faults = {{Fake_call::lock, "in.dat", 1, fault}};
     system.calls.clear();
-    Named_file file(system, "in.dat", System::Access::read);
-    EXPECT_EQ(file.lock_for_reading().ok(), fault == Fake_fault::no_locks);
+    auto file = input_named(system, "in.dat");
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->lock_for_reading().ok(), fault == Fake_fault::no_locks);
   }
 }
 
@@ -93,15 +113,17 @@ TEST_F(OsFileTest, AReaderIsKeptOutOnlyByALockThatAWriterHolds) {
 TEST_F(OsFileTest, AnInputWrittenWhileItIsReadDoesNotEndWhole) {
   const std::string list = "S042Ann Smith           F10A\r\n";
   system.files["in.dat"] = list;
-  Named_file file(system, "in.dat", System::Access::read);
-  ASSERT_TRUE(file.lock_for_reading().ok());
-  EXPECT_TRUE(file.was_read_whole());
+  auto file = input_named(system, "in.dat");
+  ASSERT_TRUE(file);
+  ASSERT_TRUE(file->lock_for_reading().ok());
+  EXPECT_TRUE(file->was_read_whole());
   {
-    Named_file other(system, "in.dat", System::Access::write);
-    ASSERT_TRUE(other.write_all(list.data(), list.size()).ok());
+    auto other = output_named(system, "in.dat");
+    ASSERT_TRUE(other);
+    ASSERT_TRUE(other->write_all(list.data(), list.size()).ok());
   }
   EXPECT_EQ(system.files["in.dat"], list);
-  EXPECT_FALSE(file.was_read_whole());
+  EXPECT_FALSE(file->was_read_whole());
 }
 
 // A writer that puts the file's time of the last write back after a copy
@@ -112,17 +134,19 @@ TEST_F(OsFileTest, AnInputWrittenWithItsTimeSetBackDoesNotEndWhole) {
   const std::string other = "S043Bob Jones           M10B\r\n";
   for (const std::string& written : {other, list}) {
     system.files["in.dat"] = list;
-    Named_file file(system, "in.dat", System::Access::read);
-    ASSERT_TRUE(file.lock_for_reading().ok());
+    auto file = input_named(system, "in.dat");
+    ASSERT_TRUE(file);
+    ASSERT_TRUE(file->lock_for_reading().ok());
     const System::File_time before = system.write_time("in.dat");
     {
-      Named_file writer(system, "in.dat", System::Access::write);
-      ASSERT_TRUE(writer.write_all(written.data(), written.size()).ok());
+      auto writer = output_named(system, "in.dat");
+      ASSERT_TRUE(writer);
+      ASSERT_TRUE(writer->write_all(written.data(), written.size()).ok());
     }
     system.set_write_time("in.dat", before);
     ASSERT_EQ(system.write_time("in.dat"), before);
     EXPECT_EQ(system.files["in.dat"], written);
-    EXPECT_FALSE(file.was_read_whole()) << written;
+    EXPECT_FALSE(file->was_read_whole()) << written;
   }
 }
 
@@ -136,11 +160,12 @@ TEST_F(OsFileTest, TimesOfAnyYearTellWhetherAnInputChanged) {
   for (long long seconds : {year_2300, year_2446, year_1600}) {
     system.files["in.dat"] = "S042Ann Smith           F10A\r\n";
     system.set_write_time("in.dat", {seconds, 999999999});
-    Named_file file(system, "in.dat", System::Access::read);
-    ASSERT_TRUE(file.lock_for_reading().ok());
-    EXPECT_TRUE(file.was_read_whole()) << seconds;
+    auto file = input_named(system, "in.dat");
+    ASSERT_TRUE(file);
+    ASSERT_TRUE(file->lock_for_reading().ok());
+    EXPECT_TRUE(file->was_read_whole()) << seconds;
     system.set_write_time("in.dat", {seconds, 999999999});
-    EXPECT_FALSE(file.was_read_whole()) << "a time set again, " << seconds;
+    EXPECT_FALSE(file->was_read_whole()) << "a time set again, " << seconds;
   }
 }
 
@@ -149,18 +174,19 @@ TEST_F(OsFileTest, TimesOfAnyYearTellWhetherAnInputChanged) {
 // created, and a file that cannot be described does not open at all.
 TEST_F(OsFileTest, ADataFileKnowsWhatItIsFromItsOpen) {
   {
-    Named_file file(system, "out.dat", System::Access::write);
-    ASSERT_TRUE(file.is_open());
-    ASSERT_TRUE(file.write_all("a\r\n", 3).ok());
-    EXPECT_TRUE(file.sync().ok());
+    auto file = output_named(system, "out.dat");
+    ASSERT_TRUE(file);
+    ASSERT_TRUE(file->write_all("a\r\n", 3).ok());
+    EXPECT_TRUE(file->sync().ok());
   }
   EXPECT_EQ(system.synced, "out.dat;");
   system.faults = {{Fake_call::stat, "out.dat", 1, Fake_fault::fails}};
   system.calls.clear();
-  Named_file undescribed(system, "out.dat", System::Access::write);
-  EXPECT_FALSE(undescribed.is_open());
-  EXPECT_FALSE(undescribed.open_failure().ok());
-  EXPECT_FALSE(undescribed.lock_and_empty().ok());
+  std::unique_ptr<Output_file> undescribed;
+  EXPECT_FALSE(Output_file::open(system, "out.dat", undescribed).ok());
+  EXPECT_FALSE(undescribed);
+  const auto closes = std::make_pair(Fake_call::close, std::string("out.dat"));
+  EXPECT_EQ(system.calls[closes], 1u) << "the descriptor is closed again";
   EXPECT_EQ(system.files["out.dat"], "a\r\n");
 }
 
@@ -175,15 +201,16 @@ TEST_F(OsFileTest, AFailureKeepsItsCause) {
   for (const auto& c : writes) {
     Fake_system disk;
     disk.faults = {{Fake_call::write, "out.dat", 1, c.fault}};
-    Named_file file(disk, "out.dat", System::Access::write);
-    Text_writer out(file);
+    auto file = output_named(disk, "out.dat");
+    ASSERT_TRUE(file);
+    Text_writer out(*file);
     out.stream() << "a line\n" << std::flush;
     EXPECT_TRUE(out.stream().bad());
     EXPECT_EQ(out.failure().error, c.cause);
   }
-  Named_file missing(system, "none.dat", System::Access::read);
-  EXPECT_EQ(missing.open_failure().error, ENOENT);
-  EXPECT_EQ(missing.lock_for_reading().error, ENOENT);
+  std::unique_ptr<Input_file> missing;
+  EXPECT_EQ(Input_file::open(system, "none.dat", missing).error, ENOENT);
+  EXPECT_FALSE(missing);
 }
 
 }  // namespace

@@ -2,8 +2,10 @@
 
 #include <cerrno>
 #include <initializer_list>
+#include <memory>
 #include <new>
 #include <optional>
+#include <utility>
 
 #include "command_line.h"
 #include "console.h"
@@ -16,7 +18,7 @@ namespace {
 // it there when the console's window would close with the program.
 Program_end report(Console& console, const Data_file& file,
                    const Status& cause) {
-  console.out() << file.message << std::flush;
+  show_message(console.out(), file);
   console.hold_failure_on_screen();
   return {exit_failure, &file, cause};
 }
@@ -69,72 +71,66 @@ std::optional<Program_end> refuse_console(System& system, Console& console,
     Overlap aside = overlap_of(system, console.error_file(), program);
     if (!aside.file && !aside.could_be)
       console.report_aside(shown.file->message);
-    return Program_end{exit_failure, shown.file, Status::done()};
+    return Program_end{exit_failure, shown.file,
+                       Status::failed_without_cause()};
   }
   if (shown.could_be) return report(console, *shown.could_be, shown.cause);
   if (!console.can_answer()) {
-    return report(console, console_answers, Status::done());
+    return report(console, console_answers, Status::failed_without_cause());
   }
   return std::nullopt;
 }
 
-// The run's two data files, opened in turn and made its own: the input
-// locked against writers and its first block read, then the output, once
-// it is none of the files the run reads under whatever name, locked against
-// other runs and emptied. The first that cannot be had stops the rest: the
-// output is not even opened after an input that failed.
-class Run_files {
- public:
-  Run_files(System& system, const Console& console, const Program& program)
-      : input_(system, program.input.name) {
-    if (Status locked = input_.lock(); !locked.ok()) {
-      refuse(program.input, locked);
-      return;
-    }
-    output_.emplace(system, program.output.name);
-    if (Status claimed = claim_output(console); !claimed.ok()) {
-      refuse(program.output, claimed);
-    }
+// The run's input, opened and made its own: locked against writers, and
+// its first block read. Set only when all of that could be done.
+Status open_input(System& system, const Program& program,
+                  std::unique_ptr<Text_input_file>& input) {
+  std::unique_ptr<Input_file> file;
+  if (Status opened = Input_file::open(system, program.input.name, file);
+      !opened.ok()) {
+    return opened;
   }
+  auto text = std::make_unique<Text_input_file>(std::move(file));
+  if (Status locked = text->lock(); !locked.ok()) return locked;
+  input = std::move(text);
+  return Status::done();
+}
 
-  // The file that could not be had, and why; none when both are the run's.
-  const Data_file* refused() const { return refused_; }
-  const Status& cause() const { return cause_; }
-
-  Text_input_file& input() { return input_; }
-  Text_output_file& output() { return *output_; }
-
- private:
-  Status claim_output(const Console& console) {
-    Named_file& file = output_->file();
-    if (!file.is_open()) return file.open_failure();
-    if (file.same_identity_as(input_.file()) != Same_identity::no ||
-        console.input_file().same_identity_as(file) != Same_identity::no) {
-      return Status::failed(0);  // the same file, or one that may be
-    }
-    return file.lock_and_empty();
+// The run's output, opened and made its own once it is none of the files
+// the run reads, under whatever name: locked against other runs and
+// emptied. Set only when all of that could be done.
+Status open_output(System& system, const Console& console,
+                   const Program& program, const Os_file& input,
+                   std::unique_ptr<Text_output_file>& output) {
+  std::unique_ptr<Output_file> file;
+  if (Status opened = Output_file::open(system, program.output.name, file);
+      !opened.ok()) {
+    return opened;
   }
-
-  void refuse(const Data_file& file, const Status& cause) {
-    refused_ = &file;
-    cause_ = cause;
+  if (file->same_identity_as(input) != Same_identity::no ||
+      console.input_file().same_identity_as(*file) != Same_identity::no) {
+    return Status::failed_without_cause();  // the same file, or may be
   }
+  if (Status claimed = file->lock_and_empty(); !claimed.ok()) return claimed;
+  output = std::make_unique<Text_output_file>(std::move(file));
+  return Status::done();
+}
 
-  Text_input_file input_;
-  std::optional<Text_output_file> output_;
-  const Data_file* refused_ = nullptr;
-  Status cause_;
+// The run's two data files, once both are its own.
+struct Run_files {
+  std::unique_ptr<Text_input_file> input;
+  std::unique_ptr<Text_output_file> output;
 };
 
 // Why the stream that ended the run failed.
-Status cause_of(Run_end end, const Console& console, Run_files& files) {
+Status cause_of(Run_end end, const Console& console, const Run_files& files) {
   switch (end) {
     case Run_end::answers_failed:
       return console.answers_failure();
     case Run_end::output_failed:
-      return files.output().failure();
+      return files.output->failure();
     case Run_end::input_failed:
-      return files.input().failure();
+      return files.input->failure();
     case Run_end::normal:
       break;
   }
@@ -146,14 +142,21 @@ Program_end run_on(System& system, Console& console, const Program& program) {
           refuse_console(system, console, program)) {
     return *refused;
   }
-  Run_files files(system, console, program);
-  if (files.refused()) return report(console, *files.refused(), files.cause());
-  if (console.answers_are_typed()) files.output().file().sync_every_line();
-  const Run_end end =
-      program.run(files.input().stream(), files.output().stream(), console.in(),
-                  console.out());
-  const Status closed = files.output().close();
-  files.input().close();
+  // The output is not even opened after an input that failed.
+  Run_files files;
+  if (Status opened = open_input(system, program, files.input); !opened.ok()) {
+    return report(console, program.input, opened);
+  }
+  if (Status opened = open_output(system, console, program, files.input->file(),
+                                  files.output);
+      !opened.ok()) {
+    return report(console, program.output, opened);
+  }
+  if (console.answers_are_typed()) files.output->file().sync_every_line();
+  const Run_end end = program.run(files.input->stream(), files.output->stream(),
+                                  console.in(), console.out());
+  const Status closed = files.output->close();
+  files.input->close();
   if (const Data_file* at_fault = file_at_fault(program, end)) {
     return report(console, *at_fault, cause_of(end, console, files));
   }

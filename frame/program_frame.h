@@ -8,8 +8,9 @@
 
 // How a run of the frame ended: its exit status, the file whose message the
 // operator was shown (none after a normal end, or when no message could be
-// shown), and the cause that the system gave for that file's failure, which
-// no screen shows (done when the system gave none).
+// shown), and the cause that the system gave for the failure, which no
+// screen shows (a failure without a cause when the system gave none; done
+// after a normal end).
 struct Program_end {
   int status = 0;
   const Data_file* at_fault = nullptr;

@@ -21,3 +21,7 @@ const Data_file* file_at_fault(const Program& program, Run_end end) {
   }
   return nullptr;
 }
+
+void show_message(std::ostream& console, const Data_file& file) {
+  console << file.message << std::flush;
+}

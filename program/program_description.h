@@ -49,4 +49,8 @@ struct Program {
 // The file whose message tells of a run's end; nullptr for a normal end.
 const Data_file* file_at_fault(const Program& program, Run_end end);
 
+// Shows the operator the message of `file` on `console`, as it stands, with
+// no line end, and puts it on the screen at once.
+void show_message(std::ostream& console, const Data_file& file);
+
 #endif  // PROGRAM_PROGRAM_DESCRIPTION_H_

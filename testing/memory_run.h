@@ -46,7 +46,7 @@ struct Memory_run {
                                     console_in.stream(), shown);
     output_file.stream().flush();
     if (const Data_file* at_fault = file_at_fault(program, end)) {
-      shown << at_fault->message;
+      show_message(shown, *at_fault);
     }
     shown.flush();
     return end;

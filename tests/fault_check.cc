@@ -30,14 +30,12 @@ bool untouched(const Fault_scenario& scenario, const std::string& output) {
   return output == (scenario.output_exists ? scenario.earlier_output : "");
 }
 
-// The message of a failure of `target`.
-std::string message_of(const Fault_scenario& scenario,
-                       const std::string& target) {
-  if (target == scenario.program->input.name)
-    return scenario.program->input.message;
-  if (target == scenario.program->output.name)
-    return scenario.program->output.message;
-  return console_answers.message;
+// How a run ends whose first failure is of `target`: a data file, or the
+// console.
+Run_end end_at(const Fault_scenario& scenario, const std::string& target) {
+  if (target == scenario.program->input.name) return Run_end::input_failed;
+  if (target == scenario.program->output.name) return Run_end::output_failed;
+  return Run_end::answers_failed;
 }
 
 // Where the nth call of a kind on a target stands in the log; npos when the
@@ -276,7 +274,9 @@ std::string check_faults(const Fault_scenario& scenario,
   }
   std::string stopped = check_stopped(scenario, clean, outcome);
   if (!stopped.empty()) return stopped;
-  const std::string message = message_of(scenario, first->target);
+  const std::string message =
+      file_at_fault(*scenario.program, end_at(scenario, first->target))
+          ->message;
   if (!console_broken && !ends_with(outcome.console, message)) {
     return "the console does not end with " + message + ": " + outcome.console;
   }

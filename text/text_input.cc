@@ -84,7 +84,7 @@ std::size_t Text_input_buf::read_start() {
   const char* start = block_.data();
   if (content_ == Content::fixed_width_lines && size >= utf16_mark_size &&
       begins_utf16_mark(start, utf16_mark_size)) {
-    fail(Status::failed(0));
+    fail(Status::failed_without_cause());
     return 0;
   }
   if (size >= utf8_mark_size &&
@@ -131,7 +131,7 @@ void Text_input_buf::end() {
   if (source_.was_read_whole()) {
     state_ = State::ended;
   } else {
-    fail(Status::failed(0));
+    fail(Status::failed_without_cause());
   }
 }
 

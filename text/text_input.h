@@ -82,7 +82,13 @@ class Text_reader {
 
   std::istream& stream() { return stream_; }
   const Text_input_buf& buffer() const { return buffer_; }
-  const Status& failure() const { return buffer_.failure(); }
+  // Why the stream failed: the failing read's Status, or a failure without
+  // a cause when the stream failed with no read under it; done while it
+  // has not failed.
+  Status failure() const {
+    if (buffer_.failed()) return buffer_.failure();
+    return stream_.bad() ? Status::failed_without_cause() : Status::done();
+  }
 
  private:
   Text_input_buf buffer_;

@@ -63,9 +63,15 @@ class Text_writer {
 
   std::ostream& stream() { return stream_; }
   const Text_output_buf& buffer() const { return buffer_; }
-  // True once a write failed, or the stream itself did.
-  bool failed() const { return buffer_.failed() || stream_.bad(); }
-  const Status& failure() const { return buffer_.failure(); }
+  // Why the stream failed: the first failing write's Status, or a failure
+  // without a cause when the stream failed with no write under it (memory
+  // that ran out in the middle of one); done while it has not failed. The
+  // stream's badbit tells its readers no more than this.
+  Status failure() const {
+    if (buffer_.failed()) return buffer_.failure();
+    return stream_.bad() ? Status::failed_without_cause() : Status::done();
+  }
+  bool failed() const { return !failure().ok(); }
 
  private:
   Text_output_buf buffer_;
