@@ -7,15 +7,118 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <limits>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "system.h"
+#include "system_contract.h"
 
 namespace {
+
+// A scratch folder of the test's own, under TMPDIR, made the current one
+// for as long as the place lasts; all it holds goes with it.
+class Linux_place final : public Contract_place {
+ public:
+  Linux_place() {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern =
+        std::string(tmp && *tmp ? tmp : "/tmp") + "/system-contract-XXXXXX";
+    EXPECT_NE(::mkdtemp(pattern.data()), nullptr);
+    folder_ = pattern;
+    was_ = std::filesystem::current_path();
+    std::filesystem::current_path(folder_);
+  }
+  ~Linux_place() override {
+    for (int fd : descriptors_) ::close(fd);
+    std::filesystem::current_path(was_);
+    std::filesystem::remove_all(folder_);
+  }
+
+  System& system() override { return this_system(); }
+
+  const char* cannot_give(Contract_need) override { return nullptr; }
+
+  void lay_file(const std::string& name, const std::string& bytes) override {
+    std::ofstream(name, std::ios::binary) << bytes;
+  }
+  bool has_file(const std::string& name) override {
+    return ::access(name.c_str(), F_OK) == 0;
+  }
+  std::string contents_of(const std::string& name) override {
+    std::ifstream file(name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+  }
+  void make_folder(const std::string& name) override {
+    EXPECT_EQ(::mkdir(name.c_str(), 0755), 0);
+  }
+
+  // A pseudo-terminal of the test's own, in its first modes: line mode,
+  // echo, Enter read as a line end.
+  int terminal() override {
+    master_ = keep(::posix_openpt(O_RDWR | O_NOCTTY));
+    EXPECT_EQ(::grantpt(master_), 0);
+    EXPECT_EQ(::unlockpt(master_), 0);
+    return keep(::open(::ptsname(master_), O_RDWR | O_NOCTTY));
+  }
+  void type(const std::string& keys) override {
+    EXPECT_EQ(::write(master_, keys.data(), keys.size()),
+              static_cast<ssize_t>(keys.size()));
+  }
+
+  int input_not_ready() override {
+    int ends[2];
+    EXPECT_EQ(::pipe2(ends, O_NONBLOCK), 0);
+    writer_ = keep(ends[1]);
+    return keep(ends[0]);
+  }
+  void make_ready(const std::string& bytes) override {
+    EXPECT_EQ(::write(writer_, bytes.data(), bytes.size()),
+              static_cast<ssize_t>(bytes.size()));
+  }
+
+  // An interrupt stands for them all.
+  bool ending_signals_held() override {
+    sigset_t held;
+    ::sigprocmask(SIG_BLOCK, nullptr, &held);
+    return ::sigismember(&held, SIGINT) == 1;
+  }
+
+  int pipe_without_reader() override {
+    int ends[2];
+    EXPECT_EQ(::pipe(ends), 0);
+    ::close(ends[0]);
+    return keep(ends[1]);
+  }
+
+ private:
+  int keep(int fd) {
+    EXPECT_GE(fd, 0);
+    descriptors_.push_back(fd);
+    return fd;
+  }
+
+  std::string folder_;
+  std::filesystem::path was_;
+  std::vector<int> descriptors_;
+  int master_ = -1;
+  int writer_ = -1;
+};
+
+std::unique_ptr<Contract_place> linux_place() {
+  return std::make_unique<Linux_place>();
+}
+
+INSTANTIATE_TEST_SUITE_P(Linux, SystemContract,
+                         testing::Values(Contract_system{"linux",
+                                                         &linux_place}));
 
 class LinuxSystemTest : public testing::Test {
  protected:

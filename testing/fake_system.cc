@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 using File_info = System::File_info;
 using Kind = System::Kind;
@@ -11,6 +12,8 @@ using Kind = System::Kind;
 namespace {
 
 constexpr int first_file_fd = 3;
+// The longest name that a file system takes.
+constexpr std::size_t longest_name = 255;
 
 // The cause a real system gives a failure that the plan names no cause for.
 constexpr int io_error = EIO;
@@ -148,12 +151,17 @@ Status Fake_system::open_file(const char* name, System::Access access, int& fd,
   if (!exists && access == System::Access::write) new_entry = name;
   if (access == System::Access::read && !exists) return Status::failed(ENOENT);
   if (!exists) files[name];
-  open_files_.push_back({name, 0});
+  open_files_.push_back({name, access, 0, Held::nothing});
   fd = first_file_fd + static_cast<int>(open_files_.size()) - 1;
   return Status::done();
 }
 
-bool Fake_system::can_read(int fd) { return fd != 0 || !console_cannot_answer; }
+// A file open for writing only, or a closed one, gives nothing to read.
+bool Fake_system::can_read(int fd) {
+  if (fd == 0) return !console_cannot_answer;
+  Open_file* file = file_of(fd);
+  return file && file->access == System::Access::read;
+}
 
 // The console is a device here, never a file.
 Status Fake_system::describe(int fd, File_info& info) {
@@ -161,6 +169,7 @@ Status Fake_system::describe(int fd, File_info& info) {
   info = File_info{};
   if (identity_unknown) return Status::failed(io_error);
   Open_file* file = file_of(fd);
+  if (!file && fd >= first_file_fd) return Status::done();  // closed: none
   if (!file && console_identity_unknown) return Status::failed(io_error);
   if (!file) {
     info.kind = console_on_pipes ? Kind::other : Kind::device;
@@ -175,18 +184,32 @@ Status Fake_system::describe_named(const char* name, File_info& info) {
   Inside inside(*this);
   info = File_info{};
   if (identity_unknown || names_unknown) return Status::failed(io_error);
+  if (std::strlen(name) > longest_name) return Status::failed(ENAMETOOLONG);
   if (files.count(name) != 0) info = info_of(name);
   return Status::done();
 }
 
-Status Fake_system::lock_file(int fd, System::Lock_mode) {
+// A lock that another open of the file holds keeps this one out as a real
+// system's does; a planned fault stands for one that another run holds.
+Status Fake_system::lock_file(int fd, System::Lock_mode mode) {
   Inside inside(*this);
   const Planned_fault* fault = fault_for(Fake_call::lock, fd);
-  if (!fault) return Status::done();
-  if (fault->fault == Fake_fault::lock_held) {
+  Open_file* file = file_of(fd);
+  if (!file) return Status::failed(EBADF);
+  if (fault && fault->fault == Fake_fault::lock_held) {
     return Status::of(Status::Code::held);
   }
-  return Status::of(Status::Code::no_locks, ENOLCK);
+  if (fault) return Status::of(Status::Code::no_locks, ENOLCK);
+  const bool exclusive = mode == System::Lock_mode::exclusive;
+  for (const Open_file& other : open_files_) {
+    if (&other == file || other.name != file->name) continue;
+    if (other.held == Held::everyone ||
+        (exclusive && other.held == Held::writers)) {
+      return Status::of(Status::Code::held);
+    }
+  }
+  file->held = exclusive ? Held::everyone : Held::writers;
+  return Status::done();
 }
 
 Status Fake_system::empty_file(int fd) {
@@ -202,6 +225,9 @@ Status Fake_system::read_some(int fd, char* buffer, std::size_t size) {
   Status result = Status::done();
   Open_file* file = file_of(fd);
   if (!file && fd != 0) return Status::failed(EBADF);
+  if (file && file->access != System::Access::read) {
+    return Status::failed(EBADF);
+  }
   if (moves_nothing(fault_for(Fake_call::read, fd), result)) return result;
   if (!file) return read_console(buffer, size);
   const std::string& data = files[file->name];
@@ -221,7 +247,8 @@ Status Fake_system::write_some(int fd, const char* data, std::size_t size) {
     console_output.append(data, put);
   } else if (fd == 2) {
     error_output.append(data, put);
-  } else if (Open_file* file = file_of(fd)) {
+  } else if (Open_file* file = file_of(fd);
+             file && file->access == System::Access::write) {
     std::string& contents = files[file->name];
     const std::size_t room = room_at(contents, file->offset);
     if (room == 0 && size > 0) return Status::failed(ENOSPC);  // no space left
@@ -263,6 +290,7 @@ Status Fake_system::close_file(int fd) {
   if (!file) return Status::failed(io_error);
   bool fails = fault_for(Fake_call::close, fd) != nullptr;
   file->name.clear();
+  file->held = Held::nothing;
   return Status::done_if(!fails, io_error);
 }
 
@@ -280,9 +308,25 @@ Status Fake_system::read_console(char* buffer, std::size_t size) {
       }
     }
   }
+  // Out of line mode with no minimum, a terminal that has nothing yet
+  // gives nothing at once: no end, but a key not come yet.
+  if (console_is_terminal && !terminal.line_mode &&
+      terminal.fewest_bytes == 0 && left == 0 && size > 0 &&
+      !console_hung_up_) {
+    return Status::of(Status::Code::not_ready);
+  }
   const std::size_t moved = console_input.copy(buffer, most, console_read_);
   console_read_ += moved;
   return Status::done(moved);
+}
+
+// Keys typed later come now; a terminal with none to come has hung up.
+Status Fake_system::wait_until_ready(int fd, bool) {
+  Inside inside(*this);
+  if (fd == 0 && console_left().empty()) console_hung_up_ = true;
+  console_input += typed_later;
+  typed_later.clear();
+  return Status::done();
 }
 
 Status Fake_system::terminal_modes(int fd, Terminal_modes& modes) {

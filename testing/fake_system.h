@@ -154,7 +154,7 @@ class Fake_system final : public System {
   Status empty_file(int fd) override;
   Status read_some(int fd, char* buffer, std::size_t size) override;
   Status write_some(int fd, const char* data, std::size_t size) override;
-  Status wait_until_ready(int, bool) override { return Status::done(); }
+  Status wait_until_ready(int fd, bool for_writing) override;
   Status truncate_to(int fd, long long size) override;
   void hold_ending_signals() override { signals_held = true; }
   void release_ending_signals() override { signals_held = false; }
@@ -171,9 +171,13 @@ class Fake_system final : public System {
   bool console_closes_at_the_end(int) override { return console_of_its_own; }
 
  private:
+  // What a lock of an open file keeps out.
+  enum class Held { nothing, writers, everyone };
   struct Open_file {
     std::string name;  // empty once closed
+    System::Access access = System::Access::read;
     std::size_t offset = 0;
+    Held held = Held::nothing;  // by its lock, until it is closed
   };
   class Inside;
 
@@ -187,6 +191,9 @@ class Fake_system final : public System {
   System::File_info info_of(const std::string& name);
 
   std::size_t console_read_ = 0;
+  // The terminal was waited on with nothing more to give: the operator has
+  // gone, and its reads give the end.
+  bool console_hung_up_ = false;
   Terminal_modes kept_;
   std::vector<Open_file> open_files_;
   // Each file's number, given when it is first met, and its two times: the

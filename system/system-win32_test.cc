@@ -1,0 +1,104 @@
+// The Windows system in this process, on files of a scratch folder, held
+// to the contract of every system.
+#include <direct.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <io.h>
+#include <windows.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "system.h"
+#include "system_contract.h"
+
+namespace {
+
+// A scratch folder of the test's own, under the user's temporary folder,
+// made the current one for as long as the place lasts.
+class Windows_place final : public Contract_place {
+ public:
+  Windows_place() {
+    char temporary[MAX_PATH];
+    DWORD length = ::GetTempPathA(MAX_PATH, temporary);
+    static int made = 0;
+    folder_ = std::filesystem::path(std::string(temporary, length)) /
+              ("system-contract-" + std::to_string(::GetCurrentProcessId()) +
+               "-" + std::to_string(++made));
+    std::filesystem::create_directory(folder_);
+    was_ = std::filesystem::current_path();
+    std::filesystem::current_path(folder_);
+  }
+  ~Windows_place() override {
+    for (int fd : descriptors_) ::_close(fd);
+    std::filesystem::current_path(was_);
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+  }
+
+  System& system() override { return this_system(); }
+
+  const char* cannot_give(Contract_need need) override {
+    switch (need) {
+      case Contract_need::terminal:
+        return "a unit test has no console of its own here; the console "
+               "cases run the programs end to end";
+      case Contract_need::not_ready_input:
+        return "the runtime's descriptors always wait";
+      case Contract_need::held_signals:
+        return "Ctrl+C held is only noted by the handler, which nothing "
+               "outside it can ask";
+      case Contract_need::folders:
+      case Contract_need::gone_reader:
+        break;
+    }
+    return nullptr;
+  }
+
+  void lay_file(const std::string& name, const std::string& bytes) override {
+    std::ofstream(name, std::ios::binary) << bytes;
+  }
+  bool has_file(const std::string& name) override {
+    return ::_access(name.c_str(), 0) == 0;
+  }
+  std::string contents_of(const std::string& name) override {
+    std::ifstream file(name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+  }
+  void make_folder(const std::string& name) override {
+    EXPECT_EQ(::_mkdir(name.c_str()), 0);
+  }
+
+  int terminal() override { return -1; }
+  void type(const std::string&) override {}
+  int input_not_ready() override { return -1; }
+  void make_ready(const std::string&) override {}
+  bool ending_signals_held() override { return false; }
+
+  int pipe_without_reader() override {
+    int ends[2];
+    EXPECT_EQ(::_pipe(ends, 256, _O_BINARY), 0);
+    ::_close(ends[0]);
+    descriptors_.push_back(ends[1]);
+    return ends[1];
+  }
+
+ private:
+  std::filesystem::path folder_;
+  std::filesystem::path was_;
+  std::vector<int> descriptors_;
+};
+
+std::unique_ptr<Contract_place> windows_place() {
+  return std::make_unique<Windows_place>();
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, SystemContract,
+                         testing::Values(Contract_system{"windows",
+                                                         &windows_place}));
+
+}  // namespace

@@ -1,0 +1,436 @@
+#include "system_contract.h"
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+namespace {
+
+using Access = System::Access;
+using Code = Status::Code;
+using Kind = System::Kind;
+using Lock_mode = System::Lock_mode;
+using Terminal_modes = System::Terminal_modes;
+
+// Skips the case, by name and with the place's reason, where the place
+// cannot give what it needs.
+#define NEEDS(need)                                    \
+  do {                                                 \
+    if (const char* why = place().cannot_give(need)) { \
+      GTEST_SKIP() << "cannot be shown here: " << why; \
+    }                                                  \
+  } while (false)
+
+// A descriptor of `name` opened for `access`; -1 when it did not open.
+int opened(System& system, const std::string& name, Access access) {
+  int fd = -1;
+  std::string new_entry;
+  Status status = system.open_file(name.c_str(), access, fd, new_entry);
+  EXPECT_TRUE(status.ok()) << name << " did not open, error " << status.error;
+  return status.ok() ? fd : -1;
+}
+
+std::string read_all(System& system, int fd) {
+  std::string all;
+  for (;;) {
+    char buffer[64];
+    Status got = system.read_some(fd, buffer, sizeof buffer);
+    EXPECT_TRUE(got.ok()) << "error " << got.error;
+    if (!got.ok() || got.moved == 0) return all;
+    all.append(buffer, got.moved);
+  }
+}
+
+bool write_whole(System& system, int fd, const std::string& bytes) {
+  Status put = system.write_some(fd, bytes.data(), bytes.size());
+  return put.ok() && put.moved == bytes.size();
+}
+
+// An answer of a call that reads, after a wait of up to `milliseconds`.
+std::string read_within(System& system, int fd, int milliseconds,
+                        Status& status) {
+  char buffer[64];
+  status = system.read_within(fd, buffer, sizeof buffer, milliseconds);
+  return status.ok() ? std::string(buffer, status.moved) : std::string();
+}
+
+// --- open_file -------------------------------------------------------------
+
+// An existing file opens for reading above the standard streams, reads
+// whole and then gives the end; a missing one does not open and is not
+// made.
+TEST_P(SystemContract, OpenFileForReadingTakesOnlyAFileThatIsThere) {
+  place().lay_file("in.dat", "S042\r\n");
+  int fd = -1;
+  std::string new_entry = "stale";
+  ASSERT_TRUE(system().open_file("in.dat", Access::read, fd, new_entry).ok());
+  EXPECT_GT(fd, 2);
+  EXPECT_EQ(new_entry, "");
+  EXPECT_EQ(read_all(system(), fd), "S042\r\n");
+  EXPECT_TRUE(system().close_file(fd).ok());
+
+  EXPECT_EQ(system().open_file("none.dat", Access::read, fd, new_entry).code,
+            Code::failed);
+  EXPECT_FALSE(place().has_file("none.dat"));
+}
+
+// A file opened for writing is made when missing, its entry named where
+// the system needs it synced; one that is there is kept as it is.
+TEST_P(SystemContract, OpenFileForWritingMakesAMissingFileAndEmptiesNone) {
+  place().lay_file("out.dat", "old\r\n");
+  int fd = -1;
+  std::string new_entry = "stale";
+  ASSERT_TRUE(system().open_file("out.dat", Access::write, fd, new_entry).ok());
+  EXPECT_GT(fd, 2);
+  EXPECT_EQ(new_entry, "");
+  EXPECT_TRUE(system().close_file(fd).ok());
+  EXPECT_EQ(place().contents_of("out.dat"), "old\r\n");
+
+  ASSERT_TRUE(system().open_file("new.dat", Access::write, fd, new_entry).ok());
+  EXPECT_TRUE(place().has_file("new.dat"));
+  const std::string name = "new.dat";
+  EXPECT_TRUE(new_entry.empty() ||
+              (new_entry.size() >= name.size() &&
+               new_entry.compare(new_entry.size() - name.size(), name.size(),
+                                 name) == 0))
+      << new_entry;
+  EXPECT_TRUE(system().close_file(fd).ok());
+}
+
+// --- describe and describe_named ------------------------------------------
+
+// Two opens of one file are one file; two files are two; what is written
+// shows in the size; a closed descriptor is no file.
+TEST_P(SystemContract, DescribeTellsWhichFileADescriptorIsOpenOn) {
+  place().lay_file("a.dat", "abc");
+  place().lay_file("b.dat", "");
+  const int first = opened(system(), "a.dat", Access::read);
+  const int again = opened(system(), "a.dat", Access::write);
+  const int other = opened(system(), "b.dat", Access::read);
+  System::File_info one, two, three;
+  ASSERT_TRUE(system().describe(first, one).ok());
+  ASSERT_TRUE(system().describe(again, two).ok());
+  ASSERT_TRUE(system().describe(other, three).ok());
+  EXPECT_EQ(one.kind, Kind::regular);
+  EXPECT_EQ(one.size, 3);
+  EXPECT_TRUE(one.volume == two.volume && one.number == two.number);
+  EXPECT_FALSE(one.volume == three.volume && one.number == three.number);
+
+  ASSERT_TRUE(write_whole(system(), again, "abcdef"));
+  System::File_info grown;
+  ASSERT_TRUE(system().describe(first, grown).ok());
+  EXPECT_EQ(grown.size, 6);
+
+  for (int fd : {first, again, other})
+    EXPECT_TRUE(system().close_file(fd).ok());
+  System::File_info closed;
+  closed.kind = Kind::regular;
+  EXPECT_TRUE(system().describe(first, closed).ok());
+  EXPECT_EQ(closed.kind, Kind::none);
+}
+
+// A name is described as its file is, without opening it; a name of no
+// file is no file; a name that cannot be looked up fails.
+TEST_P(SystemContract, DescribeNamedTellsWhatANameLeadsTo) {
+  place().lay_file("a.dat", "abc");
+  const int fd = opened(system(), "a.dat", Access::read);
+  System::File_info by_descriptor, by_name;
+  ASSERT_TRUE(system().describe(fd, by_descriptor).ok());
+  ASSERT_TRUE(system().describe_named("a.dat", by_name).ok());
+  EXPECT_EQ(by_name.kind, Kind::regular);
+  EXPECT_EQ(by_name.volume, by_descriptor.volume);
+  EXPECT_EQ(by_name.number, by_descriptor.number);
+  EXPECT_EQ(by_name.size, 3);
+  EXPECT_TRUE(by_name.modified == by_descriptor.modified);
+  EXPECT_TRUE(system().close_file(fd).ok());
+
+  System::File_info missing;
+  missing.kind = Kind::regular;
+  EXPECT_TRUE(system().describe_named("none.dat", missing).ok());
+  EXPECT_EQ(missing.kind, Kind::none);
+
+  const std::string too_long(4096, 'n');
+  System::File_info unknown;
+  EXPECT_EQ(system().describe_named(too_long.c_str(), unknown).code,
+            Code::failed);
+}
+
+// A folder is a folder by name, and by descriptor where it opens.
+TEST_P(SystemContract, DescribeTellsAFolder) {
+  NEEDS(Contract_need::folders);
+  place().make_folder("lists");
+  System::File_info named;
+  ASSERT_TRUE(system().describe_named("lists", named).ok());
+  EXPECT_EQ(named.kind, Kind::directory);
+  int fd = -1;
+  std::string new_entry;
+  if (system().open_file("lists", Access::read, fd, new_entry).ok()) {
+    System::File_info opened_folder;
+    EXPECT_TRUE(system().describe(fd, opened_folder).ok());
+    EXPECT_EQ(opened_folder.kind, Kind::directory);
+    EXPECT_TRUE(system().close_file(fd).ok());
+  }
+}
+
+// --- lock_file -------------------------------------------------------------
+
+// Readers share a lock; a writer's keeps out every other open, whichever
+// lock it asks; a lock is let go when its descriptor closes.
+TEST_P(SystemContract, LockFileKeepsOutOtherOpensUntilTheClose) {
+  place().lay_file("a.dat", "abc");
+  const int reader = opened(system(), "a.dat", Access::read);
+  const int other_reader = opened(system(), "a.dat", Access::read);
+  EXPECT_TRUE(system().lock_file(reader, Lock_mode::shared).ok());
+  EXPECT_TRUE(system().lock_file(other_reader, Lock_mode::shared).ok());
+  EXPECT_TRUE(system().close_file(reader).ok());
+  EXPECT_TRUE(system().close_file(other_reader).ok());
+
+  const int writer = opened(system(), "a.dat", Access::write);
+  const int second = opened(system(), "a.dat", Access::write);
+  const int third = opened(system(), "a.dat", Access::read);
+  ASSERT_TRUE(system().lock_file(writer, Lock_mode::exclusive).ok());
+  EXPECT_EQ(system().lock_file(second, Lock_mode::exclusive).code, Code::held);
+  EXPECT_EQ(system().lock_file(third, Lock_mode::shared).code, Code::held);
+  EXPECT_TRUE(system().close_file(writer).ok());
+  EXPECT_TRUE(system().lock_file(second, Lock_mode::exclusive).ok());
+  EXPECT_TRUE(system().close_file(second).ok());
+  EXPECT_TRUE(system().close_file(third).ok());
+}
+
+// --- empty_file, write_some, truncate_to ----------------------------------
+
+// Emptying leaves nothing; a write puts its bytes; cutting back keeps the
+// first ones.
+TEST_P(SystemContract, EmptyWriteAndCutBackAFile) {
+  place().lay_file("out.dat", "old list\r\n");
+  const int fd = opened(system(), "out.dat", Access::write);
+  ASSERT_TRUE(system().empty_file(fd).ok());
+  EXPECT_EQ(place().contents_of("out.dat"), "");
+  ASSERT_TRUE(write_whole(system(), fd, "S042\r\nS043"));
+  EXPECT_EQ(place().contents_of("out.dat"), "S042\r\nS043");
+  ASSERT_TRUE(system().truncate_to(fd, 6).ok());
+  EXPECT_EQ(place().contents_of("out.dat"), "S042\r\n");
+  EXPECT_TRUE(system().sync_file(fd, "").ok());
+  EXPECT_TRUE(system().close_file(fd).ok());
+}
+
+// A read of a descriptor open only for writing, a write of one open only
+// for reading, and any call on a closed one fail.
+TEST_P(SystemContract, ReadsAndWritesOnTheWrongDescriptorFail) {
+  place().lay_file("a.dat", "abc");
+  const int reader = opened(system(), "a.dat", Access::read);
+  const int writer = opened(system(), "a.dat", Access::write);
+  char buffer[8];
+  EXPECT_EQ(system().read_some(writer, buffer, sizeof buffer).code,
+            Code::failed);
+  EXPECT_EQ(system().write_some(reader, "x", 1).code, Code::failed);
+  EXPECT_TRUE(system().close_file(reader).ok());
+  EXPECT_TRUE(system().close_file(writer).ok());
+  EXPECT_EQ(system().read_some(reader, buffer, sizeof buffer).code,
+            Code::failed);
+  EXPECT_EQ(system().write_some(writer, "x", 1).code, Code::failed);
+  EXPECT_EQ(system().close_file(writer).code, Code::failed);
+  EXPECT_EQ(place().contents_of("a.dat"), "abc");
+}
+
+// A file made by this open is synced with its new entry.
+TEST_P(SystemContract, SyncFilePutsANewFileAndItsEntryOnStorage) {
+  int fd = -1;
+  std::string new_entry;
+  ASSERT_TRUE(system().open_file("new.dat", Access::write, fd, new_entry).ok());
+  ASSERT_TRUE(write_whole(system(), fd, "S042\r\n"));
+  EXPECT_TRUE(system().sync_file(fd, new_entry).ok());
+  EXPECT_TRUE(system().sync_file(fd, "").ok());
+  EXPECT_TRUE(system().close_file(fd).ok());
+  EXPECT_EQ(place().contents_of("new.dat"), "S042\r\n");
+}
+
+// --- read_some and wait_until_ready ---------------------------------------
+
+// A descriptor that does not wait answers "not ready" while it has nothing,
+// never the end; the wait ends once it has bytes, which a read then gives.
+TEST_P(SystemContract, ReadSomeOfADescriptorThatIsNotReady) {
+  NEEDS(Contract_need::not_ready_input);
+  const int fd = place().input_not_ready();
+  char buffer[8];
+  EXPECT_EQ(system().read_some(fd, buffer, sizeof buffer).code,
+            Code::not_ready);
+  place().make_ready("ab");
+  EXPECT_TRUE(system().wait_until_ready(fd, false).ok());
+  Status got = system().read_some(fd, buffer, sizeof buffer);
+  ASSERT_TRUE(got.ok());
+  EXPECT_EQ(std::string(buffer, got.moved), "ab");
+}
+
+// --- prepare_process -------------------------------------------------------
+
+// Once prepared, a write to a reader that has gone is a failure, which the
+// program reports, not the end of the program.
+TEST_P(SystemContract, PrepareProcessMakesAGoneReaderAFailure) {
+  NEEDS(Contract_need::gone_reader);
+  system().prepare_process();
+  EXPECT_EQ(system().write_some(place().pipe_without_reader(), "x", 1).code,
+            Code::failed);
+}
+
+// --- hold_ending_signals and release_ending_signals -----------------------
+
+TEST_P(SystemContract, EndingSignalsAreHeldUntilTheyAreLetGo) {
+  NEEDS(Contract_need::held_signals);
+  EXPECT_FALSE(place().ending_signals_held());
+  system().hold_ending_signals();
+  EXPECT_TRUE(place().ending_signals_held());
+  system().release_ending_signals();
+  EXPECT_FALSE(place().ending_signals_held());
+}
+
+// --- is_terminal, can_read, console_closes_at_the_end ---------------------
+
+// A file is no terminal; one open for writing, or closed, can give no
+// answers; a file as the input never closes a console of its own.
+TEST_P(SystemContract, QuestionsOfADataFile) {
+  place().lay_file("a.dat", "abc");
+  const int reader = opened(system(), "a.dat", Access::read);
+  const int writer = opened(system(), "a.dat", Access::write);
+  EXPECT_FALSE(system().is_terminal(reader));
+  EXPECT_TRUE(system().can_read(reader));
+  EXPECT_FALSE(system().can_read(writer));
+  EXPECT_FALSE(system().console_closes_at_the_end(reader));
+  EXPECT_TRUE(system().close_file(writer).ok());
+  EXPECT_FALSE(system().can_read(writer));
+  EXPECT_TRUE(system().close_file(reader).ok());
+  const std::string line_end = system().line_end();
+  EXPECT_TRUE(line_end == "\n" || line_end == "\r\n");
+}
+
+// --- the terminal ----------------------------------------------------------
+
+TEST_P(SystemContract, QuestionsOfATerminal) {
+  NEEDS(Contract_need::terminal);
+  const int terminal = place().terminal();
+  EXPECT_TRUE(system().is_terminal(terminal));
+  EXPECT_TRUE(system().can_read(terminal));
+  EXPECT_FALSE(system().console_closes_at_the_end(terminal));
+  System::File_info info;
+  ASSERT_TRUE(system().describe(terminal, info).ok());
+  EXPECT_EQ(info.kind, Kind::device);
+}
+
+// The modes are read as the terminal has them, set as asked, and the kept
+// ones come back, every one of them.
+TEST_P(SystemContract, TerminalModesAreReadSetKeptAndPutBack) {
+  NEEDS(Contract_need::terminal);
+  const int terminal = place().terminal();
+  Terminal_modes callers;
+  ASSERT_TRUE(system().terminal_modes(terminal, callers).ok());
+  EXPECT_TRUE(callers.line_mode);
+  EXPECT_TRUE(callers.echo);
+  ASSERT_TRUE(system().keep_terminal_modes(terminal).ok());
+
+  Terminal_modes keys = callers;
+  keys.line_mode = false;
+  keys.echo = false;
+  keys.cr_read_as_lf = false;
+  keys.cr_dropped = true;
+  keys.lf_read_as_cr = true;
+  keys.fewest_bytes = 0;
+  keys.wait_tenths = 3;
+  ASSERT_TRUE(system().set_terminal_modes(terminal, keys).ok());
+  Terminal_modes now;
+  ASSERT_TRUE(system().terminal_modes(terminal, now).ok());
+  EXPECT_EQ(now.line_mode, false);
+  EXPECT_EQ(now.echo, false);
+  EXPECT_EQ(now.cr_read_as_lf, false);
+  EXPECT_EQ(now.cr_dropped, true);
+  EXPECT_EQ(now.lf_read_as_cr, true);
+  EXPECT_EQ(now.fewest_bytes, 0);
+  EXPECT_EQ(now.wait_tenths, 3);
+
+  ASSERT_TRUE(system().put_back_terminal_modes().ok());
+  ASSERT_TRUE(system().terminal_modes(terminal, now).ok());
+  EXPECT_EQ(now.line_mode, callers.line_mode);
+  EXPECT_EQ(now.echo, callers.echo);
+  EXPECT_EQ(now.cr_read_as_lf, callers.cr_read_as_lf);
+  EXPECT_EQ(now.fewest_bytes, callers.fewest_bytes);
+  EXPECT_TRUE(system().put_back_terminal_modes().ok()) << "none kept: nothing";
+}
+
+// A descriptor that is no terminal has no modes.
+TEST_P(SystemContract, TerminalModesOfAFileFail) {
+  place().lay_file("a.dat", "abc");
+  const int fd = opened(system(), "a.dat", Access::read);
+  Terminal_modes modes;
+  EXPECT_EQ(system().terminal_modes(fd, modes).code, Code::failed);
+  EXPECT_EQ(system().set_terminal_modes(fd, modes).code, Code::failed);
+  EXPECT_EQ(system().keep_terminal_modes(fd).code, Code::failed);
+  EXPECT_TRUE(system().close_file(fd).ok());
+}
+
+// Out of line mode with no minimum, a read of nothing is "not ready",
+// whatever its size, never the end.
+TEST_P(SystemContract, ReadSomeOfNothingOutOfLineModeIsNotReady) {
+  NEEDS(Contract_need::terminal);
+  const int terminal = place().terminal();
+  Terminal_modes modes;
+  ASSERT_TRUE(system().terminal_modes(terminal, modes).ok());
+  modes.line_mode = false;
+  modes.fewest_bytes = 0;
+  modes.wait_tenths = 0;
+  ASSERT_TRUE(system().set_terminal_modes(terminal, modes).ok());
+  for (std::size_t size : {std::size_t{1}, std::size_t{8}}) {
+    char buffer[8];
+    EXPECT_EQ(system().read_some(terminal, buffer, size).code, Code::not_ready)
+        << size;
+  }
+}
+
+// In line mode, a read gives one line as it was typed.
+TEST_P(SystemContract, ReadSomeOfATerminalGivesALine) {
+  NEEDS(Contract_need::terminal);
+  const int terminal = place().terminal();
+  place().type("11B\nrest\n");
+  char buffer[64];
+  Status got = system().read_some(terminal, buffer, sizeof buffer);
+  ASSERT_TRUE(got.ok());
+  EXPECT_EQ(std::string(buffer, got.moved), "11B\n");
+}
+
+// A read within a time gives what was typed, or "not ready" once the time
+// ran out with nothing.
+TEST_P(SystemContract, ReadWithinWaitsNoLongerThanItsTime) {
+  NEEDS(Contract_need::terminal);
+  const int terminal = place().terminal();
+  Terminal_modes modes;
+  ASSERT_TRUE(system().terminal_modes(terminal, modes).ok());
+  modes.line_mode = false;
+  modes.echo = false;
+  ASSERT_TRUE(system().set_terminal_modes(terminal, modes).ok());
+  Status status;
+  EXPECT_EQ(read_within(system(), terminal, 20, status), "");
+  EXPECT_EQ(status.code, Code::not_ready);
+  place().type("y");
+  EXPECT_EQ(read_within(system(), terminal, 1000, status), "y");
+  EXPECT_TRUE(status.ok());
+}
+
+// What was typed and not read is thrown away; what comes after is not.
+TEST_P(SystemContract, DiscardTypedAheadThrowsAwayWhatWasNotRead) {
+  NEEDS(Contract_need::terminal);
+  const int terminal = place().terminal();
+  Terminal_modes modes;
+  ASSERT_TRUE(system().terminal_modes(terminal, modes).ok());
+  modes.line_mode = false;
+  modes.echo = false;
+  ASSERT_TRUE(system().set_terminal_modes(terminal, modes).ok());
+  place().type("abc");
+  Status status;
+  ASSERT_EQ(read_within(system(), terminal, 1000, status).substr(0, 1), "a");
+  place().type("def");
+  EXPECT_TRUE(system().discard_typed_ahead(terminal).ok());
+  EXPECT_EQ(read_within(system(), terminal, 20, status), "");
+  EXPECT_EQ(status.code, Code::not_ready);
+  place().type("z");
+  EXPECT_EQ(read_within(system(), terminal, 1000, status), "z");
+}
+
+}  // namespace

@@ -1,0 +1,83 @@
+// What every System must do, written once as a table of cases, each of one
+// call: the state before it, its arguments and the answer it must give. The
+// same cases run on each system: the real one of the machine, in a scratch
+// folder of its own, and the one in memory that the other tests stand on.
+// A place that cannot show a case says why, and the case is skipped by
+// name with that reason; none is left out in silence.
+#ifndef SYSTEM_SYSTEM_CONTRACT_H_
+#define SYSTEM_SYSTEM_CONTRACT_H_
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <ostream>
+#include <string>
+
+#include "system.h"
+
+// What a case needs of its place beyond the files of a folder.
+enum class Contract_need {
+  folders,          // a folder among the files
+  terminal,         // a terminal, and keys typed on it
+  not_ready_input,  // a descriptor that is not ready, and made ready
+  held_signals,     // whether the ending signals are held, seen from outside
+  gone_reader,      // a pipe whose reader has gone
+};
+
+// A system under the contract, with the current folder it opens names in:
+// empty at the start of each case, and the case's own.
+class Contract_place {
+ public:
+  virtual ~Contract_place() = default;
+
+  virtual System& system() = 0;
+
+  // Why this place cannot give `need`; nullptr when it can.
+  virtual const char* cannot_give(Contract_need need) = 0;
+
+  virtual void lay_file(const std::string& name, const std::string& bytes) = 0;
+  virtual bool has_file(const std::string& name) = 0;
+  virtual std::string contents_of(const std::string& name) = 0;
+  virtual void make_folder(const std::string& name) = 0;
+
+  // A terminal's descriptor, in line mode with echo, and keys typed on it.
+  virtual int terminal() = 0;
+  virtual void type(const std::string& keys) = 0;
+
+  // A descriptor open for reading that has nothing to give yet and does not
+  // wait for it; make_ready() gives it `bytes`.
+  virtual int input_not_ready() = 0;
+  virtual void make_ready(const std::string& bytes) = 0;
+
+  // Whether the signals that end a program are held back now.
+  virtual bool ending_signals_held() = 0;
+
+  // A descriptor for writing into a pipe whose reader has gone.
+  virtual int pipe_without_reader() = 0;
+};
+
+// A system under the contract: its name, which the cases' names carry, and
+// how each case makes a place of its own on it.
+struct Contract_system {
+  const char* name;
+  std::unique_ptr<Contract_place> (*make_place)();
+};
+
+inline void PrintTo(const Contract_system& system, std::ostream* out) {
+  *out << system.name;
+}
+
+// The cases, run on each system that INSTANTIATE_TEST_SUITE_P names.
+class SystemContract : public testing::TestWithParam<Contract_system> {
+ protected:
+  void SetUp() override { place_ = GetParam().make_place(); }
+  void TearDown() override { place_.reset(); }
+
+  Contract_place& place() { return *place_; }
+  System& system() { return place_->system(); }
+
+ private:
+  std::unique_ptr<Contract_place> place_;
+};
+
+#endif  // SYSTEM_SYSTEM_CONTRACT_H_

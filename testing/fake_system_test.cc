@@ -1,0 +1,77 @@
+// The system in memory held to the contract of every system: it answers
+// each call as the real ones do, where it can show the case at all.
+#include "fake_system.h"
+
+#include <memory>
+#include <string>
+
+#include "system_contract.h"
+
+namespace {
+
+class Memory_place final : public Contract_place {
+ public:
+  System& system() override { return system_; }
+
+  const char* cannot_give(Contract_need need) override {
+    switch (need) {
+      case Contract_need::folders:
+        return "the system in memory keeps files, and no folders";
+      case Contract_need::gone_reader:
+        return "the system in memory has no pipes";
+      case Contract_need::terminal:
+      case Contract_need::not_ready_input:
+      case Contract_need::held_signals:
+        break;
+    }
+    return nullptr;
+  }
+
+  void lay_file(const std::string& name, const std::string& bytes) override {
+    system_.files[name] = bytes;
+  }
+  bool has_file(const std::string& name) override {
+    return system_.files.count(name) != 0;
+  }
+  std::string contents_of(const std::string& name) override {
+    return system_.files[name];
+  }
+  void make_folder(const std::string&) override {}
+
+  // The console's input, a terminal in line mode with echo.
+  int terminal() override {
+    system_.console_is_terminal = true;
+    return 0;
+  }
+  void type(const std::string& keys) override { system_.console_input += keys; }
+
+  // A file whose first read finds the descriptor made non-blocking, as a
+  // plan tells the system in memory.
+  int input_not_ready() override {
+    system_.files["pipe"] = "";
+    system_.faults = {{Fake_call::read, "pipe", 1, Fake_fault::not_ready}};
+    int fd = -1;
+    std::string new_entry;
+    system_.open_file("pipe", System::Access::read, fd, new_entry);
+    return fd;
+  }
+  void make_ready(const std::string& bytes) override {
+    system_.files["pipe"] = bytes;
+  }
+
+  bool ending_signals_held() override { return system_.signals_held; }
+  int pipe_without_reader() override { return -1; }
+
+ private:
+  Fake_system system_;
+};
+
+std::unique_ptr<Contract_place> memory_place() {
+  return std::make_unique<Memory_place>();
+}
+
+INSTANTIATE_TEST_SUITE_P(InMemory, SystemContract,
+                         testing::Values(Contract_system{"memory",
+                                                         &memory_place}));
+
+}  // namespace
