@@ -52,7 +52,8 @@ TEST(AnswerArguments, VersionHelpAndAWrongArgument) {
 // A standard output that cannot be written gives status 1.
 TEST(AnswerArguments, AnOutputThatCannotBeWrittenGivesStatus1) {
   Fake_system system;
-  system.faults = {{Fake_call::write, fake_console, 1, Fake_fault::io_error}};
+  system.faults = {
+      {Fake_call::write_some, fake_console, 1, Fake_fault::io_error}};
   EXPECT_EQ(answer(system, "--version"), 1);
 }
 

@@ -51,7 +51,7 @@ TEST_F(OsFileTest, ShortWritesGoOnFromWhereTheyStopped) {
 // line is taken back.
 TEST_F(OsFileTest, AWriteThatMovesNothingFails) {
   system.faults = {
-      {Fake_call::write, "out.dat", 1, Fake_fault::short_write, 0}};
+      {Fake_call::write_some, "out.dat", 1, Fake_fault::short_write, 0}};
   auto file = output_named(system, "out.dat");
   ASSERT_TRUE(file);
   ASSERT_TRUE(file->lock_and_empty().ok());
@@ -59,7 +59,8 @@ TEST_F(OsFileTest, AWriteThatMovesNothingFails) {
   EXPECT_FALSE(file->write_all(line.data(), line.size()).ok());
   EXPECT_EQ(system.files["out.dat"], "");
   EXPECT_EQ(
-      system.calls[std::make_pair(Fake_call::write, std::string("out.dat"))],
+      system
+          .calls[std::make_pair(Fake_call::write_some, std::string("out.dat"))],
       1u);
 }
 
@@ -90,7 +91,7 @@ TEST_F(OsFileTest, ALongLineHoldsTheEndingSignalsUntilItIsWhole) {
   out << "ab\n" << std::flush;
   EXPECT_EQ(system.file_writes_held, "hhh-");
   // A write that fails mid-line lets them go too.
-  system.faults = {{Fake_call::write, "out.dat", 6, Fake_fault::io_error}};
+  system.faults = {{Fake_call::write_some, "out.dat", 6, Fake_fault::io_error}};
   out << "a long line\n" << std::flush;
   EXPECT_TRUE(out.bad());
   EXPECT_FALSE(system.signals_held);
@@ -100,7 +101,7 @@ TEST_F(OsFileTest, ALongLineHoldsTheEndingSignalsUntilItIsWhole) {
 TEST_F(OsFileTest, AReaderIsKeptOutOnlyByALockThatAWriterHolds) {
   system.files["in.dat"] = "a\n";
   for (Fake_fault fault : {Fake_fault::lock_held, Fake_fault::no_locks}) {
-    system.faults = {{Fake_call::lock, "in.dat", 1, fault}};
+    system.faults = {{Fake_call::lock_file, "in.dat", 1, fault}};
     system.calls.clear();
     auto file = input_named(system, "in.dat");
     ASSERT_TRUE(file);
@@ -180,12 +181,13 @@ TEST_F(OsFileTest, ADataFileKnowsWhatItIsFromItsOpen) {
     EXPECT_TRUE(file->sync().ok());
   }
   EXPECT_EQ(system.synced, "out.dat;");
-  system.faults = {{Fake_call::stat, "out.dat", 1, Fake_fault::fails}};
+  system.faults = {{Fake_call::describe, "out.dat", 1, Fake_fault::fails}};
   system.calls.clear();
   std::unique_ptr<Output_file> undescribed;
   EXPECT_FALSE(Output_file::open(system, "out.dat", undescribed).ok());
   EXPECT_FALSE(undescribed);
-  const auto closes = std::make_pair(Fake_call::close, std::string("out.dat"));
+  const auto closes =
+      std::make_pair(Fake_call::close_file, std::string("out.dat"));
   EXPECT_EQ(system.calls[closes], 1u) << "the descriptor is closed again";
   EXPECT_EQ(system.files["out.dat"], "a\r\n");
 }
@@ -200,7 +202,7 @@ TEST_F(OsFileTest, AFailureKeepsItsCause) {
   } writes[] = {{Fake_fault::no_space, ENOSPC}, {Fake_fault::io_error, EIO}};
   for (const auto& c : writes) {
     Fake_system disk;
-    disk.faults = {{Fake_call::write, "out.dat", 1, c.fault}};
+    disk.faults = {{Fake_call::write_some, "out.dat", 1, c.fault}};
     auto file = output_named(disk, "out.dat");
     ASSERT_TRUE(file);
     Text_writer out(*file);

@@ -54,7 +54,8 @@ TEST(LineMode, EnterEndsAnAnswerOnAnyTerminalAndNothingElseChanges) {
     system.terminal = c.callers;
     {
       Line_mode held(system, 0);
-      EXPECT_EQ(calls_of(system, Fake_call::set_modes), c.changed ? 1u : 0u)
+      EXPECT_EQ(calls_of(system, Fake_call::set_terminal_modes),
+                c.changed ? 1u : 0u)
           << c.what;
       Modes expected = c.callers;
       if (c.changed) expected = modes(true, true, false, false, c.callers.echo);
@@ -71,7 +72,8 @@ TEST(LineMode, EnterEndsAnAnswerOnAnyTerminalAndNothingElseChanges) {
 // and nothing is left kept; an input that is no terminal is not asked.
 TEST(LineMode, ATerminalThatRefusesItsModesKeepsTheCallers) {
   for (Fake_call refused :
-       {Fake_call::get_modes, Fake_call::keep_modes, Fake_call::set_modes}) {
+       {Fake_call::terminal_modes, Fake_call::keep_terminal_modes,
+        Fake_call::set_terminal_modes}) {
     Fake_system system;
     system.console_is_terminal = true;
     system.terminal = modes(true, false);
@@ -144,7 +146,7 @@ TEST(ThePause, OneKeyEndsItAndTheRestOfWhatWasTypedGoes) {
     EXPECT_EQ(paused.left, "") << c.what;
     EXPECT_TRUE(modes_equal(paused.terminal, Modes{})) << c.what;
     EXPECT_FALSE(paused.modes_kept) << c.what;
-    EXPECT_EQ(calls_of(system, Fake_call::discard), 1u) << c.what;
+    EXPECT_EQ(calls_of(system, Fake_call::discard_typed_ahead), 1u) << c.what;
   }
 }
 
@@ -161,22 +163,22 @@ TEST(ThePause, EachFailingCallOfTheTerminalStillEndsIt) {
     std::string left;
   } cases[] = {
       {"modes that cannot be read",
-       {Fake_call::get_modes, fake_console, 2, Fake_fault::fails},
+       {Fake_call::terminal_modes, fake_console, 2, Fake_fault::fails},
        false,
        true,
        "ab\n"},
       {"modes that cannot be kept",
-       {Fake_call::keep_modes, fake_console, 1, Fake_fault::fails},
+       {Fake_call::keep_terminal_modes, fake_console, 1, Fake_fault::fails},
        false,
        true,
        "ab\n"},
       {"modes that cannot be set",
-       {Fake_call::set_modes, fake_console, 1, Fake_fault::fails},
+       {Fake_call::set_terminal_modes, fake_console, 1, Fake_fault::fails},
        false,
        true,
        "ab\n"},
       {"modes that cannot be set back",
-       {Fake_call::put_back_modes, fake_console, 1, Fake_fault::fails},
+       {Fake_call::put_back_terminal_modes, fake_console, 1, Fake_fault::fails},
        true,
        false,
        ""},
@@ -191,7 +193,7 @@ TEST(ThePause, EachFailingCallOfTheTerminalStillEndsIt) {
        true,
        ""},
       {"what was typed ahead that cannot be thrown away",
-       {Fake_call::discard, fake_console, 1, Fake_fault::fails},
+       {Fake_call::discard_typed_ahead, fake_console, 1, Fake_fault::fails},
        true,
        true,
        ""},
@@ -214,7 +216,7 @@ TEST(ThePause, EachFailingCallOfTheTerminalStillEndsIt) {
     // read as a line takes its line, "k" in pieces of one byte here.
     if (!c.read_in_single_keys) {
       EXPECT_EQ(paused.left, "ab\ncd\n") << c.what;
-    } else if (c.fault.call != Fake_call::discard) {
+    } else if (c.fault.call != Fake_call::discard_typed_ahead) {
       EXPECT_EQ(paused.left, "") << c.what;
     }
   }
@@ -227,7 +229,7 @@ TEST(ThePause, ATerminalThatHungUpEndsIt) {
   const Paused paused = pause_after(system, 0);
   EXPECT_EQ(paused.screen, pause_line);
   EXPECT_EQ(calls_of(system, Fake_call::read_within), 0u);
-  EXPECT_EQ(calls_of(system, Fake_call::discard), 0u);
+  EXPECT_EQ(calls_of(system, Fake_call::discard_typed_ahead), 0u);
   EXPECT_TRUE(modes_equal(paused.terminal, Modes{}));
 }
 
@@ -246,7 +248,8 @@ TEST(ThePause, AnInputThatEndedGivesNoKeyToWaitFor) {
       console.pause();
       EXPECT_EQ(system.modes_at_read.size(), reads) << typed.size();
     }
-    EXPECT_EQ(calls_of(system, Fake_call::set_modes), 0u) << typed.size();
+    EXPECT_EQ(calls_of(system, Fake_call::set_terminal_modes), 0u)
+        << typed.size();
     EXPECT_EQ(system.console_output, pause_line);
   }
 }
@@ -257,10 +260,11 @@ TEST(ThePause, AnInputThatEndedGivesNoKeyToWaitFor) {
 TEST(ThePause, AKeyTypedAheadOrAByteOfAPipeEndsIt) {
   Fake_system raw = terminal_typing("11B\nk and more\n");
   raw.terminal = modes(false, false);  // raw, and line mode refused
-  raw.faults = {{Fake_call::set_modes, fake_console, 1, Fake_fault::fails}};
+  raw.faults = {
+      {Fake_call::set_terminal_modes, fake_console, 1, Fake_fault::fails}};
   const Paused typed_ahead = pause_after(raw, 1);
   EXPECT_EQ(typed_ahead.screen, pause_line);
-  EXPECT_EQ(calls_of(raw, Fake_call::discard), 1u);
+  EXPECT_EQ(calls_of(raw, Fake_call::discard_typed_ahead), 1u);
   EXPECT_EQ(calls_of(raw, Fake_call::read_within), 0u);
 
   Fake_system pipe;
@@ -269,8 +273,8 @@ TEST(ThePause, AKeyTypedAheadOrAByteOfAPipeEndsIt) {
   const Paused piped = pause_after(pipe, 1);
   EXPECT_EQ(piped.screen, pause_line);
   EXPECT_EQ(piped.left, "");  // the pause's byte came with its read
-  EXPECT_EQ(calls_of(pipe, Fake_call::get_modes), 0u);
-  EXPECT_EQ(calls_of(pipe, Fake_call::discard), 0u);
+  EXPECT_EQ(calls_of(pipe, Fake_call::terminal_modes), 0u);
+  EXPECT_EQ(calls_of(pipe, Fake_call::discard_typed_ahead), 0u);
 }
 
 // Where the system pauses its own way (Windows' command interpreter), the

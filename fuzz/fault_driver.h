@@ -67,7 +67,7 @@ inline int fuzz_faults(const std::uint8_t* bytes, std::size_t size,
     const std::string targets[] = {program.input.name, program.output.name,
                                    fake_console};
     for (std::size_t i = 0; i < number % 4; ++i) {
-      const auto call = static_cast<Fake_call>(input.next() % 8);
+      const auto call = static_cast<Fake_call>(input.next() % file_call_kinds);
       const std::string& target = targets[input.next() % 3];
       const std::size_t nth = 1 + input.next() % 12;
       const std::vector<Failure_mode>& ways = failure_modes_of(call);

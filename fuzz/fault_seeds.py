@@ -36,17 +36,19 @@ def ways_of(text, name):
 # The kinds of call and the ways each fails, as the system in memory and the
 # fault oracle list them: the driver takes the first eight kinds, the
 # files' calls, and the ways of failure_modes_of(), in their order.
-CALLS = enumerators(source("testing/fake_system.h"), "Fake_call")[:8]
-WAYS = {call: ways_of(source("tests/fault_check.cc"), call)
-        for call in ("lock", "read", "write")}
+CALLS = enumerators(source("testing/fake_system.h"), "Fake_call")[:9]
+WAYS = {call: ways_of(source("tests/fault_check.cc"), ways)
+        for call, ways in (("lock_file", "lock"), ("read_some", "read"),
+                           ("write_some", "write"))}
 FAILS = ways_of(source("tests/fault_check.cc"), "fails")
 # The driver's targets, in its order.
 TARGETS = ["input", "output", "console"]
 # The calls each target meets.
-MET = {"input": ["open", "stat", "lock", "read", "close"],
-       "output": ["open", "stat", "lock", "write", "truncate", "sync",
-                  "close"],
-       "console": ["read", "write"]}
+MET = {"input": ["open_file", "describe", "lock_file", "read_some",
+                 "close_file"],
+       "output": ["open_file", "describe", "lock_file", "write_some",
+                  "empty_file", "sync_file", "close_file"],
+       "console": ["read_some", "write_some"]}
 ANSWERS = {"placement_faults": b"11B\n11C\n",
            "clubroll_faults": b"y\nmember\n01-01-01\nn\n"}
 # Answers whose second line is longer than the output's buffer, so that it
@@ -83,11 +85,11 @@ def main():
         # A failed write in the middle of a long line, and every allocation
         # of a run with long answers.
         seeds["write_output_no_space_mid_line"] = seed(
-            program, [("write", "output", 3, "no_space")],
+            program, [("write_some", "output", 3, "no_space")],
             answers=LONG_ANSWERS[program])
         # The input's description at its end, to tell whether it changed.
-        seeds["stat_input_fails_at_the_end"] = seed(
-            program, [("stat", "input", 2, "fails")])
+        seeds["describe_input_fails_at_the_end"] = seed(
+            program, [("describe", "input", 2, "fails")])
         for allocation in range(1, 13):
             seeds[f"allocation_{allocation}_long"] = seed(
                 program, allocation=allocation, answers=LONG_ANSWERS[program])

@@ -16,31 +16,41 @@
 
 #include "system.h"
 
-// The kinds of call that a fault plan counts; stat is a file's description
-// (what it is, its size and its last write), made of a file opened by name.
-// The rest are the terminal's: its modes read, set, kept and put back, a
-// read that waits a limited time, and typed-ahead input thrown away.
+// The kinds of call that a fault plan counts, named as the system's calls
+// are. The first nine are the files' calls; the rest are the questions of
+// a descriptor, the wait for one that is not ready, and the terminal's
+// calls: its modes read, set, kept and put back, a read that waits a
+// limited time, and typed-ahead input thrown away. Each can be failed.
 enum class Fake_call {
-  open,
-  lock,
-  read,
-  write,
-  truncate,
-  sync,
-  close,
-  stat,
-  get_modes,
-  set_modes,
-  keep_modes,
-  put_back_modes,
+  open_file,
+  lock_file,
+  read_some,
+  write_some,
+  truncate_to,
+  sync_file,
+  close_file,
+  describe,
+  empty_file,
+  describe_named,
+  wait_until_ready,
+  is_terminal,
+  can_read,
+  terminal_modes,
+  set_terminal_modes,
+  keep_terminal_modes,
+  put_back_terminal_modes,
   read_within,
-  discard,
+  discard_typed_ahead,
 };
+// How many kinds there are, and how many of them the files' calls.
+inline constexpr std::size_t fake_call_kinds = 19;
+inline constexpr std::size_t file_call_kinds = 9;
 
 // How a planned call fails.
 enum class Fake_fault {
-  fails,        // an open, a truncate, a sync, a close or a call of the
-                // terminal that fails
+  fails,        // an open, a description, an emptying, a cut, a sync, a
+                // close, a wait or a call of the terminal that fails; a
+                // question answered no
   interrupted,  // a read or a write that a signal interrupts
   not_ready,    // a read or a write on a descriptor made non-blocking
   short_write,  // a write that moves only `bytes` bytes (0: none, and no
@@ -146,7 +156,7 @@ class Fake_system final : public System {
                    std::string& new_entry) override;
   const char* line_end() const override { return "\n"; }
   void use_binary(int) override {}
-  bool is_terminal(int fd) override { return fd == 0 && console_is_terminal; }
+  bool is_terminal(int fd) override;
   bool can_read(int fd) override;
   Status describe(int fd, System::File_info& info) override;
   Status describe_named(const char* name, System::File_info& info) override;

@@ -66,12 +66,27 @@ bool planned_before(const std::vector<Planned_fault>& faults,
   return false;
 }
 
+// The call that a fault at `place` of the log fails: its own, or, for a
+// failing wait, the read or the write on its target that waited.
+Fake_call failing_call(const Fault_outcome& outcome, const Planned_fault& fault,
+                       std::size_t place) {
+  if (fault.call != Fake_call::wait_until_ready) return fault.call;
+  for (std::size_t i = place; i-- > 0;) {
+    const Fake_call call = outcome.log[i].first;
+    if ((call == Fake_call::read_some || call == Fake_call::write_some) &&
+        outcome.log[i].second == fault.target) {
+      return call;
+    }
+  }
+  return fault.call;
+}
+
 // Where the run closed its output, after which only the pause is left;
 // npos when it never did.
 std::size_t output_closed_at(const Fault_scenario& scenario,
                              const Fault_outcome& outcome) {
   for (std::size_t i = 0; i < outcome.log.size(); ++i) {
-    if (outcome.log[i].first == Fake_call::close &&
+    if (outcome.log[i].first == Fake_call::close_file &&
         outcome.log[i].second == scenario.program->output.name) {
       return i;
     }
@@ -82,7 +97,7 @@ std::size_t output_closed_at(const Fault_scenario& scenario,
 // A fault met at `place` of the run's calls that changes nothing it tells.
 bool harmless(const Fault_scenario& scenario, const Fault_outcome& outcome,
               const Planned_fault& fault, std::size_t place) {
-  if (fault.call == Fake_call::close &&
+  if (fault.call == Fake_call::close_file &&
       fault.target == scenario.program->input.name) {
     return true;  // the input was all read: nothing is lost
   }
@@ -90,8 +105,8 @@ bool harmless(const Fault_scenario& scenario, const Fault_outcome& outcome,
   // pause as one that was. (A prompt that cannot be shown is a console
   // that failed, as anywhere.)
   const std::size_t closed = output_closed_at(scenario, outcome);
-  if (fault.call != Fake_call::write && closed != std::string::npos &&
-      place > closed) {
+  if (failing_call(outcome, fault, place) != Fake_call::write_some &&
+      closed != std::string::npos && place > closed) {
     return true;
   }
   for (const Failure_mode& way : failure_modes_of(fault.call)) {
@@ -124,14 +139,19 @@ std::string check_cause(const Planned_fault& first, const Status& cause) {
 }
 
 // What every run that stopped at a failure must leave.
+// A line that could not be finished, and then not taken back either, is
+// left as far as it was written.
 std::string check_stopped(const Fault_scenario& scenario,
                           const Fault_outcome& clean,
-                          const Fault_outcome& outcome) {
+                          const Fault_outcome& outcome, bool cut_failed) {
   if (outcome.status != 1)
     return "status " + std::to_string(outcome.status) + ", not 1";
   if (outcome.paused) return "paused after a failure";
-  if (!untouched(scenario, outcome.output) &&
-      !first_whole_lines_of(outcome.output, clean.output)) {
+  const bool kept =
+      cut_failed
+          ? clean.output.compare(0, outcome.output.size(), outcome.output) == 0
+          : first_whole_lines_of(outcome.output, clean.output);
+  if (!untouched(scenario, outcome.output) && !kept) {
     return "output is not the first whole lines of the clean run's: " +
            outcome.output;
   }
@@ -161,20 +181,24 @@ const std::vector<Failure_mode>& failure_modes_of(Fake_call call) {
       {Fake_fault::short_write, true},
       {Fake_fault::no_space, false},
       {Fake_fault::io_error, false}};
+  // A console taken for no terminal is only read as a pipe would be.
+  static const std::vector<Failure_mode> question = {{Fake_fault::fails, true}};
   switch (call) {
-    case Fake_call::get_modes:
-    case Fake_call::set_modes:
-    case Fake_call::keep_modes:
-    case Fake_call::put_back_modes:
-    case Fake_call::discard:
+    case Fake_call::is_terminal:
+      return question;
+    case Fake_call::terminal_modes:
+    case Fake_call::set_terminal_modes:
+    case Fake_call::keep_terminal_modes:
+    case Fake_call::put_back_terminal_modes:
+    case Fake_call::discard_typed_ahead:
       return terminal;
     case Fake_call::read_within:
       return wait;
-    case Fake_call::lock:
+    case Fake_call::lock_file:
       return lock;
-    case Fake_call::read:
+    case Fake_call::read_some:
       return read;
-    case Fake_call::write:
+    case Fake_call::write_some:
       return write;
     default:
       return fails;
@@ -193,6 +217,7 @@ Fault_outcome run_with_faults(const Fault_scenario& scenario,
   system.faults = faults;
   system.most_per_read = scenario.most_per_read;
   system.console_is_terminal = scenario.on_a_terminal;
+  system.console_on_pipes = scenario.console_on_pipes;
   system.terminal = scenario.terminal;
   const Program_allocations watcher(system);
   failing_allocator::start(failing_allocation, watcher, stays_exhausted);
@@ -234,7 +259,7 @@ std::string check_faults(const Fault_scenario& scenario,
                          const std::vector<Planned_fault>& faults) {
   if (outcome.input != scenario.input_data) return "the input file changed";
   if (!outcome.terminal_put_back &&
-      !met(outcome, faults, Fake_call::put_back_modes)) {
+      !met(outcome, faults, Fake_call::put_back_terminal_modes)) {
     return "the terminal was not put back as the caller left it";
   }
   // The first fault that the run met and did not bear decides the end.
@@ -249,7 +274,8 @@ std::string check_faults(const Fault_scenario& scenario,
         planned_before(faults, i)) {
       continue;
     }
-    if (fault.call == Fake_call::write && fault.target == fake_console) {
+    if (failing_call(outcome, fault, place) == Fake_call::write_some &&
+        fault.target == fake_console) {
       console_broken = true;
       continue;
     }
@@ -272,7 +298,8 @@ std::string check_faults(const Fault_scenario& scenario,
       return "a harmless fault changed the console";
     return "";
   }
-  std::string stopped = check_stopped(scenario, clean, outcome);
+  std::string stopped = check_stopped(
+      scenario, clean, outcome, met(outcome, faults, Fake_call::truncate_to));
   if (!stopped.empty()) return stopped;
   const std::string message =
       file_at_fault(*scenario.program, end_at(scenario, first->target))
@@ -292,7 +319,7 @@ std::string check_failed_allocation(const Fault_scenario& scenario,
     return "the terminal was not put back as the caller left it";
   }
   if (failing > clean.allocations) return "";  // never reached
-  std::string stopped = check_stopped(scenario, clean, outcome);
+  std::string stopped = check_stopped(scenario, clean, outcome, false);
   if (!stopped.empty()) return stopped;
   // Once the dialogue has begun (the console's first write, after the run
   // read its first line), memory that runs out is a failure of the stream
@@ -302,7 +329,7 @@ std::string check_failed_allocation(const Fault_scenario& scenario,
   // there may be no console to tell.
   std::size_t dialogue_begins = clean.log.size();
   for (std::size_t i = 0; i < clean.log.size(); ++i) {
-    if (clean.log[i].first == Fake_call::write &&
+    if (clean.log[i].first == Fake_call::write_some &&
         clean.log[i].second == fake_console) {
       dialogue_begins = i;
       break;

@@ -21,6 +21,8 @@ struct Fault_scenario {
   bool output_exists = false;
   std::string earlier_output;
   std::size_t most_per_read = static_cast<std::size_t>(-1);
+  // The console's streams are pipes, compared with the data files.
+  bool console_on_pipes = false;
   // The console is a terminal, left by the caller in these modes.
   bool on_a_terminal = false;
   System::Terminal_modes terminal;

@@ -76,9 +76,25 @@ Fault_scenario on_a_terminal(const Program& program, std::string answers) {
   return scenario;
 }
 
-// The scenario files' runs, and the two on a terminal.
+// With the console's streams on pipes, which are compared with the data
+// files by name.
+Fault_scenario on_pipes(const Program& program, std::string answers) {
+  Fault_scenario scenario;
+  scenario.program = &program;
+  scenario.input_data = ann + "\r\n" + bob + "\r\n";
+  scenario.answers = std::move(answers);
+  scenario.console_on_pipes = true;
+  return scenario;
+}
+
+// The scenario files' runs, two with the console on pipes and two on a
+// terminal.
 std::vector<Named_scenario> all_runs() {
   std::vector<Named_scenario> runs = runs_of_the_scenario_files();
+  runs.push_back(
+      {"placement, on pipes", on_pipes(placement_program, "11B\n11C\n")});
+  runs.push_back({"clubroll, on pipes",
+                  on_pipes(clubroll_program, "y\nmember\n01-01-01\nn\n")});
   runs.push_back({"placement, on a terminal",
                   on_a_terminal(placement_program, "11B\n11C\n\x1b[A")});
   runs.push_back(
@@ -92,13 +108,28 @@ const std::vector<Named_scenario>& scenarios() {
   return runs;
 }
 
+// Each kind of call by the name of the system's call it counts.
 const char* call_name(Fake_call call) {
-  static const char* const names[] = {
-      "open",       "lock",           "read",        "write",     "truncate",
-      "sync",       "close",          "stat",        "get_modes", "set_modes",
-      "keep_modes", "put_back_modes", "read_within", "discard"};
-  static_assert(sizeof names / sizeof names[0] ==
-                    static_cast<std::size_t>(Fake_call::discard) + 1,
+  static const char* const names[] = {"open_file",
+                                      "lock_file",
+                                      "read_some",
+                                      "write_some",
+                                      "truncate_to",
+                                      "sync_file",
+                                      "close_file",
+                                      "describe",
+                                      "empty_file",
+                                      "describe_named",
+                                      "wait_until_ready",
+                                      "is_terminal",
+                                      "can_read",
+                                      "terminal_modes",
+                                      "set_terminal_modes",
+                                      "keep_terminal_modes",
+                                      "put_back_terminal_modes",
+                                      "read_within",
+                                      "discard_typed_ahead"};
+  static_assert(sizeof names / sizeof names[0] == fake_call_kinds,
                 "a name for every kind of call");
   return names[static_cast<int>(call)];
 }
@@ -116,12 +147,35 @@ class FaultSweep : public ::testing::Test {
 
 std::map<std::string, std::size_t> FaultSweep::runs_;
 
+// The plans for one call of a run: each way it can fail; and the calls
+// that only a fault makes, failing after it: for a read or a write that
+// finds its descriptor not ready, the wait; for a write that fails, the
+// cut back to the last whole line.
+std::vector<std::vector<Planned_fault>> plans_for(Fake_call call,
+                                                  const std::string& target,
+                                                  std::size_t nth) {
+  std::vector<std::vector<Planned_fault>> plans;
+  for (const Failure_mode& way : failure_modes_of(call)) {
+    plans.push_back({{call, target, nth, way.fault, 1}});
+    if (way.fault == Fake_fault::not_ready) {
+      plans.push_back(
+          {{call, target, nth, way.fault, 1},
+           {Fake_call::wait_until_ready, target, 1, Fake_fault::fails, 0}});
+    }
+    if (call == Fake_call::write_some && !way.harmless) {
+      plans.push_back(
+          {{call, target, nth, way.fault, 1},
+           {Fake_call::truncate_to, target, 1, Fake_fault::fails, 0}});
+    }
+  }
+  return plans;
+}
+
 TEST_F(FaultSweep, EveryCallFailedInEveryWay) {
   std::set<Fake_call> swept;
   for (const Named_scenario& named : scenarios()) {
     const Fault_scenario& scenario = named.scenario;
     const Fault_outcome clean = run_with_faults(scenario, {});
-    for (const auto& counted : clean.calls) swept.insert(counted.first.first);
     ASSERT_EQ(clean.status, 0) << named.what;
     ASSERT_TRUE(clean.paused) << named.what;
     ASSERT_TRUE(clean.terminal_put_back) << named.what;
@@ -129,22 +183,24 @@ TEST_F(FaultSweep, EveryCallFailedInEveryWay) {
       const Fake_call call = counted.first.first;
       const std::string& target = counted.first.second;
       for (std::size_t nth = 1; nth <= counted.second; ++nth) {
-        for (const Failure_mode& way : failure_modes_of(call)) {
-          const std::vector<Planned_fault> faults = {
-              {call, target, nth, way.fault, 1}};
+        for (const std::vector<Planned_fault>& faults :
+             plans_for(call, target, nth)) {
           const Fault_outcome faulted = run_with_faults(scenario, faults);
           ++runs_[scenario.program->name];
+          for (const Planned_fault& fault : faults) swept.insert(fault.call);
           EXPECT_EQ(check_faults(scenario, clean, faulted, faults), "")
               << named.what << ": " << call_name(call) << " " << nth << " of "
-              << target << ", fault " << static_cast<int>(way.fault);
+              << target << ", fault " << static_cast<int>(faults.front().fault)
+              << (faults.size() > 1 ? ", then " : "")
+              << (faults.size() > 1 ? call_name(faults.back().call) : "");
         }
       }
     }
   }
-  // A kind of call that no scenario makes would be swept by none.
-  for (int call = 0; call <= static_cast<int>(Fake_call::discard); ++call) {
+  // A kind of call that no plan fails would be swept by none.
+  for (std::size_t call = 0; call < fake_call_kinds; ++call) {
     EXPECT_EQ(swept.count(static_cast<Fake_call>(call)), 1u)
-        << call_name(static_cast<Fake_call>(call)) << " is never made";
+        << call_name(static_cast<Fake_call>(call)) << " is failed by no plan";
   }
 }
 
