@@ -53,7 +53,7 @@ TEST(AnswerArguments, VersionHelpAndAWrongArgument) {
 TEST(AnswerArguments, AnOutputThatCannotBeWrittenGivesStatus1) {
   Fake_system system;
   system.faults = {
-      {Fake_call::write_some, fake_console, 1, Fake_fault::io_error}};
+      {System_call::write_some, fake_console, 1, Call_fault::io_error}};
   EXPECT_EQ(answer(system, "--version"), 1);
 }
 

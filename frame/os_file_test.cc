@@ -51,17 +51,16 @@ TEST_F(OsFileTest, ShortWritesGoOnFromWhereTheyStopped) {
 // line is taken back.
 TEST_F(OsFileTest, AWriteThatMovesNothingFails) {
   system.faults = {
-      {Fake_call::write_some, "out.dat", 1, Fake_fault::short_write, 0}};
+      {System_call::write_some, "out.dat", 1, Call_fault::short_write, 0}};
   auto file = output_named(system, "out.dat");
   ASSERT_TRUE(file);
   ASSERT_TRUE(file->lock_and_empty().ok());
   const std::string line = "S042Ann Smith           F11B\r\n";
   EXPECT_FALSE(file->write_all(line.data(), line.size()).ok());
   EXPECT_EQ(system.files["out.dat"], "");
-  EXPECT_EQ(
-      system
-          .calls[std::make_pair(Fake_call::write_some, std::string("out.dat"))],
-      1u);
+  EXPECT_EQ(system.calls[std::make_pair(System_call::write_some,
+                                        std::string("out.dat"))],
+            1u);
 }
 
 TEST_F(OsFileTest, TextLinesThroughOneByteWritesArriveWhole) {
@@ -91,7 +90,8 @@ TEST_F(OsFileTest, ALongLineHoldsTheEndingSignalsUntilItIsWhole) {
   out << "ab\n" << std::flush;
   EXPECT_EQ(system.file_writes_held, "hhh-");
   // A write that fails mid-line lets them go too.
-  system.faults = {{Fake_call::write_some, "out.dat", 6, Fake_fault::io_error}};
+  system.faults = {
+      {System_call::write_some, "out.dat", 6, Call_fault::io_error}};
   out << "a long line\n" << std::flush;
   EXPECT_TRUE(out.bad());
   EXPECT_FALSE(system.signals_held);
@@ -100,12 +100,12 @@ TEST_F(OsFileTest, ALongLineHoldsTheEndingSignalsUntilItIsWhole) {
 
 TEST_F(OsFileTest, AReaderIsKeptOutOnlyByALockThatAWriterHolds) {
   system.files["in.dat"] = "a\n";
-  for (Fake_fault fault : {Fake_fault::lock_held, Fake_fault::no_locks}) {
-    system.faults = {{Fake_call::lock_file, "in.dat", 1, fault}};
+  for (Call_fault fault : {Call_fault::lock_held, Call_fault::no_locks}) {
+    system.faults = {{System_call::lock_file, "in.dat", 1, fault}};
     system.calls.clear();
     auto file = input_named(system, "in.dat");
     ASSERT_TRUE(file);
-    EXPECT_EQ(file->lock_for_reading().ok(), fault == Fake_fault::no_locks);
+    EXPECT_EQ(file->lock_for_reading().ok(), fault == Call_fault::no_locks);
   }
 }
 
@@ -181,13 +181,13 @@ TEST_F(OsFileTest, ADataFileKnowsWhatItIsFromItsOpen) {
     EXPECT_TRUE(file->sync().ok());
   }
   EXPECT_EQ(system.synced, "out.dat;");
-  system.faults = {{Fake_call::describe, "out.dat", 1, Fake_fault::fails}};
+  system.faults = {{System_call::describe, "out.dat", 1, Call_fault::fails}};
   system.calls.clear();
   std::unique_ptr<Output_file> undescribed;
   EXPECT_FALSE(Output_file::open(system, "out.dat", undescribed).ok());
   EXPECT_FALSE(undescribed);
   const auto closes =
-      std::make_pair(Fake_call::close_file, std::string("out.dat"));
+      std::make_pair(System_call::close_file, std::string("out.dat"));
   EXPECT_EQ(system.calls[closes], 1u) << "the descriptor is closed again";
   EXPECT_EQ(system.files["out.dat"], "a\r\n");
 }
@@ -197,12 +197,12 @@ TEST_F(OsFileTest, ADataFileKnowsWhatItIsFromItsOpen) {
 // that is refused from a file that is not there.
 TEST_F(OsFileTest, AFailureKeepsItsCause) {
   const struct {
-    Fake_fault fault;
+    Call_fault fault;
     int cause;
-  } writes[] = {{Fake_fault::no_space, ENOSPC}, {Fake_fault::io_error, EIO}};
+  } writes[] = {{Call_fault::no_space, ENOSPC}, {Call_fault::io_error, EIO}};
   for (const auto& c : writes) {
     Fake_system disk;
-    disk.faults = {{Fake_call::write_some, "out.dat", 1, c.fault}};
+    disk.faults = {{System_call::write_some, "out.dat", 1, c.fault}};
     auto file = output_named(disk, "out.dat");
     ASSERT_TRUE(file);
     Text_writer out(*file);

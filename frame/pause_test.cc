@@ -17,7 +17,7 @@ namespace {
 
 using Modes = System::Terminal_modes;
 
-std::size_t calls_of(const Fake_system& system, Fake_call call) {
+std::size_t calls_of(const Fake_system& system, System_call call) {
   auto found = system.calls.find({call, fake_console});
   return found == system.calls.end() ? 0 : found->second;
 }
@@ -54,7 +54,7 @@ TEST(LineMode, EnterEndsAnAnswerOnAnyTerminalAndNothingElseChanges) {
     system.terminal = c.callers;
     {
       Line_mode held(system, 0);
-      EXPECT_EQ(calls_of(system, Fake_call::set_terminal_modes),
+      EXPECT_EQ(calls_of(system, System_call::set_terminal_modes),
                 c.changed ? 1u : 0u)
           << c.what;
       Modes expected = c.callers;
@@ -71,13 +71,13 @@ TEST(LineMode, EnterEndsAnAnswerOnAnyTerminalAndNothingElseChanges) {
 // A terminal whose modes cannot be read, kept or set keeps the caller's,
 // and nothing is left kept; an input that is no terminal is not asked.
 TEST(LineMode, ATerminalThatRefusesItsModesKeepsTheCallers) {
-  for (Fake_call refused :
-       {Fake_call::terminal_modes, Fake_call::keep_terminal_modes,
-        Fake_call::set_terminal_modes}) {
+  for (System_call refused :
+       {System_call::terminal_modes, System_call::keep_terminal_modes,
+        System_call::set_terminal_modes}) {
     Fake_system system;
     system.console_is_terminal = true;
     system.terminal = modes(true, false);
-    system.faults = {{refused, fake_console, 1, Fake_fault::fails}};
+    system.faults = {{refused, fake_console, 1, Call_fault::fails}};
     { Line_mode held(system, 0); }
     EXPECT_TRUE(modes_equal(system.terminal, modes(true, false)));
     EXPECT_FALSE(system.modes_kept);
@@ -146,7 +146,7 @@ TEST(ThePause, OneKeyEndsItAndTheRestOfWhatWasTypedGoes) {
     EXPECT_EQ(paused.left, "") << c.what;
     EXPECT_TRUE(modes_equal(paused.terminal, Modes{})) << c.what;
     EXPECT_FALSE(paused.modes_kept) << c.what;
-    EXPECT_EQ(calls_of(system, Fake_call::discard_typed_ahead), 1u) << c.what;
+    EXPECT_EQ(calls_of(system, System_call::discard_typed_ahead), 1u) << c.what;
   }
 }
 
@@ -163,37 +163,38 @@ TEST(ThePause, EachFailingCallOfTheTerminalStillEndsIt) {
     std::string left;
   } cases[] = {
       {"modes that cannot be read",
-       {Fake_call::terminal_modes, fake_console, 2, Fake_fault::fails},
+       {System_call::terminal_modes, fake_console, 2, Call_fault::fails},
        false,
        true,
        "ab\n"},
       {"modes that cannot be kept",
-       {Fake_call::keep_terminal_modes, fake_console, 1, Fake_fault::fails},
+       {System_call::keep_terminal_modes, fake_console, 1, Call_fault::fails},
        false,
        true,
        "ab\n"},
       {"modes that cannot be set",
-       {Fake_call::set_terminal_modes, fake_console, 1, Fake_fault::fails},
+       {System_call::set_terminal_modes, fake_console, 1, Call_fault::fails},
        false,
        true,
        "ab\n"},
       {"modes that cannot be set back",
-       {Fake_call::put_back_terminal_modes, fake_console, 1, Fake_fault::fails},
+       {System_call::put_back_terminal_modes, fake_console, 1,
+        Call_fault::fails},
        true,
        false,
        ""},
       {"an interrupted wait for the rest",
-       {Fake_call::read_within, fake_console, 1, Fake_fault::interrupted},
+       {System_call::read_within, fake_console, 1, Call_fault::interrupted},
        true,
        true,
        ""},
       {"a wait for the rest that fails",
-       {Fake_call::read_within, fake_console, 1, Fake_fault::io_error},
+       {System_call::read_within, fake_console, 1, Call_fault::io_error},
        true,
        true,
        ""},
       {"what was typed ahead that cannot be thrown away",
-       {Fake_call::discard_typed_ahead, fake_console, 1, Fake_fault::fails},
+       {System_call::discard_typed_ahead, fake_console, 1, Call_fault::fails},
        true,
        true,
        ""},
@@ -216,7 +217,7 @@ TEST(ThePause, EachFailingCallOfTheTerminalStillEndsIt) {
     // read as a line takes its line, "k" in pieces of one byte here.
     if (!c.read_in_single_keys) {
       EXPECT_EQ(paused.left, "ab\ncd\n") << c.what;
-    } else if (c.fault.call != Fake_call::discard_typed_ahead) {
+    } else if (c.fault.call != System_call::discard_typed_ahead) {
       EXPECT_EQ(paused.left, "") << c.what;
     }
   }
@@ -228,8 +229,8 @@ TEST(ThePause, ATerminalThatHungUpEndsIt) {
   Fake_system system = terminal_typing("");
   const Paused paused = pause_after(system, 0);
   EXPECT_EQ(paused.screen, pause_line);
-  EXPECT_EQ(calls_of(system, Fake_call::read_within), 0u);
-  EXPECT_EQ(calls_of(system, Fake_call::discard_typed_ahead), 0u);
+  EXPECT_EQ(calls_of(system, System_call::read_within), 0u);
+  EXPECT_EQ(calls_of(system, System_call::discard_typed_ahead), 0u);
   EXPECT_TRUE(modes_equal(paused.terminal, Modes{}));
 }
 
@@ -248,7 +249,7 @@ TEST(ThePause, AnInputThatEndedGivesNoKeyToWaitFor) {
       console.pause();
       EXPECT_EQ(system.modes_at_read.size(), reads) << typed.size();
     }
-    EXPECT_EQ(calls_of(system, Fake_call::set_terminal_modes), 0u)
+    EXPECT_EQ(calls_of(system, System_call::set_terminal_modes), 0u)
         << typed.size();
     EXPECT_EQ(system.console_output, pause_line);
   }
@@ -261,11 +262,11 @@ TEST(ThePause, AKeyTypedAheadOrAByteOfAPipeEndsIt) {
   Fake_system raw = terminal_typing("11B\nk and more\n");
   raw.terminal = modes(false, false);  // raw, and line mode refused
   raw.faults = {
-      {Fake_call::set_terminal_modes, fake_console, 1, Fake_fault::fails}};
+      {System_call::set_terminal_modes, fake_console, 1, Call_fault::fails}};
   const Paused typed_ahead = pause_after(raw, 1);
   EXPECT_EQ(typed_ahead.screen, pause_line);
-  EXPECT_EQ(calls_of(raw, Fake_call::discard_typed_ahead), 1u);
-  EXPECT_EQ(calls_of(raw, Fake_call::read_within), 0u);
+  EXPECT_EQ(calls_of(raw, System_call::discard_typed_ahead), 1u);
+  EXPECT_EQ(calls_of(raw, System_call::read_within), 0u);
 
   Fake_system pipe;
   pipe.console_input = "11B\nkey";
@@ -273,8 +274,8 @@ TEST(ThePause, AKeyTypedAheadOrAByteOfAPipeEndsIt) {
   const Paused piped = pause_after(pipe, 1);
   EXPECT_EQ(piped.screen, pause_line);
   EXPECT_EQ(piped.left, "");  // the pause's byte came with its read
-  EXPECT_EQ(calls_of(pipe, Fake_call::terminal_modes), 0u);
-  EXPECT_EQ(calls_of(pipe, Fake_call::discard_typed_ahead), 0u);
+  EXPECT_EQ(calls_of(pipe, System_call::terminal_modes), 0u);
+  EXPECT_EQ(calls_of(pipe, System_call::discard_typed_ahead), 0u);
 }
 
 // Where the system pauses its own way (Windows' command interpreter), the

@@ -41,18 +41,18 @@ TEST(RunConsoleProgram, AFailingSyncOrCloseOfTheOutputIsReportedWithoutPause) {
   const Close_case cases[] = {
       {"no fault", {}, 0, pause_line, true},
       {"the output's close",
-       {{Fake_call::close_file, "out.dat", 1, Fake_fault::fails}},
+       {{System_call::close_file, "out.dat", 1, Call_fault::fails}},
        1,
        "error in out.dat",
        false},
       // Nothing of the input is lost.
       {"the input's close",
-       {{Fake_call::close_file, "in.dat", 1, Fake_fault::fails}},
+       {{System_call::close_file, "in.dat", 1, Call_fault::fails}},
        0,
        pause_line,
        true},
       {"the output's sync",
-       {{Fake_call::sync_file, "out.dat", 1, Fake_fault::fails}},
+       {{System_call::sync_file, "out.dat", 1, Call_fault::fails}},
        1,
        "error in out.dat",
        false},
@@ -90,9 +90,9 @@ constexpr Program line_copier = {copier.name, copier.description, copier.input,
 std::string writes_and_syncs(const Fake_system& system) {
   std::string trace;
   for (const auto& call : system.log) {
-    if (call.first == Fake_call::write_some) {
+    if (call.first == System_call::write_some) {
       trace += call.second == "out.dat" ? "w" : "c";
-    } else if (call.first == Fake_call::sync_file) {
+    } else if (call.first == System_call::sync_file) {
       trace += call.second == "out.dat" ? "s" : "?";
     }
   }
@@ -128,11 +128,12 @@ TEST(RunConsoleProgram, BothFilesAreClosedBeforeThePause) {
   std::size_t closed[2] = {0, 0};
   for (std::size_t at = 0; at < system.log.size(); ++at) {
     const auto& [call, target] = system.log[at];
-    if (call == Fake_call::read_some && target == fake_console) {
+    if (call == System_call::read_some && target == fake_console) {
       last_console_read = at;
     }
-    if (call == Fake_call::close_file && target == "in.dat") closed[0] = at + 1;
-    if (call == Fake_call::close_file && target == "out.dat")
+    if (call == System_call::close_file && target == "in.dat")
+      closed[0] = at + 1;
+    if (call == System_call::close_file && target == "out.dat")
       closed[1] = at + 1;
   }
   for (std::size_t close : closed) {
@@ -147,7 +148,7 @@ TEST(RunConsoleProgram, ALineThatCannotBeSyncedFailsTheOutput) {
   Fake_system system;
   system.files["in.dat"] = "one\ntwo\nthree\n";
   system.console_is_terminal = true;
-  system.faults = {{Fake_call::sync_file, "out.dat", 2, Fake_fault::fails}};
+  system.faults = {{System_call::sync_file, "out.dat", 2, Call_fault::fails}};
   EXPECT_EQ(run_console_program(system, line_copier).status, 1);
   EXPECT_EQ(system.console_output,
             "shown one\r\nshown two\r\nerror in out.dat");
@@ -182,7 +183,7 @@ TEST(RunConsoleProgram, FilesThatCannotBeToldApartAreNotTouched) {
     EXPECT_EQ(run_copy(system), 1) << c.what;
     EXPECT_EQ(system.console_output, c.console) << c.what;
     EXPECT_EQ(system.files["out.dat"], "earlier\n") << c.what;
-    EXPECT_EQ(system.calls.count({Fake_call::open_file, "in.dat"}), 0u)
+    EXPECT_EQ(system.calls.count({System_call::open_file, "in.dat"}), 0u)
         << c.what;
     EXPECT_FALSE(ended_at_the_pause(system.console_output)) << c.what;
   }
@@ -196,8 +197,8 @@ TEST(RunConsoleProgram, AConsoleThatCanNeverAnswerOpensNoFile) {
   EXPECT_EQ(run_copy(system), 1);
   EXPECT_EQ(system.console_output, "error in standard input");
   EXPECT_EQ(system.files.count("out.dat"), 0u);
-  EXPECT_EQ(system.calls.count({Fake_call::open_file, "in.dat"}), 0u);
-  EXPECT_EQ(system.calls.count({Fake_call::open_file, "out.dat"}), 0u);
+  EXPECT_EQ(system.calls.count({System_call::open_file, "in.dat"}), 0u);
+  EXPECT_EQ(system.calls.count({System_call::open_file, "out.dat"}), 0u);
   EXPECT_FALSE(ended_at_the_pause(system.console_output));
 }
 
@@ -248,11 +249,11 @@ TEST(RunConsoleProgram, TheLineModeOfTheAnswersEndsBeforeThePause) {
   } cases[] = {
       {"a whole run", {}, true, true},
       {"an input that cannot be opened",
-       {{Fake_call::open_file, "in.dat", 1, Fake_fault::fails}},
+       {{System_call::open_file, "in.dat", 1, Call_fault::fails}},
        false,
        false},
       {"a failing write",
-       {{Fake_call::write_some, "out.dat", 1, Fake_fault::io_error}},
+       {{System_call::write_some, "out.dat", 1, Call_fault::io_error}},
        true,
        false},
   };
@@ -289,11 +290,11 @@ TEST(RunConsoleProgram, TheLineModeOfTheAnswersEndsBeforeThePause) {
 TEST(RunConsoleProgram, AListThatFailsAtTheEndOfItsFirstBlockStopsTheRun) {
   Fake_system system;
   system.files["in.dat"] = "\xff";
-  system.faults = {{Fake_call::describe, "in.dat", 2, Fake_fault::fails},
-                   {Fake_call::open_file, "out.dat", 1, Fake_fault::fails}};
+  system.faults = {{System_call::describe, "in.dat", 2, Call_fault::fails},
+                   {System_call::open_file, "out.dat", 1, Call_fault::fails}};
   EXPECT_EQ(run_copy(system), 1);
   EXPECT_EQ(system.console_output, "error in in.dat");
-  EXPECT_EQ(system.calls.count({Fake_call::open_file, "out.dat"}), 0u);
+  EXPECT_EQ(system.calls.count({System_call::open_file, "out.dat"}), 0u);
 }
 
 }  // namespace

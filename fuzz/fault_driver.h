@@ -67,11 +67,12 @@ inline int fuzz_faults(const std::uint8_t* bytes, std::size_t size,
     const std::string targets[] = {program.input.name, program.output.name,
                                    fake_console};
     for (std::size_t i = 0; i < number % 4; ++i) {
-      const auto call = static_cast<Fake_call>(input.next() % file_call_kinds);
+      const auto call =
+          static_cast<System_call>(input.next() % file_call_kinds);
       const std::string& target = targets[input.next() % 3];
       const std::size_t nth = 1 + input.next() % 12;
       const std::vector<Failure_mode>& ways = failure_modes_of(call);
-      const Fake_fault fault = ways[input.next() % ways.size()].fault;
+      const Call_fault fault = ways[input.next() % ways.size()].fault;
       const std::size_t moved = 1 + input.next() % 8;
       faults.push_back({call, target, nth, fault, moved});
     }

@@ -30,13 +30,13 @@ def ways_of(text, name):
     """The faults of the list `name` of failure_modes_of(), in order."""
     body = re.search(r"std::vector<Failure_mode> %s = \{(.*?)\};" % name, text,
                      re.S).group(1)
-    return re.findall(r"Fake_fault::(\w+)", body)
+    return re.findall(r"Call_fault::(\w+)", body)
 
 
 # The kinds of call and the ways each fails, as the system in memory and the
 # fault oracle list them: the driver takes the first eight kinds, the
 # files' calls, and the ways of failure_modes_of(), in their order.
-CALLS = enumerators(source("testing/fake_system.h"), "Fake_call")[:9]
+CALLS = enumerators(source("testing/fake_system.h"), "System_call")[:9]
 WAYS = {call: ways_of(source("tests/fault_check.cc"), ways)
         for call, ways in (("lock_file", "lock"), ("read_some", "read"),
                            ("write_some", "write"))}

@@ -18,29 +18,6 @@ constexpr std::size_t longest_name = 255;
 // The cause a real system gives a failure that the plan names no cause for.
 constexpr int io_error = EIO;
 
-// What a read or a write does when its planned fault lets nothing move;
-// false when it lets bytes move.
-bool moves_nothing(const Planned_fault* fault, Status& result) {
-  if (!fault || fault->fault == Fake_fault::short_write) return false;
-  switch (fault->fault) {
-    case Fake_fault::interrupted:
-      result = Status::of(Status::Code::interrupted);
-      break;
-    case Fake_fault::not_ready:
-      result = Status::of(Status::Code::not_ready);
-      break;
-    case Fake_fault::hung_up:
-      result = Status::done(0);
-      break;
-    case Fake_fault::no_space:
-      result = Status::failed(ENOSPC);
-      break;
-    default:
-      result = Status::failed(EIO);
-  }
-  return true;
-}
-
 }  // namespace
 
 bool modes_equal(const System::Terminal_modes& one,
@@ -80,7 +57,7 @@ std::string Fake_system::target_of(int fd) {
 }
 
 // Counts the call, and gives the fault planned for it, if any.
-const Planned_fault* Fake_system::fault_for(Fake_call call,
+const Planned_fault* Fake_system::fault_for(System_call call,
                                             const std::string& target) {
   std::size_t nth = ++calls[{call, target}];
   log.emplace_back(call, target);
@@ -92,14 +69,14 @@ const Planned_fault* Fake_system::fault_for(Fake_call call,
   return nullptr;
 }
 
-const Planned_fault* Fake_system::fault_for(Fake_call call, int fd) {
+const Planned_fault* Fake_system::fault_for(System_call call, int fd) {
   return fault_for(call, target_of(fd));
 }
 
 std::size_t Fake_system::moved(std::size_t size,
                                const Planned_fault* fault) const {
   std::size_t most = most_per_write;
-  if (fault && fault->fault == Fake_fault::short_write) {
+  if (fault && fault->fault == Call_fault::short_write) {
     most = std::min(most, fault->bytes);
   }
   return std::min(size, most);
@@ -147,7 +124,7 @@ Status Fake_system::open_file(const char* name, System::Access access, int& fd,
   bool exists = files.count(name) != 0;
   new_entry.clear();
   fd = -1;
-  if (fault_for(Fake_call::open_file, name)) return Status::failed(EACCES);
+  if (fault_for(System_call::open_file, name)) return Status::failed(EACCES);
   if (!exists && access == System::Access::write) new_entry = name;
   if (access == System::Access::read && !exists) return Status::failed(ENOENT);
   if (!exists) files[name];
@@ -159,14 +136,14 @@ Status Fake_system::open_file(const char* name, System::Access access, int& fd,
 // A file open for writing only, or a closed one, gives nothing to read.
 bool Fake_system::is_terminal(int fd) {
   Inside inside(*this);
-  if (fault_for(Fake_call::is_terminal, fd)) return false;
+  if (fault_for(System_call::is_terminal, fd)) return false;
   return fd == 0 && console_is_terminal;
 }
 
 // A file open for writing only, or a closed one, gives nothing to read.
 bool Fake_system::can_read(int fd) {
   Inside inside(*this);
-  if (fault_for(Fake_call::can_read, fd)) return false;
+  if (fault_for(System_call::can_read, fd)) return false;
   if (fd == 0) return !console_cannot_answer;
   Open_file* file = file_of(fd);
   return file && file->access == System::Access::read;
@@ -184,7 +161,7 @@ Status Fake_system::describe(int fd, File_info& info) {
     info.kind = console_on_pipes ? Kind::other : Kind::device;
     return Status::done();
   }
-  if (fault_for(Fake_call::describe, fd)) return Status::failed(io_error);
+  if (fault_for(System_call::describe, fd)) return Status::failed(io_error);
   info = info_of(file->name);
   return Status::done();
 }
@@ -193,7 +170,7 @@ Status Fake_system::describe_named(const char* name, File_info& info) {
   Inside inside(*this);
   info = File_info{};
   if (identity_unknown || names_unknown) return Status::failed(io_error);
-  if (fault_for(Fake_call::describe_named, name)) {
+  if (fault_for(System_call::describe_named, name)) {
     return Status::failed(io_error);
   }
   if (std::strlen(name) > longest_name) return Status::failed(ENAMETOOLONG);
@@ -205,10 +182,10 @@ Status Fake_system::describe_named(const char* name, File_info& info) {
 // system's does; a planned fault stands for one that another run holds.
 Status Fake_system::lock_file(int fd, System::Lock_mode mode) {
   Inside inside(*this);
-  const Planned_fault* fault = fault_for(Fake_call::lock_file, fd);
+  const Planned_fault* fault = fault_for(System_call::lock_file, fd);
   Open_file* file = file_of(fd);
   if (!file) return Status::failed(EBADF);
-  if (fault && fault->fault == Fake_fault::lock_held) {
+  if (fault && fault->fault == Call_fault::lock_held) {
     return Status::of(Status::Code::held);
   }
   if (fault) return Status::of(Status::Code::no_locks, ENOLCK);
@@ -226,7 +203,7 @@ Status Fake_system::lock_file(int fd, System::Lock_mode mode) {
 
 Status Fake_system::empty_file(int fd) {
   Inside inside(*this);
-  if (fault_for(Fake_call::empty_file, fd)) return Status::failed(io_error);
+  if (fault_for(System_call::empty_file, fd)) return Status::failed(io_error);
   files[file_of(fd)->name].clear();
   changed(file_of(fd)->name);
   return Status::done();
@@ -240,7 +217,8 @@ Status Fake_system::read_some(int fd, char* buffer, std::size_t size) {
   if (file && file->access != System::Access::read) {
     return Status::failed(EBADF);
   }
-  if (moves_nothing(fault_for(Fake_call::read_some, fd), result)) return result;
+  if (moves_nothing(fault_for(System_call::read_some, fd), result))
+    return result;
   if (!file) return read_console(buffer, size);
   const std::string& data = files[file->name];
   result.moved = data.copy(buffer, std::min(size, most_per_read),
@@ -252,7 +230,7 @@ Status Fake_system::read_some(int fd, char* buffer, std::size_t size) {
 Status Fake_system::write_some(int fd, const char* data, std::size_t size) {
   Inside inside(*this);
   Status result = Status::done();
-  const Planned_fault* fault = fault_for(Fake_call::write_some, fd);
+  const Planned_fault* fault = fault_for(System_call::write_some, fd);
   if (moves_nothing(fault, result)) return result;
   std::size_t put = moved(size, fault);
   if (fd == 1) {
@@ -279,7 +257,7 @@ Status Fake_system::write_some(int fd, const char* data, std::size_t size) {
 
 Status Fake_system::truncate_to(int fd, long long size) {
   Inside inside(*this);
-  if (fault_for(Fake_call::truncate_to, fd)) return Status::failed(io_error);
+  if (fault_for(System_call::truncate_to, fd)) return Status::failed(io_error);
   Open_file* file = file_of(fd);
   if (!file) return Status::failed(io_error);
   // As on a real system, the offset stays where it was.
@@ -293,14 +271,14 @@ Status Fake_system::sync_file(int fd, const std::string&) {
   Open_file* file = file_of(fd);
   if (!file) return Status::failed(io_error);
   synced += file->name + ";";
-  return Status::done_if(!fault_for(Fake_call::sync_file, fd), io_error);
+  return Status::done_if(!fault_for(System_call::sync_file, fd), io_error);
 }
 
 Status Fake_system::close_file(int fd) {
   Inside inside(*this);
   Open_file* file = file_of(fd);
   if (!file) return Status::failed(io_error);
-  bool fails = fault_for(Fake_call::close_file, fd) != nullptr;
+  bool fails = fault_for(System_call::close_file, fd) != nullptr;
   file->name.clear();
   file->held = Held::nothing;
   return Status::done_if(!fails, io_error);
@@ -335,7 +313,7 @@ Status Fake_system::read_console(char* buffer, std::size_t size) {
 // Keys typed later come now; a terminal with none to come has hung up.
 Status Fake_system::wait_until_ready(int fd, bool) {
   Inside inside(*this);
-  if (fault_for(Fake_call::wait_until_ready, fd)) {
+  if (fault_for(System_call::wait_until_ready, fd)) {
     return Status::failed(io_error);
   }
   if (fd == 0 && console_left().empty()) console_hung_up_ = true;
@@ -347,7 +325,7 @@ Status Fake_system::wait_until_ready(int fd, bool) {
 Status Fake_system::terminal_modes(int fd, Terminal_modes& modes) {
   Inside inside(*this);
   if (fd != 0 || !console_is_terminal) return Status::failed(ENOTTY);
-  if (fault_for(Fake_call::terminal_modes, fd)) return Status::failed(EIO);
+  if (fault_for(System_call::terminal_modes, fd)) return Status::failed(EIO);
   modes = terminal;
   return Status::done();
 }
@@ -355,7 +333,8 @@ Status Fake_system::terminal_modes(int fd, Terminal_modes& modes) {
 Status Fake_system::set_terminal_modes(int fd, const Terminal_modes& modes) {
   Inside inside(*this);
   if (fd != 0 || !console_is_terminal) return Status::failed(ENOTTY);
-  if (fault_for(Fake_call::set_terminal_modes, fd)) return Status::failed(EIO);
+  if (fault_for(System_call::set_terminal_modes, fd))
+    return Status::failed(EIO);
   terminal = modes;
   return Status::done();
 }
@@ -363,7 +342,8 @@ Status Fake_system::set_terminal_modes(int fd, const Terminal_modes& modes) {
 Status Fake_system::keep_terminal_modes(int fd) {
   Inside inside(*this);
   if (fd != 0 || !console_is_terminal) return Status::failed(ENOTTY);
-  if (fault_for(Fake_call::keep_terminal_modes, fd)) return Status::failed(EIO);
+  if (fault_for(System_call::keep_terminal_modes, fd))
+    return Status::failed(EIO);
   kept_ = terminal;
   modes_kept = true;
   return Status::done();
@@ -375,7 +355,7 @@ Status Fake_system::put_back_terminal_modes() {
   Inside inside(*this);
   if (!modes_kept) return Status::done();
   modes_kept = false;
-  if (fault_for(Fake_call::put_back_terminal_modes, 0))
+  if (fault_for(System_call::put_back_terminal_modes, 0))
     return Status::failed(EIO);
   terminal = kept_;
   return Status::done();
@@ -385,7 +365,7 @@ Status Fake_system::read_within(int fd, char* buffer, std::size_t size, int) {
   Inside inside(*this);
   if (fd != 0 || !console_is_terminal) return Status::failed(EBADF);
   Status result = Status::done();
-  if (moves_nothing(fault_for(Fake_call::read_within, fd), result)) {
+  if (moves_nothing(fault_for(System_call::read_within, fd), result)) {
     return result;
   }
   if (console_read_ >= console_input.size()) {
@@ -401,7 +381,8 @@ Status Fake_system::read_within(int fd, char* buffer, std::size_t size, int) {
 Status Fake_system::discard_typed_ahead(int fd) {
   Inside inside(*this);
   if (fd != 0 || !console_is_terminal) return Status::failed(ENOTTY);
-  if (fault_for(Fake_call::discard_typed_ahead, fd)) return Status::failed(EIO);
+  if (fault_for(System_call::discard_typed_ahead, fd))
+    return Status::failed(EIO);
   if (console_read_ < console_input.size()) {
     discarded += console_input.substr(console_read_);
     console_read_ = console_input.size();

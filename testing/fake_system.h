@@ -14,65 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "planned_fault.h"
 #include "system.h"
-
-// The kinds of call that a fault plan counts, named as the system's calls
-// are. The first nine are the files' calls; the rest are the questions of
-// a descriptor, the wait for one that is not ready, and the terminal's
-// calls: its modes read, set, kept and put back, a read that waits a
-// limited time, and typed-ahead input thrown away. Each can be failed.
-enum class Fake_call {
-  open_file,
-  lock_file,
-  read_some,
-  write_some,
-  truncate_to,
-  sync_file,
-  close_file,
-  describe,
-  empty_file,
-  describe_named,
-  wait_until_ready,
-  is_terminal,
-  can_read,
-  terminal_modes,
-  set_terminal_modes,
-  keep_terminal_modes,
-  put_back_terminal_modes,
-  read_within,
-  discard_typed_ahead,
-};
-// How many kinds there are, and how many of them the files' calls.
-inline constexpr std::size_t fake_call_kinds = 19;
-inline constexpr std::size_t file_call_kinds = 9;
-
-// How a planned call fails.
-enum class Fake_fault {
-  fails,        // an open, a description, an emptying, a cut, a sync, a
-                // close, a wait or a call of the terminal that fails; a
-                // question answered no
-  interrupted,  // a read or a write that a signal interrupts
-  not_ready,    // a read or a write on a descriptor made non-blocking
-  short_write,  // a write that moves only `bytes` bytes (0: none, and no
-                // error either, as a driver that accepts nothing)
-  no_space,     // a write on a full disk
-  io_error,     // a read or a write that the device fails
-  hung_up,      // a read of a terminal that hung up: the end, at once
-  lock_held,    // a lock that another run holds
-  no_locks,     // a file system that gives no locks
-};
-
-// What a call's target is called in a plan: a file's name, or this.
-inline constexpr char fake_console[] = "(console)";
-
-// A call meets the first fault planned for it, if any.
-struct Planned_fault {
-  Fake_call call;
-  std::string target;
-  std::size_t nth;  // counted from 1 among the calls of this kind on target
-  Fake_fault fault;
-  std::size_t bytes = 0;  // for a short write
-};
 
 // Whether two terminals' modes are the same in all that the frame sets.
 bool modes_equal(const System::Terminal_modes& one,
@@ -137,8 +80,8 @@ class Fake_system final : public System {
            typed_later;
   }
   // The calls made, by kind and target, and all of them in order.
-  std::map<std::pair<Fake_call, std::string>, std::size_t> calls;
-  std::vector<std::pair<Fake_call, std::string>> log;
+  std::map<std::pair<System_call, std::string>, std::size_t> calls;
+  std::vector<std::pair<System_call, std::string>> log;
 
   // Sets the time of a file's last write, as a program that copies a file
   // with its times does; its change time moves on all the same.
@@ -193,8 +136,8 @@ class Fake_system final : public System {
 
   Open_file* file_of(int fd);
   std::string target_of(int fd);
-  const Planned_fault* fault_for(Fake_call call, const std::string& target);
-  const Planned_fault* fault_for(Fake_call call, int fd);
+  const Planned_fault* fault_for(System_call call, const std::string& target);
+  const Planned_fault* fault_for(System_call call, int fd);
   std::size_t moved(std::size_t size, const Planned_fault* fault) const;
   Status read_console(char* buffer, std::size_t size);
   std::size_t room_at(const std::string& contents, std::size_t offset) const;

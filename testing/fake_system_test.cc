@@ -49,7 +49,8 @@ class Memory_place final : public Contract_place {
   // plan tells the system in memory.
   int input_not_ready() override {
     system_.files["pipe"] = "";
-    system_.faults = {{Fake_call::read_some, "pipe", 1, Fake_fault::not_ready}};
+    system_.faults = {
+        {System_call::read_some, "pipe", 1, Call_fault::not_ready}};
     int fd = -1;
     std::string new_entry;
     system_.open_file("pipe", System::Access::read, fd, new_entry);

@@ -30,11 +30,14 @@ bool untouched(const Fault_scenario& scenario, const std::string& output) {
   return output == (scenario.output_exists ? scenario.earlier_output : "");
 }
 
-// How a run ends whose first failure is of `target`: a data file, or the
-// console.
-Run_end end_at(const Fault_scenario& scenario, const std::string& target) {
+// How a run ends whose first failure is `fault`: of a data file, or of
+// the console. A console whose streams cannot be described might be on
+// the output, which is then not made.
+Run_end end_at(const Fault_scenario& scenario, const Planned_fault& fault) {
+  const std::string& target = fault.target;
   if (target == scenario.program->input.name) return Run_end::input_failed;
   if (target == scenario.program->output.name) return Run_end::output_failed;
+  if (fault.call == System_call::describe) return Run_end::output_failed;
   return Run_end::answers_failed;
 }
 
@@ -68,12 +71,12 @@ bool planned_before(const std::vector<Planned_fault>& faults,
 
 // The call that a fault at `place` of the log fails: its own, or, for a
 // failing wait, the read or the write on its target that waited.
-Fake_call failing_call(const Fault_outcome& outcome, const Planned_fault& fault,
-                       std::size_t place) {
-  if (fault.call != Fake_call::wait_until_ready) return fault.call;
+System_call failing_call(const Fault_outcome& outcome,
+                         const Planned_fault& fault, std::size_t place) {
+  if (fault.call != System_call::wait_until_ready) return fault.call;
   for (std::size_t i = place; i-- > 0;) {
-    const Fake_call call = outcome.log[i].first;
-    if ((call == Fake_call::read_some || call == Fake_call::write_some) &&
+    const System_call call = outcome.log[i].first;
+    if ((call == System_call::read_some || call == System_call::write_some) &&
         outcome.log[i].second == fault.target) {
       return call;
     }
@@ -86,7 +89,7 @@ Fake_call failing_call(const Fault_outcome& outcome, const Planned_fault& fault,
 std::size_t output_closed_at(const Fault_scenario& scenario,
                              const Fault_outcome& outcome) {
   for (std::size_t i = 0; i < outcome.log.size(); ++i) {
-    if (outcome.log[i].first == Fake_call::close_file &&
+    if (outcome.log[i].first == System_call::close_file &&
         outcome.log[i].second == scenario.program->output.name) {
       return i;
     }
@@ -97,15 +100,17 @@ std::size_t output_closed_at(const Fault_scenario& scenario,
 // A fault met at `place` of the run's calls that changes nothing it tells.
 bool harmless(const Fault_scenario& scenario, const Fault_outcome& outcome,
               const Planned_fault& fault, std::size_t place) {
-  if (fault.call == Fake_call::close_file &&
+  if (fault.call == System_call::close_file &&
       fault.target == scenario.program->input.name) {
     return true;  // the input was all read: nothing is lost
   }
+  // Standard error is looked at only when standard output is a data file.
+  if (fault.target == standard_error) return true;
   // The files are right and closed: a key that cannot be read ends the
   // pause as one that was. (A prompt that cannot be shown is a console
   // that failed, as anywhere.)
   const std::size_t closed = output_closed_at(scenario, outcome);
-  if (failing_call(outcome, fault, place) != Fake_call::write_some &&
+  if (failing_call(outcome, fault, place) != System_call::write_some &&
       closed != std::string::npos && place > closed) {
     return true;
   }
@@ -117,7 +122,7 @@ bool harmless(const Fault_scenario& scenario, const Fault_outcome& outcome,
 
 // Whether the run met a fault planned for a call of this kind.
 bool met(const Fault_outcome& outcome, const std::vector<Planned_fault>& faults,
-         Fake_call call) {
+         System_call call) {
   for (const Planned_fault& fault : faults) {
     if (fault.call == call &&
         place_in_log(outcome, fault) != std::string::npos) {
@@ -130,8 +135,8 @@ bool met(const Fault_outcome& outcome, const std::vector<Planned_fault>& faults,
 // The frame keeps the cause of the failure that ended the run: a full disk
 // is told apart from an I/O error.
 std::string check_cause(const Planned_fault& first, const Status& cause) {
-  const int expected = first.fault == Fake_fault::no_space   ? ENOSPC
-                       : first.fault == Fake_fault::io_error ? EIO
+  const int expected = first.fault == Call_fault::no_space   ? ENOSPC
+                       : first.fault == Call_fault::io_error ? EIO
                                                              : 0;
   if (expected == 0 || (!cause.ok() && cause.error == expected)) return "";
   return "the run ended with cause " + std::to_string(cause.error) + ", not " +
@@ -160,45 +165,45 @@ std::string check_stopped(const Fault_scenario& scenario,
 
 }  // namespace
 
-const std::vector<Failure_mode>& failure_modes_of(Fake_call call) {
-  static const std::vector<Failure_mode> fails = {{Fake_fault::fails, false}};
+const std::vector<Failure_mode>& failure_modes_of(System_call call) {
+  static const std::vector<Failure_mode> fails = {{Call_fault::fails, false}};
   // A terminal whose modes cannot be had, set or put back, and a wait for
   // the rest of a key that fails or ends, change nothing but the modes.
-  static const std::vector<Failure_mode> terminal = {{Fake_fault::fails, true}};
+  static const std::vector<Failure_mode> terminal = {{Call_fault::fails, true}};
   static const std::vector<Failure_mode> wait = {
-      {Fake_fault::interrupted, true},
-      {Fake_fault::io_error, true},
-      {Fake_fault::hung_up, true}};
-  static const std::vector<Failure_mode> lock = {{Fake_fault::lock_held, false},
-                                                 {Fake_fault::no_locks, true}};
+      {Call_fault::interrupted, true},
+      {Call_fault::io_error, true},
+      {Call_fault::hung_up, true}};
+  static const std::vector<Failure_mode> lock = {{Call_fault::lock_held, false},
+                                                 {Call_fault::no_locks, true}};
   static const std::vector<Failure_mode> read = {
-      {Fake_fault::interrupted, true},
-      {Fake_fault::not_ready, true},
-      {Fake_fault::io_error, false}};
+      {Call_fault::interrupted, true},
+      {Call_fault::not_ready, true},
+      {Call_fault::io_error, false}};
   static const std::vector<Failure_mode> write = {
-      {Fake_fault::interrupted, true},
-      {Fake_fault::not_ready, true},
-      {Fake_fault::short_write, true},
-      {Fake_fault::no_space, false},
-      {Fake_fault::io_error, false}};
+      {Call_fault::interrupted, true},
+      {Call_fault::not_ready, true},
+      {Call_fault::short_write, true},
+      {Call_fault::no_space, false},
+      {Call_fault::io_error, false}};
   // A console taken for no terminal is only read as a pipe would be.
-  static const std::vector<Failure_mode> question = {{Fake_fault::fails, true}};
+  static const std::vector<Failure_mode> question = {{Call_fault::fails, true}};
   switch (call) {
-    case Fake_call::is_terminal:
+    case System_call::is_terminal:
       return question;
-    case Fake_call::terminal_modes:
-    case Fake_call::set_terminal_modes:
-    case Fake_call::keep_terminal_modes:
-    case Fake_call::put_back_terminal_modes:
-    case Fake_call::discard_typed_ahead:
+    case System_call::terminal_modes:
+    case System_call::set_terminal_modes:
+    case System_call::keep_terminal_modes:
+    case System_call::put_back_terminal_modes:
+    case System_call::discard_typed_ahead:
       return terminal;
-    case Fake_call::read_within:
+    case System_call::read_within:
       return wait;
-    case Fake_call::lock_file:
+    case System_call::lock_file:
       return lock;
-    case Fake_call::read_some:
+    case System_call::read_some:
       return read;
-    case Fake_call::write_some:
+    case System_call::write_some:
       return write;
     default:
       return fails;
@@ -259,7 +264,7 @@ std::string check_faults(const Fault_scenario& scenario,
                          const std::vector<Planned_fault>& faults) {
   if (outcome.input != scenario.input_data) return "the input file changed";
   if (!outcome.terminal_put_back &&
-      !met(outcome, faults, Fake_call::put_back_terminal_modes)) {
+      !met(outcome, faults, System_call::put_back_terminal_modes)) {
     return "the terminal was not put back as the caller left it";
   }
   // The first fault that the run met and did not bear decides the end.
@@ -274,7 +279,7 @@ std::string check_faults(const Fault_scenario& scenario,
         planned_before(faults, i)) {
       continue;
     }
-    if (failing_call(outcome, fault, place) == Fake_call::write_some &&
+    if (failing_call(outcome, fault, place) == System_call::write_some &&
         fault.target == fake_console) {
       console_broken = true;
       continue;
@@ -299,11 +304,10 @@ std::string check_faults(const Fault_scenario& scenario,
     return "";
   }
   std::string stopped = check_stopped(
-      scenario, clean, outcome, met(outcome, faults, Fake_call::truncate_to));
+      scenario, clean, outcome, met(outcome, faults, System_call::truncate_to));
   if (!stopped.empty()) return stopped;
   const std::string message =
-      file_at_fault(*scenario.program, end_at(scenario, first->target))
-          ->message;
+      file_at_fault(*scenario.program, end_at(scenario, *first))->message;
   if (!console_broken && !ends_with(outcome.console, message)) {
     return "the console does not end with " + message + ": " + outcome.console;
   }
@@ -329,7 +333,7 @@ std::string check_failed_allocation(const Fault_scenario& scenario,
   // there may be no console to tell.
   std::size_t dialogue_begins = clean.log.size();
   for (std::size_t i = 0; i < clean.log.size(); ++i) {
-    if (clean.log[i].first == Fake_call::write_some &&
+    if (clean.log[i].first == System_call::write_some &&
         clean.log[i].second == fake_console) {
       dialogue_begins = i;
       break;
@@ -347,4 +351,86 @@ std::string check_failed_allocation(const Fault_scenario& scenario,
     return "";
   }
   return "memory that ran out was told as: " + outcome.console;
+}
+
+// Each kind of call by the name of the system's call it counts.
+const char* call_name(System_call call) {
+  static const char* const names[] = {"open_file",
+                                      "lock_file",
+                                      "read_some",
+                                      "write_some",
+                                      "truncate_to",
+                                      "sync_file",
+                                      "close_file",
+                                      "describe",
+                                      "empty_file",
+                                      "describe_named",
+                                      "wait_until_ready",
+                                      "is_terminal",
+                                      "can_read",
+                                      "terminal_modes",
+                                      "set_terminal_modes",
+                                      "keep_terminal_modes",
+                                      "put_back_terminal_modes",
+                                      "read_within",
+                                      "discard_typed_ahead"};
+  static_assert(sizeof names / sizeof names[0] == system_call_kinds,
+                "a name for every kind of call");
+  return names[static_cast<int>(call)];
+}
+
+// The plans for one call of a run: each way it can fail; and the calls
+// that only a fault makes, failing after it: for a read or a write that
+// finds its descriptor not ready, the wait; for a write that fails, the
+// cut back to the last whole line.
+std::vector<std::vector<Planned_fault>> plans_for(System_call call,
+                                                  const std::string& target,
+                                                  std::size_t nth) {
+  std::vector<std::vector<Planned_fault>> plans;
+  for (const Failure_mode& way : failure_modes_of(call)) {
+    plans.push_back({{call, target, nth, way.fault, 1}});
+    if (way.fault == Call_fault::not_ready) {
+      plans.push_back(
+          {{call, target, nth, way.fault, 1},
+           {System_call::wait_until_ready, target, 1, Call_fault::fails, 0}});
+    }
+    if (call == System_call::write_some && !way.harmless) {
+      plans.push_back(
+          {{call, target, nth, way.fault, 1},
+           {System_call::truncate_to, target, 1, Call_fault::fails, 0}});
+    }
+  }
+  return plans;
+}
+
+std::vector<std::string> sweep_calls(const Fault_scenario& scenario,
+                                     const Fault_outcome& clean,
+                                     Fault_runner run,
+                                     std::set<System_call>& swept,
+                                     std::size_t& runs) {
+  std::vector<std::string> faults_not_borne;
+  for (const auto& counted : clean.calls) {
+    const System_call call = counted.first.first;
+    const std::string& target = counted.first.second;
+    for (std::size_t nth = 1; nth <= counted.second; ++nth) {
+      for (const std::vector<Planned_fault>& faults :
+           plans_for(call, target, nth)) {
+        const Fault_outcome faulted = run(scenario, faults);
+        ++runs;
+        for (const Planned_fault& fault : faults) swept.insert(fault.call);
+        const std::string wrong =
+            check_faults(scenario, clean, faulted, faults);
+        if (wrong.empty()) continue;
+        std::string plan =
+            std::string(call_name(call)) + " " + std::to_string(nth) + " of " +
+            target + ", fault " +
+            std::to_string(static_cast<int>(faults.front().fault));
+        if (faults.size() > 1) {
+          plan += std::string(", then ") + call_name(faults.back().call);
+        }
+        faults_not_borne.push_back(plan + ": " + wrong);
+      }
+    }
+  }
+  return faults_not_borne;
 }

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -39,8 +40,8 @@ struct Fault_outcome {
   Status cause;
   // The terminal is in the caller's modes again, and none are kept.
   bool terminal_put_back = true;
-  std::map<std::pair<Fake_call, std::string>, std::size_t> calls;
-  std::vector<std::pair<Fake_call, std::string>> log;
+  std::map<std::pair<System_call, std::string>, std::size_t> calls;
+  std::vector<std::pair<System_call, std::string>> log;
   std::size_t allocations = 0;
   // For each allocation, how many system calls came before it.
   std::vector<std::size_t> calls_before_allocation;
@@ -48,12 +49,37 @@ struct Fault_outcome {
 
 // A way for a kind of call to fail, and whether a run bears it unchanged.
 struct Failure_mode {
-  Fake_fault fault;
+  Call_fault fault;
   bool harmless;
 };
 
 // The ways that fit a kind of call.
-const std::vector<Failure_mode>& failure_modes_of(Fake_call call);
+const std::vector<Failure_mode>& failure_modes_of(System_call call);
+
+// The name of the system's call that a kind of call counts.
+const char* call_name(System_call call);
+
+// The plans for the nth call of a kind on a target: each way it can fail;
+// and the calls that only a fault makes, failing after it: for a read or a
+// write that finds its descriptor not ready, the wait; for a write that
+// fails, the cut back to the last whole line.
+std::vector<std::vector<Planned_fault>> plans_for(System_call call,
+                                                  const std::string& target,
+                                                  std::size_t nth);
+
+// A run of a scenario with planned faults, on some system.
+using Fault_runner = Fault_outcome (*)(
+    const Fault_scenario& scenario, const std::vector<Planned_fault>& faults);
+
+// Fails every call that the clean run made, in every way of plans_for(),
+// each run by `run` and checked by check_faults(); returns what did not
+// hold, a line for each run, adds the kinds of call failed to `swept` and
+// counts the runs in `runs`.
+std::vector<std::string> sweep_calls(const Fault_scenario& scenario,
+                                     const Fault_outcome& clean,
+                                     Fault_runner run,
+                                     std::set<System_call>& swept,
+                                     std::size_t& runs);
 
 // Runs the scenario with `faults`, and with allocation number
 // `failing_allocation` failing (0: none), and every later one too when

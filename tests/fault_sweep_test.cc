@@ -108,30 +108,9 @@ const std::vector<Named_scenario>& scenarios() {
   return runs;
 }
 
-// Each kind of call by the name of the system's call it counts.
-const char* call_name(Fake_call call) {
-  static const char* const names[] = {"open_file",
-                                      "lock_file",
-                                      "read_some",
-                                      "write_some",
-                                      "truncate_to",
-                                      "sync_file",
-                                      "close_file",
-                                      "describe",
-                                      "empty_file",
-                                      "describe_named",
-                                      "wait_until_ready",
-                                      "is_terminal",
-                                      "can_read",
-                                      "terminal_modes",
-                                      "set_terminal_modes",
-                                      "keep_terminal_modes",
-                                      "put_back_terminal_modes",
-                                      "read_within",
-                                      "discard_typed_ahead"};
-  static_assert(sizeof names / sizeof names[0] == fake_call_kinds,
-                "a name for every kind of call");
-  return names[static_cast<int>(call)];
+Fault_outcome run_in_memory(const Fault_scenario& scenario,
+                            const std::vector<Planned_fault>& faults) {
+  return run_with_faults(scenario, faults);
 }
 
 class FaultSweep : public ::testing::Test {
@@ -147,60 +126,24 @@ class FaultSweep : public ::testing::Test {
 
 std::map<std::string, std::size_t> FaultSweep::runs_;
 
-// The plans for one call of a run: each way it can fail; and the calls
-// that only a fault makes, failing after it: for a read or a write that
-// finds its descriptor not ready, the wait; for a write that fails, the
-// cut back to the last whole line.
-std::vector<std::vector<Planned_fault>> plans_for(Fake_call call,
-                                                  const std::string& target,
-                                                  std::size_t nth) {
-  std::vector<std::vector<Planned_fault>> plans;
-  for (const Failure_mode& way : failure_modes_of(call)) {
-    plans.push_back({{call, target, nth, way.fault, 1}});
-    if (way.fault == Fake_fault::not_ready) {
-      plans.push_back(
-          {{call, target, nth, way.fault, 1},
-           {Fake_call::wait_until_ready, target, 1, Fake_fault::fails, 0}});
-    }
-    if (call == Fake_call::write_some && !way.harmless) {
-      plans.push_back(
-          {{call, target, nth, way.fault, 1},
-           {Fake_call::truncate_to, target, 1, Fake_fault::fails, 0}});
-    }
-  }
-  return plans;
-}
-
 TEST_F(FaultSweep, EveryCallFailedInEveryWay) {
-  std::set<Fake_call> swept;
+  std::set<System_call> swept;
   for (const Named_scenario& named : scenarios()) {
     const Fault_scenario& scenario = named.scenario;
     const Fault_outcome clean = run_with_faults(scenario, {});
     ASSERT_EQ(clean.status, 0) << named.what;
     ASSERT_TRUE(clean.paused) << named.what;
     ASSERT_TRUE(clean.terminal_put_back) << named.what;
-    for (const auto& counted : clean.calls) {
-      const Fake_call call = counted.first.first;
-      const std::string& target = counted.first.second;
-      for (std::size_t nth = 1; nth <= counted.second; ++nth) {
-        for (const std::vector<Planned_fault>& faults :
-             plans_for(call, target, nth)) {
-          const Fault_outcome faulted = run_with_faults(scenario, faults);
-          ++runs_[scenario.program->name];
-          for (const Planned_fault& fault : faults) swept.insert(fault.call);
-          EXPECT_EQ(check_faults(scenario, clean, faulted, faults), "")
-              << named.what << ": " << call_name(call) << " " << nth << " of "
-              << target << ", fault " << static_cast<int>(faults.front().fault)
-              << (faults.size() > 1 ? ", then " : "")
-              << (faults.size() > 1 ? call_name(faults.back().call) : "");
-        }
-      }
+    for (const std::string& fault :
+         sweep_calls(scenario, clean, run_in_memory, swept,
+                     runs_[scenario.program->name])) {
+      ADD_FAILURE() << named.what << ": " << fault;
     }
   }
   // A kind of call that no plan fails would be swept by none.
-  for (std::size_t call = 0; call < fake_call_kinds; ++call) {
-    EXPECT_EQ(swept.count(static_cast<Fake_call>(call)), 1u)
-        << call_name(static_cast<Fake_call>(call)) << " is failed by no plan";
+  for (std::size_t call = 0; call < system_call_kinds; ++call) {
+    EXPECT_EQ(swept.count(static_cast<System_call>(call)), 1u)
+        << call_name(static_cast<System_call>(call)) << " is failed by no plan";
   }
 }
 

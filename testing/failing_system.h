@@ -1,0 +1,62 @@
+// A system over another, real or in memory, that fails the calls a plan
+// names, in the ways it names, and hands every other call on as it stands:
+// so that a sweep of faults meets the real system's answers everywhere
+// else. Its plan and its log are those of the system in memory: a call's
+// target is the name that a descriptor was opened by, or the console for
+// the standard streams.
+#ifndef TESTING_FAILING_SYSTEM_H_
+#define TESTING_FAILING_SYSTEM_H_
+
+#include <cstddef>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "planned_fault.h"
+#include "system_wrapper.h"
+
+class Failing_system final : public System_wrapper {
+ public:
+  Failing_system(System& target, std::vector<Planned_fault> faults)
+      : System_wrapper(target), faults_(std::move(faults)) {}
+
+  // The calls made, by kind and target, and all of them in order.
+  std::map<std::pair<System_call, std::string>, std::size_t> calls;
+  std::vector<std::pair<System_call, std::string>> log;
+
+  Status open_file(const char* name, Access access, int& fd,
+                   std::string& new_entry) override;
+  bool is_terminal(int fd) override;
+  bool can_read(int fd) override;
+  Status describe(int fd, File_info& info) override;
+  Status describe_named(const char* name, File_info& info) override;
+  Status lock_file(int fd, Lock_mode mode) override;
+  Status empty_file(int fd) override;
+  Status read_some(int fd, char* buffer, std::size_t size) override;
+  Status write_some(int fd, const char* data, std::size_t size) override;
+  Status wait_until_ready(int fd, bool for_writing) override;
+  Status truncate_to(int fd, long long size) override;
+  Status sync_file(int fd, const std::string& new_entry) override;
+  Status close_file(int fd) override;
+  Status terminal_modes(int fd, Terminal_modes& modes) override;
+  Status set_terminal_modes(int fd, const Terminal_modes& modes) override;
+  Status keep_terminal_modes(int fd) override;
+  Status put_back_terminal_modes() override;
+  Status read_within(int fd, char* buffer, std::size_t size,
+                     int milliseconds) override;
+  Status discard_typed_ahead(int fd) override;
+
+ private:
+  std::string target_of(int fd) const;
+  // Counts the call, and gives the fault planned for it, if any.
+  const Planned_fault* fault_for(System_call call, const std::string& target);
+  const Planned_fault* fault_for(System_call call, int fd) {
+    return fault_for(call, target_of(fd));
+  }
+
+  std::vector<Planned_fault> faults_;
+  std::map<int, std::string> names_;  // of the descriptors opened here
+};
+
+#endif  // TESTING_FAILING_SYSTEM_H_

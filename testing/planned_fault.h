@@ -1,0 +1,97 @@
+// A plan of faults for the calls of a system: the n-th call of a kind on a
+// target fails in a chosen way. The system in memory follows one, and so
+// does the wrapper that fails chosen calls of a real system.
+#ifndef TESTING_PLANNED_FAULT_H_
+#define TESTING_PLANNED_FAULT_H_
+
+#include <cerrno>
+#include <cstddef>
+#include <string>
+
+#include "status.h"
+
+// The kinds of call that a fault plan counts, named as the system's calls
+// are. The first nine are the files' calls; the rest are the questions of
+// a descriptor, the wait for one that is not ready, and the terminal's
+// calls: its modes read, set, kept and put back, a read that waits a
+// limited time, and typed-ahead input thrown away. Each can be failed.
+enum class System_call {
+  open_file,
+  lock_file,
+  read_some,
+  write_some,
+  truncate_to,
+  sync_file,
+  close_file,
+  describe,
+  empty_file,
+  describe_named,
+  wait_until_ready,
+  is_terminal,
+  can_read,
+  terminal_modes,
+  set_terminal_modes,
+  keep_terminal_modes,
+  put_back_terminal_modes,
+  read_within,
+  discard_typed_ahead,
+};
+// How many kinds there are, and how many of them the files' calls.
+inline constexpr std::size_t system_call_kinds = 19;
+inline constexpr std::size_t file_call_kinds = 9;
+
+// How a planned call fails.
+enum class Call_fault {
+  fails,        // an open, a description, an emptying, a cut, a sync, a
+                // close, a wait or a call of the terminal that fails; a
+                // question answered no
+  interrupted,  // a read or a write that a signal interrupts
+  not_ready,    // a read or a write on a descriptor made non-blocking
+  short_write,  // a write that moves only `bytes` bytes (0: none, and no
+                // error either, as a driver that accepts nothing)
+  no_space,     // a write on a full disk
+  io_error,     // a read or a write that the device fails
+  hung_up,      // a read of a terminal that hung up: the end, at once
+  lock_held,    // a lock that another run holds
+  no_locks,     // a file system that gives no locks
+};
+
+// What a call's target is called in a plan: a file's name, or this.
+inline constexpr char fake_console[] = "(console)";
+// What standard error is called where it is told apart from the console:
+// in a description, which decides whether a message may go there.
+inline constexpr char standard_error[] = "(standard error)";
+
+// A call meets the first fault planned for it, if any.
+struct Planned_fault {
+  System_call call;
+  std::string target;
+  std::size_t nth;  // counted from 1 among the calls of this kind on target
+  Call_fault fault;
+  std::size_t bytes = 0;  // for a short write
+};
+
+// What a read or a write does when its planned fault lets nothing move;
+// false when it lets bytes move (none planned, or a short write).
+inline bool moves_nothing(const Planned_fault* fault, Status& result) {
+  if (!fault || fault->fault == Call_fault::short_write) return false;
+  switch (fault->fault) {
+    case Call_fault::interrupted:
+      result = Status::of(Status::Code::interrupted);
+      break;
+    case Call_fault::not_ready:
+      result = Status::of(Status::Code::not_ready);
+      break;
+    case Call_fault::hung_up:
+      result = Status::done(0);
+      break;
+    case Call_fault::no_space:
+      result = Status::failed(ENOSPC);
+      break;
+    default:
+      result = Status::failed(EIO);
+  }
+  return true;
+}
+
+#endif  // TESTING_PLANNED_FAULT_H_

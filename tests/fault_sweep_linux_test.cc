@@ -1,0 +1,172 @@
+// The sweep of faults over the real Linux system, in this process: each
+// run plays a whole program in a scratch folder of its own, with its
+// standard streams on files there, and every call that a run without a
+// fault made is failed in turn by a wrapper over the real system, which
+// hands every other call on. The real answers (a real lock, a real cut
+// back, a real sync) then meet every path that a failure takes, and the
+// same oracle as in memory checks what each run left.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "clubroll_program.h"
+#include "failing_system.h"
+#include "fault_check.h"
+#include "placement_program.h"
+#include "program_frame.h"
+#include "sample_students.h"
+#include "screen.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void lay(const fs::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string contents_of(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+// The standard streams of this process on files, for as long as it lasts:
+// the answers as input, the screen as output and as standard error apart.
+class Streams_on_files {
+ public:
+  Streams_on_files(const fs::path& answers, const fs::path& screen,
+                   const fs::path& aside) {
+    for (int fd = 0; fd < 3; ++fd) kept_[fd] = ::dup(fd);
+    put(0, ::open(answers.c_str(), O_RDONLY));
+    put(1, ::open(screen.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644));
+    put(2, ::open(aside.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644));
+  }
+  ~Streams_on_files() {
+    for (int fd = 0; fd < 3; ++fd) put(fd, kept_[fd]);
+  }
+
+ private:
+  static void put(int fd, int file) {
+    ::dup2(file, fd);
+    ::close(file);
+  }
+  int kept_[3];
+};
+
+// A scratch folder under TMPDIR, the current one while the run lasts.
+class Scratch_folder {
+ public:
+  Scratch_folder() : was_(fs::current_path()) {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern =
+        std::string(tmp && *tmp ? tmp : "/tmp") + "/fault-sweep-XXXXXX";
+    EXPECT_NE(::mkdtemp(pattern.data()), nullptr);
+    path_ = pattern;
+    fs::current_path(path_);
+  }
+  ~Scratch_folder() {
+    fs::current_path(was_);
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+  }
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path was_;
+  fs::path path_;
+};
+
+Fault_outcome run_on_linux(const Fault_scenario& scenario,
+                           const std::vector<Planned_fault>& faults) {
+  Scratch_folder folder;
+  const Program& program = *scenario.program;
+  lay(program.input.name, scenario.input_data);
+  if (scenario.output_exists) {
+    lay(program.output.name, scenario.earlier_output);
+  }
+  lay("answers", scenario.answers);
+  Failing_system system(this_system(), faults);
+  Program_end end;
+  {
+    Streams_on_files streams("answers", "screen", "aside");
+    end = run_console_program(system, program);
+  }
+  Fault_outcome outcome;
+  outcome.status = end.status;
+  outcome.cause = end.cause;
+  outcome.input = contents_of(program.input.name);
+  if (fs::exists(program.output.name)) {
+    outcome.output = contents_of(program.output.name);
+  }
+  outcome.console = contents_of("screen");
+  outcome.paused = ended_at_the_pause(outcome.console);
+  outcome.calls = system.calls;
+  outcome.log = system.log;
+  return outcome;
+}
+
+Fault_scenario scenario_of(const Program& program, std::string answers,
+                           bool output_exists) {
+  Fault_scenario scenario;
+  scenario.program = &program;
+  scenario.input_data =
+      sample_students::ann + "\r\n" + sample_students::bob + "\r\n";
+  scenario.answers = std::move(answers);
+  scenario.output_exists = output_exists;
+  scenario.earlier_output = "earlier\r\n";
+  return scenario;
+}
+
+TEST(FaultSweepOnLinux, EveryCallFailedInEveryWay) {
+  const struct {
+    const char* what;
+    Fault_scenario scenario;
+  } runs[] = {
+      {"placement", scenario_of(placement_program, "11B\n11C\n", false)},
+      {"placement over an output that exists",
+       scenario_of(placement_program, "11B\n11C\n", true)},
+      {"clubroll",
+       scenario_of(clubroll_program, "y\nmember\n01-01-01\nn\n",
+                   false)},
+      // A member's line longer than the output's buffer goes out in
+      // several writes: a failure after the first is cut back for real.
+      {"clubroll with a line longer than a buffer",
+       scenario_of(clubroll_program,
+                   "y\n" + std::string(70000, 'm') + "\n01-01-01\nn\n",
+                   false)},
+  };
+  std::set<System_call> swept;
+  std::size_t count = 0;
+  for (const auto& run : runs) {
+    const Fault_outcome clean = run_on_linux(run.scenario, {});
+    ASSERT_EQ(clean.status, 0) << run.what << ": " << clean.console;
+    ASSERT_TRUE(clean.paused) << run.what << ": " << clean.console;
+    for (const std::string& fault :
+         sweep_calls(run.scenario, clean, run_on_linux, swept, count)) {
+      ADD_FAILURE() << run.what << ": " << fault;
+    }
+  }
+  std::printf("fault sweep on Linux: %zu runs\n", count);
+  // Every call of the files and of a console on files is failed by some
+  // plan; the terminal's calls need a terminal, which the sweep in memory
+  // gives.
+  for (System_call call :
+       {System_call::open_file, System_call::lock_file, System_call::read_some,
+        System_call::write_some, System_call::empty_file,
+        System_call::truncate_to, System_call::sync_file,
+        System_call::close_file, System_call::describe,
+        System_call::describe_named, System_call::wait_until_ready,
+        System_call::is_terminal, System_call::can_read}) {
+    EXPECT_EQ(swept.count(call), 1u) << call_name(call) << " is failed by no plan";
+  }
+}
+
+}  // namespace
