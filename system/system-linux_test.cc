@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -37,6 +38,7 @@ class Linux_place final : public Contract_place {
     std::filesystem::current_path(folder_);
   }
   ~Linux_place() override {
+    if (alarm_set_) ::sigaction(SIGALRM, &was_alarm_, nullptr);
     for (int fd : descriptors_) ::close(fd);
     std::filesystem::current_path(was_);
     std::filesystem::remove_all(folder_);
@@ -84,6 +86,22 @@ class Linux_place final : public Contract_place {
               static_cast<ssize_t>(bytes.size()));
   }
 
+  // An empty pipe, and a timer whose signal's handler does not make the
+  // read again.
+  int input_interrupted() override {
+    int ends[2];
+    EXPECT_EQ(::pipe(ends), 0);
+    keep(ends[1]);
+    struct sigaction noted {};
+    noted.sa_handler = [](int) {};
+    ::sigaction(SIGALRM, &noted, &was_alarm_);
+    itimerval soon{};
+    soon.it_value.tv_usec = 50000;
+    ::setitimer(ITIMER_REAL, &soon, nullptr);
+    alarm_set_ = true;
+    return keep(ends[0]);
+  }
+
   // An interrupt stands for them all.
   bool ending_signals_held() override {
     sigset_t held;
@@ -110,6 +128,8 @@ class Linux_place final : public Contract_place {
   std::vector<int> descriptors_;
   int master_ = -1;
   int writer_ = -1;
+  bool alarm_set_ = false;
+  struct sigaction was_alarm_ {};
 };
 
 std::unique_ptr<Contract_place> linux_place() {

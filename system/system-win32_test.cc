@@ -52,6 +52,10 @@ class Windows_place final : public Contract_place {
       case Contract_need::held_signals:
         return "Ctrl+C held is only noted by the handler, which nothing "
                "outside it can ask";
+      case Contract_need::interrupted_read:
+        return "the runtime's reads are never interrupted";
+      case Contract_need::own_pause:
+        return "the system's own pause waits for a key of a console";
       case Contract_need::folders:
       case Contract_need::gone_reader:
         break;
@@ -78,6 +82,7 @@ class Windows_place final : public Contract_place {
   int input_not_ready() override { return -1; }
   void make_ready(const std::string&) override {}
   bool ending_signals_held() override { return false; }
+  int input_interrupted() override { return -1; }
 
   int pipe_without_reader() override {
     int ends[2];
@@ -95,6 +100,73 @@ class Windows_place final : public Contract_place {
 
 std::unique_ptr<Contract_place> windows_place() {
   return std::make_unique<Windows_place>();
+}
+
+// What only this system can show: names of devices, and other programs'
+// ways of sharing a file.
+class WindowsSystemTest : public testing::Test {
+ protected:
+  void SetUp() override { place_ = std::make_unique<Windows_place>(); }
+  System& system() { return this_system(); }
+  std::unique_ptr<Windows_place> place_;
+};
+
+// A name that opens on a device is a device, or cannot be told: never no
+// file, which would let a run write there.
+TEST_F(WindowsSystemTest, ANameOfADeviceIsNeverNoFile) {
+  System::File_info info;
+  Status told = system().describe_named("NUL", info);
+  EXPECT_FALSE(told.ok() && info.kind == System::Kind::none);
+}
+
+// Another program that holds the file and shares only its writes still
+// lets the name be described: the look opens it for no access at all.
+TEST_F(WindowsSystemTest, AFileSharedForWritesOnlyIsDescribed) {
+  place_->lay_file("uclass.dat", "S042\r\n");
+  HANDLE held = ::CreateFileA("uclass.dat", GENERIC_WRITE, FILE_SHARE_WRITE,
+                              nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  System::File_info info;
+  EXPECT_TRUE(system().describe_named("uclass.dat", info).ok());
+  EXPECT_EQ(info.kind, System::Kind::regular);
+  ::CloseHandle(held);
+}
+
+// A look at a name keeps nothing open: the file can be deleted and its
+// name made again at once.
+TEST_F(WindowsSystemTest, ALookAtANameKeepsNothingOpen) {
+  place_->lay_file("uclass.dat", "S042\r\n");
+  System::File_info info;
+  ASSERT_TRUE(system().describe_named("uclass.dat", info).ok());
+  ASSERT_TRUE(::DeleteFileA("uclass.dat"));
+  HANDLE made = ::CreateFileA("uclass.dat", GENERIC_WRITE, 0, nullptr,
+                              CREATE_NEW, 0, nullptr);
+  EXPECT_NE(made, INVALID_HANDLE_VALUE) << ::GetLastError();
+  if (made != INVALID_HANDLE_VALUE) ::CloseHandle(made);
+}
+
+// A lock is let go at the close even while another handle of the same
+// open stays (one made by duplicating the descriptor): the next run takes
+// the file at once.
+TEST_F(WindowsSystemTest, ALockIsLetGoAtTheCloseWhileACopyStaysOpen) {
+  place_->lay_file("uclass.dat", "S042\r\n");
+  int fd = -1;
+  std::string new_entry;
+  ASSERT_TRUE(system()
+                  .open_file("uclass.dat", System::Access::write, fd, new_entry)
+                  .ok());
+  const int copy = ::_dup(fd);
+  ASSERT_GE(copy, 0);
+  ASSERT_TRUE(system().lock_file(fd, System::Lock_mode::exclusive).ok());
+  ASSERT_TRUE(system().close_file(fd).ok());
+  int next = -1;
+  ASSERT_TRUE(
+      system()
+          .open_file("uclass.dat", System::Access::write, next, new_entry)
+          .ok());
+  EXPECT_TRUE(system().lock_file(next, System::Lock_mode::exclusive).ok());
+  system().close_file(next);
+  ::_close(copy);
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, SystemContract,

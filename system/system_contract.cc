@@ -144,10 +144,12 @@ TEST_P(SystemContract, DescribeNamedTellsWhatANameLeadsTo) {
   EXPECT_TRUE(by_name.modified == by_descriptor.modified);
   EXPECT_TRUE(system().close_file(fd).ok());
 
-  System::File_info missing;
-  missing.kind = Kind::regular;
-  EXPECT_TRUE(system().describe_named("none.dat", missing).ok());
-  EXPECT_EQ(missing.kind, Kind::none);
+  for (const char* nowhere : {"none.dat", "no-folder/none.dat"}) {
+    System::File_info missing;
+    missing.kind = Kind::regular;
+    EXPECT_TRUE(system().describe_named(nowhere, missing).ok()) << nowhere;
+    EXPECT_EQ(missing.kind, Kind::none) << nowhere;
+  }
 
   const std::string too_long(4096, 'n');
   System::File_info unknown;
@@ -260,6 +262,42 @@ TEST_P(SystemContract, ReadSomeOfADescriptorThatIsNotReady) {
   Status got = system().read_some(fd, buffer, sizeof buffer);
   ASSERT_TRUE(got.ok());
   EXPECT_EQ(std::string(buffer, got.moved), "ab");
+}
+
+// A signal that interrupts a read before anything came is told apart from
+// the end and from a failure.
+TEST_P(SystemContract, ReadSomeInterruptedIsNeitherTheEndNorAFailure) {
+  NEEDS(Contract_need::interrupted_read);
+  char buffer[8];
+  EXPECT_EQ(system()
+                .read_some(place().input_interrupted(), buffer, sizeof buffer)
+                .code,
+            Code::interrupted);
+}
+
+// --- use_binary --------------------------------------------------------------
+
+// Bytes go out and come back as they are: no line end, CR or byte 26 is
+// translated.
+TEST_P(SystemContract, UseBinaryKeepsEveryByteAsItIs) {
+  const std::string bytes("a\r\nb\n\x1a\r\0z", 10);
+  const int writer = opened(system(), "bytes.dat", Access::write);
+  system().use_binary(writer);
+  ASSERT_TRUE(write_whole(system(), writer, bytes));
+  EXPECT_TRUE(system().close_file(writer).ok());
+  const int reader = opened(system(), "bytes.dat", Access::read);
+  system().use_binary(reader);
+  EXPECT_EQ(read_all(system(), reader), bytes);
+  EXPECT_TRUE(system().close_file(reader).ok());
+  EXPECT_EQ(place().contents_of("bytes.dat"), bytes);
+}
+
+// --- pause_own_way -----------------------------------------------------------
+
+// A system without a pause of its own says so, and the frame pauses.
+TEST_P(SystemContract, PauseOwnWayIsTold) {
+  NEEDS(Contract_need::own_pause);
+  EXPECT_FALSE(system().pause_own_way());
 }
 
 // --- prepare_process -------------------------------------------------------

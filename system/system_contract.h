@@ -17,11 +17,13 @@
 
 // What a case needs of its place beyond the files of a folder.
 enum class Contract_need {
-  folders,          // a folder among the files
-  terminal,         // a terminal, and keys typed on it
-  not_ready_input,  // a descriptor that is not ready, and made ready
-  held_signals,     // whether the ending signals are held, seen from outside
-  gone_reader,      // a pipe whose reader has gone
+  folders,           // a folder among the files
+  terminal,          // a terminal, and keys typed on it
+  not_ready_input,   // a descriptor that is not ready, and made ready
+  held_signals,      // whether the ending signals are held, seen from outside
+  gone_reader,       // a pipe whose reader has gone
+  interrupted_read,  // a read that a signal interrupts
+  own_pause,         // the system's own pause, which returns at once here
 };
 
 // A system under the contract, with the current folder it opens names in:
@@ -54,6 +56,10 @@ class Contract_place {
 
   // A descriptor for writing into a pipe whose reader has gone.
   virtual int pipe_without_reader() = 0;
+
+  // A descriptor open for reading whose next read a signal interrupts
+  // before anything comes.
+  virtual int input_interrupted() = 0;
 };
 
 // A system under the contract: its name, which the cases' names carry, and

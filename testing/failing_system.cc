@@ -51,9 +51,9 @@ bool Failing_system::can_read(int fd) {
 }
 
 Status Failing_system::describe(int fd, File_info& info) {
-  const std::string target =
-      fd == System::descriptor_of(Stream::error) ? standard_error
-                                                 : target_of(fd);
+  const std::string target = fd == System::descriptor_of(Stream::error)
+                                 ? standard_error
+                                 : target_of(fd);
   if (fault_for(System_call::describe, target)) {
     return Status::failed(io_error);
   }

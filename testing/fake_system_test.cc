@@ -22,6 +22,8 @@ class Memory_place final : public Contract_place {
       case Contract_need::terminal:
       case Contract_need::not_ready_input:
       case Contract_need::held_signals:
+      case Contract_need::interrupted_read:
+      case Contract_need::own_pause:
         break;
     }
     return nullptr;
@@ -58,6 +60,17 @@ class Memory_place final : public Contract_place {
   }
   void make_ready(const std::string& bytes) override {
     system_.files["pipe"] = bytes;
+  }
+
+  // A file whose first read a plan interrupts.
+  int input_interrupted() override {
+    system_.files["slow"] = "";
+    system_.faults = {
+        {System_call::read_some, "slow", 1, Call_fault::interrupted}};
+    int fd = -1;
+    std::string new_entry;
+    system_.open_file("slow", System::Access::read, fd, new_entry);
+    return fd;
   }
 
   bool ending_signals_held() override { return system_.signals_held; }

@@ -134,14 +134,12 @@ TEST(FaultSweepOnLinux, EveryCallFailedInEveryWay) {
       {"placement over an output that exists",
        scenario_of(placement_program, "11B\n11C\n", true)},
       {"clubroll",
-       scenario_of(clubroll_program, "y\nmember\n01-01-01\nn\n",
-                   false)},
+       scenario_of(clubroll_program, "y\nmember\n01-01-01\nn\n", false)},
       // A member's line longer than the output's buffer goes out in
       // several writes: a failure after the first is cut back for real.
       {"clubroll with a line longer than a buffer",
        scenario_of(clubroll_program,
-                   "y\n" + std::string(70000, 'm') + "\n01-01-01\nn\n",
-                   false)},
+                   "y\n" + std::string(70000, 'm') + "\n01-01-01\nn\n", false)},
   };
   std::set<System_call> swept;
   std::size_t count = 0;
@@ -165,7 +163,8 @@ TEST(FaultSweepOnLinux, EveryCallFailedInEveryWay) {
         System_call::close_file, System_call::describe,
         System_call::describe_named, System_call::wait_until_ready,
         System_call::is_terminal, System_call::can_read}) {
-    EXPECT_EQ(swept.count(call), 1u) << call_name(call) << " is failed by no plan";
+    EXPECT_EQ(swept.count(call), 1u)
+        << call_name(call) << " is failed by no plan";
   }
 }
 
