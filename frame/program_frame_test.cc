@@ -142,6 +142,31 @@ TEST(RunConsoleProgram, BothFilesAreClosedBeforeThePause) {
   }
 }
 
+// A file refused is closed before its message waits on a console that
+// closes with the program, so that no lock of it is held meanwhile: the
+// input whose lock another run holds, and the output likewise.
+TEST(RunConsoleProgram, AFileRefusedIsClosedBeforeItsMessageWaits) {
+  for (const char* refused : {"in.dat", "out.dat"}) {
+    Fake_system system;
+    system.files["in.dat"] = "one\n";
+    system.console_of_its_own = true;
+    system.console_input = "k";
+    system.faults = {
+        {System_call::lock_file, refused, 1, Call_fault::lock_held}};
+    ASSERT_EQ(run_copy(system), 1) << refused;
+    std::size_t closed = 0;
+    std::size_t key = 0;
+    for (std::size_t at = 0; at < system.log.size(); ++at) {
+      const auto& [call, target] = system.log[at];
+      if (call == System_call::close_file && target == refused) closed = at + 1;
+      if (call == System_call::read_some && target == fake_console) key = at;
+    }
+    EXPECT_NE(closed, 0u) << refused;
+    EXPECT_NE(key, 0u) << refused << ": the message waited for no key";
+    EXPECT_LE(closed, key) << refused << " closed after the key";
+  }
+}
+
 // A line that cannot be put on stable storage fails the output at once,
 // with its message, and nothing more is asked.
 TEST(RunConsoleProgram, ALineThatCannotBeSyncedFailsTheOutput) {
