@@ -102,6 +102,20 @@ class Linux_place final : public Contract_place {
     return keep(ends[0]);
   }
 
+  // A pipe that does not wait, whose reader reads nothing until
+  // make_room() drains it.
+  int output_soon_full() override {
+    int ends[2];
+    EXPECT_EQ(::pipe2(ends, O_NONBLOCK), 0);
+    reader_ = keep(ends[0]);
+    return keep(ends[1]);
+  }
+  void make_room() override {
+    char drained[4096];
+    while (::read(reader_, drained, sizeof drained) > 0) {
+    }
+  }
+
   // An interrupt stands for them all.
   bool ending_signals_held() override {
     sigset_t held;
@@ -128,6 +142,7 @@ class Linux_place final : public Contract_place {
   std::vector<int> descriptors_;
   int master_ = -1;
   int writer_ = -1;
+  int reader_ = -1;
   bool alarm_set_ = false;
   struct sigaction was_alarm_ {};
 };

@@ -48,6 +48,7 @@ class Windows_place final : public Contract_place {
         return "a unit test has no console of its own here; the console "
                "cases run the programs end to end";
       case Contract_need::not_ready_input:
+      case Contract_need::full_output:
         return "the runtime's descriptors always wait";
       case Contract_need::held_signals:
         return "Ctrl+C held is only noted by the handler, which nothing "
@@ -80,6 +81,8 @@ class Windows_place final : public Contract_place {
   int terminal() override { return -1; }
   void type(const std::string&) override {}
   int input_not_ready() override { return -1; }
+  int output_soon_full() override { return -1; }
+  void make_room() override {}
   void make_ready(const std::string&) override {}
   bool ending_signals_held() override { return false; }
   int input_interrupted() override { return -1; }

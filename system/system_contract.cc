@@ -300,6 +300,26 @@ TEST_P(SystemContract, PauseOwnWayIsTold) {
   EXPECT_FALSE(system().pause_own_way());
 }
 
+// A write that the descriptor cannot take whole moves what it takes and
+// tells how much; the next one is "not ready", never a failure; the wait
+// ends once there is room.
+TEST_P(SystemContract, WriteSomeShortThenNotReadyThenAfterTheWait) {
+  NEEDS(Contract_need::full_output);
+  const int fd = place().output_soon_full();
+  const std::string large(1 << 20, 'x');
+  Status put = system().write_some(fd, large.data(), large.size());
+  ASSERT_TRUE(put.ok());
+  EXPECT_GT(put.moved, 0u);
+  EXPECT_LT(put.moved, large.size());
+  EXPECT_EQ(system().write_some(fd, large.data(), large.size()).code,
+            Code::not_ready);
+  place().make_room();
+  EXPECT_TRUE(system().wait_until_ready(fd, true).ok());
+  put = system().write_some(fd, large.data(), 1);
+  EXPECT_TRUE(put.ok());
+  EXPECT_EQ(put.moved, 1u);
+}
+
 // --- prepare_process -------------------------------------------------------
 
 // Once prepared, a write to a reader that has gone is a failure, which the

@@ -20,6 +20,7 @@ enum class Contract_need {
   folders,           // a folder among the files
   terminal,          // a terminal, and keys typed on it
   not_ready_input,   // a descriptor that is not ready, and made ready
+  full_output,       // a descriptor that takes a little and then no more
   held_signals,      // whether the ending signals are held, seen from outside
   gone_reader,       // a pipe whose reader has gone
   interrupted_read,  // a read that a signal interrupts
@@ -50,6 +51,12 @@ class Contract_place {
   // wait for it; make_ready() gives it `bytes`.
   virtual int input_not_ready() = 0;
   virtual void make_ready(const std::string& bytes) = 0;
+
+  // A descriptor open for writing that takes fewer bytes than a large
+  // write gives it, then none, without waiting; make_room() lets it take
+  // more.
+  virtual int output_soon_full() = 0;
+  virtual void make_room() = 0;
 
   // Whether the signals that end a program are held back now.
   virtual bool ending_signals_held() = 0;

@@ -21,6 +21,7 @@ class Memory_place final : public Contract_place {
         return "the system in memory has no pipes";
       case Contract_need::terminal:
       case Contract_need::not_ready_input:
+      case Contract_need::full_output:
       case Contract_need::held_signals:
       case Contract_need::interrupted_read:
       case Contract_need::own_pause:
@@ -72,6 +73,19 @@ class Memory_place final : public Contract_place {
     system_.open_file("slow", System::Access::read, fd, new_entry);
     return fd;
   }
+
+  // A file whose first write a plan cuts short and whose second finds the
+  // descriptor made non-blocking.
+  int output_soon_full() override {
+    system_.faults = {
+        {System_call::write_some, "full", 1, Call_fault::short_write, 4096},
+        {System_call::write_some, "full", 2, Call_fault::not_ready}};
+    int fd = -1;
+    std::string new_entry;
+    system_.open_file("full", System::Access::write, fd, new_entry);
+    return fd;
+  }
+  void make_room() override {}
 
   bool ending_signals_held() override { return system_.signals_held; }
   int pipe_without_reader() override { return -1; }
