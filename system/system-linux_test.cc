@@ -86,12 +86,32 @@ class Linux_place final : public Contract_place {
               static_cast<ssize_t>(bytes.size()));
   }
 
-  // An empty pipe, and a timer whose signal's handler does not make the
-  // read again.
+  // An empty pipe, which waits for bytes that never come.
   int input_interrupted() override {
     int ends[2];
     EXPECT_EQ(::pipe(ends), 0);
     keep(ends[1]);
+    interrupt_soon();
+    return keep(ends[0]);
+  }
+
+  // A pipe filled up, which waits for room that never comes.
+  int output_interrupted() override {
+    int ends[2];
+    EXPECT_EQ(::pipe2(ends, O_NONBLOCK), 0);
+    keep(ends[0]);
+    const std::string block(4096, 'x');
+    while (::write(ends[1], block.data(), block.size()) > 0) {
+    }
+    while (::write(ends[1], "x", 1) > 0) {
+    }
+    ::fcntl(ends[1], F_SETFL, 0);
+    interrupt_soon();
+    return keep(ends[1]);
+  }
+
+  // A timer whose signal's handler does not make the call again.
+  void interrupt_soon() {
     struct sigaction noted {};
     noted.sa_handler = [](int) {};
     ::sigaction(SIGALRM, &noted, &was_alarm_);
@@ -99,7 +119,6 @@ class Linux_place final : public Contract_place {
     soon.it_value.tv_usec = 50000;
     ::setitimer(ITIMER_REAL, &soon, nullptr);
     alarm_set_ = true;
-    return keep(ends[0]);
   }
 
   // A pipe that does not wait, whose reader reads nothing until

@@ -54,7 +54,8 @@ class Windows_place final : public Contract_place {
         return "Ctrl+C held is only noted by the handler, which nothing "
                "outside it can ask";
       case Contract_need::interrupted_read:
-        return "the runtime's reads are never interrupted";
+      case Contract_need::interrupted_write:
+        return "the runtime's reads and writes are never interrupted";
       case Contract_need::own_pause:
         return "the system's own pause waits for a key of a console";
       case Contract_need::folders:
@@ -86,6 +87,7 @@ class Windows_place final : public Contract_place {
   void make_ready(const std::string&) override {}
   bool ending_signals_held() override { return false; }
   int input_interrupted() override { return -1; }
+  int output_interrupted() override { return -1; }
 
   int pipe_without_reader() override {
     int ends[2];

@@ -275,6 +275,13 @@ TEST_P(SystemContract, ReadSomeInterruptedIsNeitherTheEndNorAFailure) {
             Code::interrupted);
 }
 
+// So is a signal that interrupts a write before anything moved.
+TEST_P(SystemContract, WriteSomeInterruptedIsNeitherDoneNorAFailure) {
+  NEEDS(Contract_need::interrupted_write);
+  EXPECT_EQ(system().write_some(place().output_interrupted(), "x", 1).code,
+            Code::interrupted);
+}
+
 // --- use_binary --------------------------------------------------------------
 
 // Bytes go out and come back as they are: no line end, CR or byte 26 is

@@ -17,14 +17,15 @@
 
 // What a case needs of its place beyond the files of a folder.
 enum class Contract_need {
-  folders,           // a folder among the files
-  terminal,          // a terminal, and keys typed on it
-  not_ready_input,   // a descriptor that is not ready, and made ready
-  full_output,       // a descriptor that takes a little and then no more
-  held_signals,      // whether the ending signals are held, seen from outside
-  gone_reader,       // a pipe whose reader has gone
-  interrupted_read,  // a read that a signal interrupts
-  own_pause,         // the system's own pause, which returns at once here
+  folders,            // a folder among the files
+  terminal,           // a terminal, and keys typed on it
+  not_ready_input,    // a descriptor that is not ready, and made ready
+  full_output,        // a descriptor that takes a little and then no more
+  held_signals,       // whether the ending signals are held, seen from outside
+  gone_reader,        // a pipe whose reader has gone
+  interrupted_read,   // a read that a signal interrupts
+  interrupted_write,  // a write that a signal interrupts
+  own_pause,          // the system's own pause, which returns at once here
 };
 
 // A system under the contract, with the current folder it opens names in:
@@ -67,6 +68,9 @@ class Contract_place {
   // A descriptor open for reading whose next read a signal interrupts
   // before anything comes.
   virtual int input_interrupted() = 0;
+  // The same for writing: a descriptor that waits for room, which a
+  // signal interrupts before any comes.
+  virtual int output_interrupted() = 0;
 };
 
 // A system under the contract: its name, which the cases' names carry, and

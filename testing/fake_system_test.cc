@@ -24,6 +24,7 @@ class Memory_place final : public Contract_place {
       case Contract_need::full_output:
       case Contract_need::held_signals:
       case Contract_need::interrupted_read:
+      case Contract_need::interrupted_write:
       case Contract_need::own_pause:
         break;
     }
@@ -86,6 +87,15 @@ class Memory_place final : public Contract_place {
     return fd;
   }
   void make_room() override {}
+
+  int output_interrupted() override {
+    system_.faults = {
+        {System_call::write_some, "slow", 1, Call_fault::interrupted}};
+    int fd = -1;
+    std::string new_entry;
+    system_.open_file("slow", System::Access::write, fd, new_entry);
+    return fd;
+  }
 
   bool ending_signals_held() override { return system_.signals_held; }
   int pipe_without_reader() override { return -1; }
