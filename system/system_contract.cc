@@ -54,6 +54,15 @@ std::string read_within(System& system, int fd, int milliseconds,
   return status.ok() ? std::string(buffer, status.moved) : std::string();
 }
 
+// Switches the terminal out of line mode and echo, as the pause does.
+bool to_single_keys(System& system, int terminal) {
+  Terminal_modes modes;
+  if (!system.terminal_modes(terminal, modes).ok()) return false;
+  modes.line_mode = false;
+  modes.echo = false;
+  return system.set_terminal_modes(terminal, modes).ok();
+}
+
 // --- open_file -------------------------------------------------------------
 
 // An existing file opens for reading above the standard streams, reads
@@ -465,11 +474,7 @@ TEST_P(SystemContract, ReadSomeOfATerminalGivesALine) {
 TEST_P(SystemContract, ReadWithinWaitsNoLongerThanItsTime) {
   NEEDS(Contract_need::terminal);
   const int terminal = place().terminal();
-  Terminal_modes modes;
-  ASSERT_TRUE(system().terminal_modes(terminal, modes).ok());
-  modes.line_mode = false;
-  modes.echo = false;
-  ASSERT_TRUE(system().set_terminal_modes(terminal, modes).ok());
+  ASSERT_TRUE(to_single_keys(system(), terminal));
   Status status;
   EXPECT_EQ(read_within(system(), terminal, 20, status), "");
   EXPECT_EQ(status.code, Code::not_ready);
@@ -482,11 +487,7 @@ TEST_P(SystemContract, ReadWithinWaitsNoLongerThanItsTime) {
 TEST_P(SystemContract, DiscardTypedAheadThrowsAwayWhatWasNotRead) {
   NEEDS(Contract_need::terminal);
   const int terminal = place().terminal();
-  Terminal_modes modes;
-  ASSERT_TRUE(system().terminal_modes(terminal, modes).ok());
-  modes.line_mode = false;
-  modes.echo = false;
-  ASSERT_TRUE(system().set_terminal_modes(terminal, modes).ok());
+  ASSERT_TRUE(to_single_keys(system(), terminal));
   place().type("abc");
   Status status;
   ASSERT_EQ(read_within(system(), terminal, 1000, status).substr(0, 1), "a");

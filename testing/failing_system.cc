@@ -16,18 +16,6 @@ std::string Failing_system::target_of(int fd) const {
   return named == names_.end() ? fake_console : named->second;
 }
 
-const Planned_fault* Failing_system::fault_for(System_call call,
-                                               const std::string& target) {
-  std::size_t nth = ++calls[{call, target}];
-  log.emplace_back(call, target);
-  for (const Planned_fault& fault : faults_) {
-    if (fault.call == call && fault.target == target && fault.nth == nth) {
-      return &fault;
-    }
-  }
-  return nullptr;
-}
-
 Status Failing_system::open_file(const char* name, Access access, int& fd,
                                  std::string& new_entry) {
   if (fault_for(System_call::open_file, name)) {

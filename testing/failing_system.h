@@ -16,14 +16,12 @@
 #include "planned_fault.h"
 #include "system_wrapper.h"
 
-class Failing_system final : public System_wrapper {
+class Failing_system final : public System_wrapper, public Fault_plan {
  public:
-  Failing_system(System& target, std::vector<Planned_fault> faults)
-      : System_wrapper(target), faults_(std::move(faults)) {}
-
-  // The calls made, by kind and target, and all of them in order.
-  std::map<std::pair<System_call, std::string>, std::size_t> calls;
-  std::vector<std::pair<System_call, std::string>> log;
+  Failing_system(System& target, std::vector<Planned_fault> plan)
+      : System_wrapper(target) {
+    faults = std::move(plan);
+  }
 
   Status open_file(const char* name, Access access, int& fd,
                    std::string& new_entry) override;
@@ -49,13 +47,13 @@ class Failing_system final : public System_wrapper {
 
  private:
   std::string target_of(int fd) const;
-  // Counts the call, and gives the fault planned for it, if any.
-  const Planned_fault* fault_for(System_call call, const std::string& target);
+  const Planned_fault* fault_for(System_call call, const std::string& target) {
+    return meet(call, target);
+  }
   const Planned_fault* fault_for(System_call call, int fd) {
-    return fault_for(call, target_of(fd));
+    return meet(call, target_of(fd));
   }
 
-  std::vector<Planned_fault> faults_;
   std::map<int, std::string> names_;  // of the descriptors opened here
 };
 

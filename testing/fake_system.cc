@@ -57,18 +57,6 @@ std::string Fake_system::target_of(int fd) {
 }
 
 // Counts the call, and gives the fault planned for it, if any.
-const Planned_fault* Fake_system::fault_for(System_call call,
-                                            const std::string& target) {
-  std::size_t nth = ++calls[{call, target}];
-  log.emplace_back(call, target);
-  for (const Planned_fault& fault : faults) {
-    if (fault.call == call && fault.target == target && fault.nth == nth) {
-      return &fault;
-    }
-  }
-  return nullptr;
-}
-
 const Planned_fault* Fake_system::fault_for(System_call call, int fd) {
   return fault_for(call, target_of(fd));
 }

@@ -21,7 +21,7 @@
 bool modes_equal(const System::Terminal_modes& one,
                  const System::Terminal_modes& other);
 
-class Fake_system final : public System {
+class Fake_system final : public System, public Fault_plan {
  public:
   // What a test sets before the run and reads after it.
   std::map<std::string, std::string> files;
@@ -35,7 +35,7 @@ class Fake_system final : public System {
   // The bytes that all files together may hold, as a disk does: a write
   // that crosses it is short, and the next one fails for want of space.
   std::size_t capacity = std::numeric_limits<std::size_t>::max();
-  std::vector<Planned_fault> faults;
+  // The faults planned, and the calls made (see Fault_plan).
   // The files synced, in order, each time it was synced.
   std::string synced;
   // What no file is can be told (the console's and the names' lookups).
@@ -79,10 +79,6 @@ class Fake_system final : public System {
     return console_input.substr(std::min(console_read_, console_input.size())) +
            typed_later;
   }
-  // The calls made, by kind and target, and all of them in order.
-  std::map<std::pair<System_call, std::string>, std::size_t> calls;
-  std::vector<std::pair<System_call, std::string>> log;
-
   // Sets the time of a file's last write, as a program that copies a file
   // with its times does; its change time moves on all the same.
   void set_write_time(const std::string& name, const File_time& modified);
@@ -136,7 +132,9 @@ class Fake_system final : public System {
 
   Open_file* file_of(int fd);
   std::string target_of(int fd);
-  const Planned_fault* fault_for(System_call call, const std::string& target);
+  const Planned_fault* fault_for(System_call call, const std::string& target) {
+    return meet(call, target);
+  }
   const Planned_fault* fault_for(System_call call, int fd);
   std::size_t moved(std::size_t size, const Planned_fault* fault) const;
   Status read_console(char* buffer, std::size_t size);

@@ -4,6 +4,8 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "system_contract.h"
 
@@ -52,13 +54,9 @@ class Memory_place final : public Contract_place {
   // A file whose first read finds the descriptor made non-blocking, as a
   // plan tells the system in memory.
   int input_not_ready() override {
-    system_.files["pipe"] = "";
-    system_.faults = {
-        {System_call::read_some, "pipe", 1, Call_fault::not_ready}};
-    int fd = -1;
-    std::string new_entry;
-    system_.open_file("pipe", System::Access::read, fd, new_entry);
-    return fd;
+    return opened_with_plan(
+        "pipe", System::Access::read,
+        {{System_call::read_some, "pipe", 1, Call_fault::not_ready}});
   }
   void make_ready(const std::string& bytes) override {
     system_.files["pipe"] = bytes;
@@ -66,41 +64,42 @@ class Memory_place final : public Contract_place {
 
   // A file whose first read a plan interrupts.
   int input_interrupted() override {
-    system_.files["slow"] = "";
-    system_.faults = {
-        {System_call::read_some, "slow", 1, Call_fault::interrupted}};
-    int fd = -1;
-    std::string new_entry;
-    system_.open_file("slow", System::Access::read, fd, new_entry);
-    return fd;
+    return opened_with_plan(
+        "slow", System::Access::read,
+        {{System_call::read_some, "slow", 1, Call_fault::interrupted}});
   }
 
   // A file whose first write a plan cuts short and whose second finds the
   // descriptor made non-blocking.
   int output_soon_full() override {
-    system_.faults = {
-        {System_call::write_some, "full", 1, Call_fault::short_write, 4096},
-        {System_call::write_some, "full", 2, Call_fault::not_ready}};
-    int fd = -1;
-    std::string new_entry;
-    system_.open_file("full", System::Access::write, fd, new_entry);
-    return fd;
+    return opened_with_plan(
+        "full", System::Access::write,
+        {{System_call::write_some, "full", 1, Call_fault::short_write, 4096},
+         {System_call::write_some, "full", 2, Call_fault::not_ready}});
   }
   void make_room() override {}
 
   int output_interrupted() override {
-    system_.faults = {
-        {System_call::write_some, "slow", 1, Call_fault::interrupted}};
-    int fd = -1;
-    std::string new_entry;
-    system_.open_file("slow", System::Access::write, fd, new_entry);
-    return fd;
+    return opened_with_plan(
+        "slow", System::Access::write,
+        {{System_call::write_some, "slow", 1, Call_fault::interrupted}});
   }
 
   bool ending_signals_held() override { return system_.signals_held; }
   int pipe_without_reader() override { return -1; }
 
  private:
+  // The file `name`, empty, opened for `access` under a plan of faults.
+  int opened_with_plan(const char* name, System::Access access,
+                       std::vector<Planned_fault> plan) {
+    system_.files[name] = "";
+    system_.faults = std::move(plan);
+    int fd = -1;
+    std::string new_entry;
+    system_.open_file(name, access, fd, new_entry);
+    return fd;
+  }
+
   Fake_system system_;
 };
 

@@ -6,7 +6,10 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "status.h"
 
@@ -69,6 +72,27 @@ struct Planned_fault {
   std::size_t nth;  // counted from 1 among the calls of this kind on target
   Call_fault fault;
   std::size_t bytes = 0;  // for a short write
+};
+
+// The faults planned for a system's calls, and the calls it made, by kind
+// and target and all of them in order: what the system in memory and the
+// wrapper that fails a real system's calls both keep.
+struct Fault_plan {
+  std::vector<Planned_fault> faults;
+  std::map<std::pair<System_call, std::string>, std::size_t> calls;
+  std::vector<std::pair<System_call, std::string>> log;
+
+  // Counts the call, and gives the fault planned for it, if any.
+  const Planned_fault* meet(System_call call, const std::string& target) {
+    const std::size_t nth = ++calls[{call, target}];
+    log.emplace_back(call, target);
+    for (const Planned_fault& fault : faults) {
+      if (fault.call == call && fault.target == target && fault.nth == nth) {
+        return &fault;
+      }
+    }
+    return nullptr;
+  }
 };
 
 // What a read or a write does when its planned fault lets nothing move;

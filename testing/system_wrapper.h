@@ -13,8 +13,6 @@ class System_wrapper : public System {
  public:
   explicit System_wrapper(System& target) : target_(target) {}
 
-  System& target() const { return target_; }
-
   void prepare_process() override { target_.prepare_process(); }
   Status open_file(const char* name, Access access, int& fd,
                    std::string& new_entry) override {

@@ -1,9 +1,11 @@
 #include "fault_check.h"
 
 #include <cerrno>
+#include <utility>
 
 #include "failing_allocator.h"
 #include "program_frame.h"
+#include "sample_students.h"
 #include "screen.h"
 
 namespace {
@@ -401,6 +403,15 @@ std::vector<std::vector<Planned_fault>> plans_for(System_call call,
     }
   }
   return plans;
+}
+
+Fault_scenario of_two_students(const Program& program, std::string answers) {
+  Fault_scenario scenario;
+  scenario.program = &program;
+  scenario.input_data =
+      sample_students::ann + "\r\n" + sample_students::bob + "\r\n";
+  scenario.answers = std::move(answers);
+  return scenario;
 }
 
 std::vector<std::string> sweep_calls(const Fault_scenario& scenario,

@@ -67,6 +67,10 @@ std::vector<std::vector<Planned_fault>> plans_for(System_call call,
                                                   const std::string& target,
                                                   std::size_t nth);
 
+// A scenario of the two sample students, Ann's and Bob's lines, with
+// `answers`.
+Fault_scenario of_two_students(const Program& program, std::string answers);
+
 // A run of a scenario with planned faults, on some system.
 using Fault_runner = Fault_outcome (*)(
     const Fault_scenario& scenario, const std::vector<Planned_fault>& faults);

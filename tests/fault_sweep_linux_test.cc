@@ -22,7 +22,6 @@
 #include "fault_check.h"
 #include "placement_program.h"
 #include "program_frame.h"
-#include "sample_students.h"
 #include "screen.h"
 
 namespace {
@@ -115,11 +114,7 @@ Fault_outcome run_on_linux(const Fault_scenario& scenario,
 
 Fault_scenario scenario_of(const Program& program, std::string answers,
                            bool output_exists) {
-  Fault_scenario scenario;
-  scenario.program = &program;
-  scenario.input_data =
-      sample_students::ann + "\r\n" + sample_students::bob + "\r\n";
-  scenario.answers = std::move(answers);
+  Fault_scenario scenario = of_two_students(program, std::move(answers));
   scenario.output_exists = output_exists;
   scenario.earlier_output = "earlier\r\n";
   return scenario;

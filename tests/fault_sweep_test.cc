@@ -18,14 +18,10 @@
 #include "placement_program.h"
 #include "placement_run.h"
 #include "program_named.h"
-#include "sample_students.h"
 #include "scenario_file.h"
 #include "screen.h"
 
 namespace {
-
-using sample_students::ann;
-using sample_students::bob;
 
 struct Named_scenario {
   std::string what;
@@ -66,10 +62,7 @@ std::vector<Named_scenario> runs_of_the_scenario_files() {
 // takes its key in single keys, the rest of it in pieces. A file cannot
 // say this: the end-to-end runner plays its files over pipes.
 Fault_scenario on_a_terminal(const Program& program, std::string answers) {
-  Fault_scenario scenario;
-  scenario.program = &program;
-  scenario.input_data = ann + "\r\n" + bob + "\r\n";
-  scenario.answers = std::move(answers);
+  Fault_scenario scenario = of_two_students(program, std::move(answers));
   scenario.on_a_terminal = true;
   scenario.terminal.cr_read_as_lf = false;
   scenario.most_per_read = 2;
@@ -79,10 +72,7 @@ Fault_scenario on_a_terminal(const Program& program, std::string answers) {
 // With the console's streams on pipes, which are compared with the data
 // files by name.
 Fault_scenario on_pipes(const Program& program, std::string answers) {
-  Fault_scenario scenario;
-  scenario.program = &program;
-  scenario.input_data = ann + "\r\n" + bob + "\r\n";
-  scenario.answers = std::move(answers);
+  Fault_scenario scenario = of_two_students(program, std::move(answers));
   scenario.console_on_pipes = true;
   return scenario;
 }
