@@ -92,6 +92,12 @@ Standard_stream::Standard_stream(System& system, System::Stream which)
     : Os_file(system, System::descriptor_of(which),
               stream_described(system, System::descriptor_of(which))) {}
 
+int Standard_stream::write_line_end(const char* data, std::size_t size,
+                                    Status& failure) {
+  failure = write_every_byte(data, size);
+  return failure.ok() ? 0 : -1;
+}
+
 bool Standard_stream::can_read() const {
   return system_.can_read(fd_) &&
          !(described_.ok() && info_.kind == Kind::directory);
@@ -167,8 +173,18 @@ class Regular_output final : public Output_file {
   void line_goes_on() override;
   // After sync_every_line(), each whole line is also synced here.
   Status whole_up_to_here() override;
+  int write_line_end(const char* data, std::size_t size,
+                     Status& failure) override {
+    failure = write_here(data, size);
+    if (failure.ok()) failure = whole_here();
+    return failure.ok() ? 0 : -1;
+  }
 
  private:
+  // The bodies of write_all() and whole_up_to_here(), made in the caller's
+  // own frame.
+  Status write_here(const char* data, std::size_t size);
+  Status whole_here();
   void before_close() override { let_signals_go(); }
   void let_signals_go();
 
@@ -188,6 +204,10 @@ Status Regular_output::lock_and_empty() {
 }
 
 Status Regular_output::write_all(const char* data, std::size_t size) {
+  return write_here(data, size);
+}
+
+inline Status Regular_output::write_here(const char* data, std::size_t size) {
   Status put = write_every_byte(data, size);
   if (put.ok()) {
     written_ += static_cast<long long>(size);
@@ -206,7 +226,9 @@ void Regular_output::line_goes_on() {
   holding_ = true;
 }
 
-Status Regular_output::whole_up_to_here() {
+Status Regular_output::whole_up_to_here() { return whole_here(); }
+
+inline Status Regular_output::whole_here() {
   whole_ = written_;
   let_signals_go();
   if (!syncs_every_line_ || synced_ == written_) return Status::done();

@@ -84,6 +84,11 @@ class Standard_stream final : public Os_file {
   // False when nothing can ever be read here: a closed standard stream, one
   // open for writing only, or a directory.
   bool can_read() const;
+
+  // Nothing of a console's output is taken back: the line end's write is
+  // the whole call.
+  int write_line_end(const char* data, std::size_t size,
+                     Status& failure) override;
 };
 
 // A data file of the current directory, opened by name; closed at the

@@ -140,18 +140,18 @@ void Text_input_buf::fail(const Status& why) {
   failure_ = why;
 }
 
-bool read_line_start(std::istream& in, std::string& start, std::size_t keep) {
-  try {
-    start.assign(keep + 1, '\0');
-  } catch (const std::bad_alloc&) {
-    in.setstate(std::ios_base::badbit);  // no room even for the line's start
-    return false;
-  }
+namespace {
+
+// Reads the line's first `keep` characters into `room` (room for one more)
+// and passes over the rest: false when no line could be read, else how
+// many were kept in `taken`.
+bool read_start_into(std::istream& in, char* room, std::size_t keep,
+                     std::size_t& taken) {
   // A failed read of the buffer below reaches us as badbit: the stream
   // catches what underflow() throws (see Text_input_buf) and rethrows it
   // only when its exceptions() ask for it, which ours never do.
-  in.getline(&start[0], static_cast<std::streamsize>(keep + 1));
-  auto taken = static_cast<std::size_t>(in.gcount());
+  in.getline(room, static_cast<std::streamsize>(keep + 1));
+  taken = static_cast<std::size_t>(in.gcount());
   if (in.bad()) return false;
   if (in.fail()) {
     if (in.eof()) return false;  // nothing was left to read
@@ -162,6 +162,35 @@ bool read_line_start(std::istream& in, std::string& start, std::size_t keep) {
   } else if (!in.eof()) {
     --taken;  // the line feed, which is not part of the line
   }
+  return true;
+}
+
+// A start that fits here is read on the stack and copied once, with no
+// filling of the string first: the record lines and the answers.
+constexpr std::size_t short_start = 63;
+
+}  // namespace
+
+bool read_line_start(std::istream& in, std::string& start, std::size_t keep) {
+  std::size_t taken = 0;
+  if (keep <= short_start) {
+    char room[short_start + 1];
+    if (!read_start_into(in, room, keep, taken)) return false;
+    try {
+      start.assign(room, taken);
+    } catch (const std::bad_alloc&) {
+      in.setstate(std::ios_base::badbit);  // no room for the line's start
+      return false;
+    }
+    return true;
+  }
+  try {
+    start.assign(keep + 1, '\0');
+  } catch (const std::bad_alloc&) {
+    in.setstate(std::ios_base::badbit);  // no room even for the line's start
+    return false;
+  }
+  if (!read_start_into(in, &start[0], keep, taken)) return false;
   start.resize(taken);
   return true;
 }

@@ -218,6 +218,24 @@ TEST(ReadLineStart, KeepsTheStartOfEachLineAndPassesOverTheRest) {
   }
 }
 
+// Short starts, as records and answers keep, and long ones are kept alike.
+TEST(ReadLineStart, KeepsAStartOfAnyLength) {
+  for (const std::size_t keep :
+       {std::size_t{62}, std::size_t{63}, std::size_t{64}, std::size_t{300}}) {
+    const std::string longer(keep + 5, 'a');
+    const std::string exact(keep, 'b');
+    Fake_source source({longer + "\n" + exact + "\n\n" + exact + "c"});
+    Text_input_buf buffer(source, 16);
+    std::istream in(&buffer);
+    Lines lines;
+    for (std::string line; read_line_start(in, line, keep);) {
+      lines.push_back(line);
+    }
+    EXPECT_EQ(lines, (Lines{longer.substr(0, keep), exact, "", exact})) << keep;
+    EXPECT_FALSE(in.bad());
+  }
+}
+
 TEST(ReadLineStart, KeepingNothingStillCountsTheLines) {
   Fake_source source({"ab\n\ncd"});
   Text_input_buf buffer(source);

@@ -57,10 +57,15 @@ std::streamsize Text_output_buf::xsputn(const char* data,
 // with nothing held ends nothing new (a full buffer goes out only when a
 // byte after it comes, so that byte is held).
 int Text_output_buf::sync() {
-  if (used_ == 0) return failed() ? -1 : 0;
-  if (!drain()) return -1;
-  failure_ = sink_.whole_up_to_here();
-  return failed() ? -1 : 0;
+  if (used_ == 0 || failed()) {
+    used_ = 0;
+    given_ = 0;
+    return failed() ? -1 : 0;
+  }
+  const std::size_t used = used_;
+  used_ = 0;
+  given_ = 0;
+  return sink_.write_line_end(held_.get(), used, failure_);
 }
 
 void Text_output_buf::hold(const char* data, std::size_t size) {
@@ -72,8 +77,7 @@ void Text_output_buf::hold(const char* data, std::size_t size) {
     std::memcpy(held, data, static_cast<std::size_t>(stop - data));
     held += stop - data;
     if (lf == nullptr) break;
-    std::memcpy(held, line_end_.data(), line_end_.size());
-    held += line_end_.size();
+    for (const char end_byte : line_end_) *held++ = end_byte;  // no call
     data = lf + 1;
   }
   used_ = static_cast<std::size_t>(held - held_.get());
