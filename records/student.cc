@@ -34,7 +34,8 @@ void take_field(std::string& field, const std::string& line, std::size_t column,
                 std::size_t width, bool padded) {
   const std::size_t start = std::min(column, line.size());
   const std::size_t length = std::min(width, line.size() - start);
-  field.resize(padded ? width : length);
+  const std::size_t size = padded ? width : length;
+  if (field.size() != size) field.resize(size);
   std::memcpy(&field[0], line.data() + start, length);
   if (padded) std::memset(&field[0] + length, ' ', width - length);
 }
