@@ -18,9 +18,9 @@ import unittest
 
 from harness import (ANN, BOB, CLASS_LIST, Case, Conversation, EARLIER,
                      TmuxCase,
-                     ENDING_SIGNALS, LONG_LINE, PAUSE,
+                     ENDING_SIGNALS, LONG_LINE, OUTPUT_BUFFER, PAUSE,
                      PAUSE_PROMPT, PROGRAMS, PROMPT, QUESTION, RUNNER,
-                     SANITIZED, SEPARATOR, as_nobody_when_root, calls_by_file, echo,
+                     SANITIZED, SEPARATOR, UNDER_WINE, as_nobody_when_root, calls_by_file, echo,
                      placed_line, runnable_by_anyone, students, traced)
 
 LINE = 30  # a record line and its CR LF
@@ -185,6 +185,77 @@ class SignalDuringALongLine(Case):
         self.assertEqual(self.dir.read(p.output),
                          ANN[:25] + LONG_LINE + b"\r\n" +
                          BOB[:25] + LONG_LINE + b"\r\n")
+
+
+@unittest.skipUnless(UNDER_WINE, "wine passes a SIGINT on as Ctrl+C")
+class CtrlCDuringALongLine(Case):
+    """A Windows program gets Ctrl+C from its console; wine gives it one for
+    each SIGINT. Held during a long line, it ends the run once the line is
+    whole, with the status of a run that Ctrl+C ended; at any other time
+    the system ends the run at once."""
+
+    # As wine reports the status that a Ctrl+C end leaves: its low byte.
+    HELD_END = 0xC000013A & 0xFF
+    # Long enough for its writes to be caught in the middle.
+    LONGEST = b"x" * (16 << 20)
+
+    def start(self, answers):
+        self.dir.write("class.dat", CLASS_LIST)
+        talk = Conversation(self.dir, "placement")
+        self.addCleanup(talk.process.kill)
+        talk.expect(PROMPT)
+        talk.answer(answers)
+        return talk
+
+    def interrupt(self, talk):
+        os.kill(talk.process.pid, signal.SIGINT)
+        try:
+            talk.process.wait(30)
+        except subprocess.TimeoutExpired:
+            self.fail("Ctrl+C did not end the run")
+        talk.seen += talk.process.stdout.read()
+
+    def test_ctrl_c_in_the_middle_of_a_long_line_ends_the_run_once_whole(self):
+        line = ANN[:25] + self.LONGEST + b"\r\n"
+        for attempt in range(5):
+            self.dir = self.new_dir()
+            talk = self.start(self.LONGEST + b"\n")
+            # Stopped while the line is part written, the run is interrupted
+            # there.
+            deadline = time.monotonic() + 30
+            caught = False
+            while talk.process.poll() is None and time.monotonic() < deadline:
+                size = os.stat(self.dir.file("uclass.dat")).st_size
+                if OUTPUT_BUFFER <= size < len(line):
+                    os.kill(talk.process.pid, signal.SIGSTOP)
+                    size = os.stat(self.dir.file("uclass.dat")).st_size
+                    caught = size < len(line)
+                    if caught:
+                        os.kill(talk.process.pid, signal.SIGINT)
+                    os.kill(talk.process.pid, signal.SIGCONT)
+                    break
+            if not caught:
+                talk.process.kill()
+                talk.process.wait()
+                continue
+            try:
+                talk.process.wait(30)
+            except subprocess.TimeoutExpired:
+                self.fail("the run went on after the line was whole")
+            talk.seen += talk.process.stdout.read()
+            self.assertEqual(talk.process.returncode, self.HELD_END)
+            self.assertEqual(self.dir.read("uclass.dat"), line)
+            self.assertNotIn(BOB[:4], talk.seen)
+            return
+        self.fail("no write of the long line was caught in the middle")
+
+    def test_ctrl_c_after_a_long_line_ends_the_run_at_once(self):
+        talk = self.start(LONG_LINE + b"\n")
+        talk.expect(echo(BOB) + PROMPT, timeout=30)
+        self.interrupt(talk)
+        self.assertNotEqual(talk.process.returncode, self.HELD_END)
+        self.assertEqual(self.dir.read("uclass.dat"),
+                         ANN[:25] + LONG_LINE + b"\r\n")
 
 
 @unittest.skipIf(RUNNER, "the limit would bind the emulator, not the program")
