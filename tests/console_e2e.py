@@ -66,7 +66,13 @@ class OnATerminal(TmuxCase):
         # A Windows program alone on its console (as Explorer starts it) would
         # lose its window, and the message with it: it waits for a key. From
         # a command interpreter, or on a POSIX terminal, it ends at once.
-        ways = {"alone": self.dir.command("placement")}
+        # Alone with its answers from a file, it has no key to wait for.
+        self.dir.write("answers", b"")
+        from_a_file = shlex.join(self.dir.command("placement"))
+        ways = {"alone": self.dir.command("placement"),
+                "answers from a file": [
+                    "sh", "-c",
+                    f"{from_a_file} < {shlex.quote(self.dir.file('answers'))}"]}
         if UNDER_WINE:
             ways["from cmd"] = self.dir.command_redirected("placement", "")
         for way, command in ways.items():
@@ -81,6 +87,9 @@ class OnATerminal(TmuxCase):
                     self.assertNotIn("STATUS=", self.screen())
                     self.tmux("send-keys", "-t", self.session, "x")
                 self.wait_for("STATUS=1")
+                if not waits:
+                    self.assertNotIn(PAUSE_PROMPT.decode().rstrip(" ."),
+                                     self.screen())
 
     def test_clubroll_on_a_terminal(self):
         self.dir.write("uclass.dat", ANN + b"\r\n")

@@ -454,6 +454,31 @@ class ConsoleOnADataFile(Case):
                     self.assertEqual(self.dir.read(p.input), p.data)
                     self.assertEqual(self.dir.read(p.output), EARLIER)
 
+    def test_the_message_reaches_a_file_that_the_parent_gave_as_standard_error(self):
+        # A file of no data that the parent opened: under wine, one whose
+        # identity the system cannot tell, which is taken as no data file.
+        for program, p in PROGRAMS.items():
+            with self.subTest(program=program):
+                self.dir = self.new_dir()
+                self.dir.write(p.input, p.data)
+                self.dir.write(p.output, EARLIER)
+                errors = os.open(self.dir.file("errors.txt"),
+                                 os.O_WRONLY | os.O_CREAT)
+                self.addCleanup(os.close, errors)
+                if UNDER_WINE:
+                    done = self.dir.run(program, p.answers, stderr=errors,
+                                        command=self.dir.command_redirected(
+                                            program, ">> " + p.output))
+                else:
+                    stdout = self.open_stream(">>", p.output)
+                    self.addCleanup(os.close, stdout)
+                    done = self.dir.run(program, p.answers, stdout=stdout,
+                                        stderr=errors)
+                self.assertEqual(done.status, 1)
+                self.assertEqual(self.dir.read("errors.txt"), p.error)
+                self.assertEqual(self.dir.read(p.input), p.data)
+                self.assertEqual(self.dir.read(p.output), EARLIER)
+
     def test_standard_error_alone_on_a_data_file_gets_nothing(self):
         for program, p in PROGRAMS.items():
             for name in (p.input, p.output):
