@@ -1,6 +1,8 @@
 // The system calls of Os_file on Windows: runtime descriptors in binary mode,
 // so that the runtime translates nothing and the text streams above see the
 // bytes as stored.
+#include "system-win32.h"
+
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
@@ -114,11 +116,17 @@ bool is_disk_file(int fd) {
 // Ctrl+C or Ctrl+Break that came while the ending signals were held.
 volatile LONG interrupt_held = 0;
 
-BOOL WINAPI hold_interrupt(DWORD event) {
+}  // namespace
+
+BOOL WINAPI windows_system::hold_interrupt(DWORD event) {
   if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
   ::InterlockedExchange(&interrupt_held, 1);
   return TRUE;
 }
+
+namespace {
+
+using windows_system::hold_interrupt;
 
 class Windows_system final : public System {
  public:

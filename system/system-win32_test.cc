@@ -1,5 +1,7 @@
 // The Windows system in this process, on files of a scratch folder, held
 // to the contract of every system.
+#include "system-win32.h"
+
 #include <direct.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -172,6 +174,35 @@ TEST_F(WindowsSystemTest, ALockIsLetGoAtTheCloseWhileACopyStaysOpen) {
   EXPECT_TRUE(system().lock_file(next, System::Lock_mode::exclusive).ok());
   system().close_file(next);
   ::_close(copy);
+}
+
+// Ctrl+C and Ctrl+Break that come while the signals are held end the
+// program at the release, with the status that they give by themselves.
+// The handler is called here as the console would call it: no console of
+// a test can send Ctrl+Break under every host.
+TEST_F(WindowsSystemTest, CtrlCAndCtrlBreakEndTheProgramAtTheRelease) {
+  for (const DWORD event : {CTRL_C_EVENT, CTRL_BREAK_EVENT}) {
+    EXPECT_EXIT(
+        {
+          system().hold_ending_signals();
+          if (!windows_system::hold_interrupt(event)) ::_exit(1);
+          system().release_ending_signals();
+          ::_exit(0);
+        },
+        testing::ExitedWithCode(static_cast<int>(STATUS_CONTROL_C_EXIT)), "")
+        << event;
+  }
+}
+
+// A window closed, a logoff or a shutdown is the system's to handle: the
+// handler takes none of them, and the release lets the program go on.
+TEST_F(WindowsSystemTest, NoOtherConsoleEventIsHeld) {
+  for (const DWORD event :
+       {CTRL_CLOSE_EVENT, CTRL_LOGOFF_EVENT, CTRL_SHUTDOWN_EVENT}) {
+    system().hold_ending_signals();
+    EXPECT_FALSE(windows_system::hold_interrupt(event)) << event;
+    system().release_ending_signals();
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, SystemContract,
