@@ -15,9 +15,12 @@ void Lib_member::write_member_line(std::ostream& out) const {
 }
 
 void Lib_member::upcase_position() {
-  std::string::size_type nul = position.find('\0');
-  if (nul != std::string::npos) position.erase(nul);
-  for (char& c : position) {
+  for (std::size_t at = 0; at < position.size(); ++at) {
+    char& c = position[at];
+    if (c == '\0') {
+      position.resize(at);  // a NUL ends the answer
+      return;
+    }
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   }
 }

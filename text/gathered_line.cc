@@ -21,11 +21,8 @@ Gathered_line& Gathered_line::add(std::int64_t number) {
       std::string_view(digits, static_cast<std::size_t>(made.ptr - digits)));
 }
 
-Gathered_line& Gathered_line::add_field(std::string_view value,
-                                        std::size_t width) {
-  add(value);
-  for (std::size_t left = width > value.size() ? width - value.size() : 0;
-       left > 0;) {
+Gathered_line& Gathered_line::pad_long(std::size_t padding) {
+  for (std::size_t left = padding; left > 0;) {
     static constexpr char spaces[] = "                                ";
     const std::size_t piece = std::min(left, sizeof spaces - 1);
     add(std::string_view(spaces, piece));

@@ -34,7 +34,15 @@ class Gathered_line {
   Gathered_line& add(std::int64_t number);
   // Left-justified in `width` columns, padded on the right with spaces; a
   // longer value whole.
-  Gathered_line& add_field(std::string_view value, std::size_t width);
+  Gathered_line& add_field(std::string_view value, std::size_t width) {
+    add(value);
+    if (value.size() >= width) return *this;
+    const std::size_t padding = width - value.size();
+    if (padding > room - size_) return pad_long(padding);
+    std::memset(held_ + size_, ' ', padding);
+    size_ += padding;
+    return *this;
+  }
 
   // Hands what is gathered to the stream.
   void send();
@@ -61,6 +69,8 @@ class Gathered_line {
 
   // A piece for which the room that is left is too small.
   Gathered_line& add_long(std::string_view piece);
+  // Padding for which the room that is left is too small.
+  Gathered_line& pad_long(std::size_t padding);
 
   std::ostream& out_;
   char held_[room];
