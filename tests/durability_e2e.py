@@ -407,10 +407,13 @@ class EachAnswerTypedOnStableStorage(TmuxCase):
                     program, ("-e", "trace=write,fsync,fdatasync", "-e",
                               "inject=fsync,fdatasync:error=EIO:when=2"),
                     pauses=False)
-                # The keys are typed ahead: the echo of one that comes
-                # after the run has ended may stand between the two.
+                # The keys are typed ahead: the echo of those that come
+                # after the run has ended (an answer, its Enter) may stand
+                # between the two.
+                echoed = "|".join(re.escape(answer.decode())
+                                  for answer in self.ANSWERS[program])
                 self.assertRegex(screen, re.escape(p.error.decode())
-                                 + r"\n*STATUS=1")
+                                 + rf"(?:\n|{echoed})*STATUS=1")
                 self.assertEqual(self.events(program, trace),
                                  ["student", "line", "sync"] * 2)
 
