@@ -45,12 +45,12 @@ class Byte_sink {
   // program before the line is whole, until the next whole_up_to_here().
   virtual void line_goes_on() {}
 
-  // write_all() and then whole_up_to_here(), for bytes that end a line or a
-  // prompt, in one call that a text stream makes as the last act of its
-  // flush: on some systems each call still open when a system call returns
-  // costs a guess that fails, and a call the flush ends with leaves none of
-  // the stream's own open under the write. Answers as a streambuf's sync():
-  // 0, or -1 with the failure in `failure`.
+  // write_all() and then whole_up_to_here(), in one call, for bytes that
+  // end a line or a prompt. A text stream makes it as the last act of its
+  // flush, so that none of the stream's own calls is still open under the
+  // write: on some systems each call still open when a system call returns
+  // costs a guess that fails. Answers as a streambuf's sync() does: 0, or
+  // -1 with the failure in `failure`.
   virtual int write_line_end(const char* data, std::size_t size,
                              Status& failure) {
     failure = write_all(data, size);

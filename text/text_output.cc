@@ -55,7 +55,8 @@ std::streamsize Text_output_buf::xsputn(const char* data,
 
 // A flush ends a line or a prompt: what went out before it is whole. A flush
 // with nothing held ends nothing new (a full buffer goes out only when a
-// byte after it comes, so that byte is held).
+// byte after it comes, so that byte is held). The sink's call is the last
+// act, which leaves this call no longer open under the write.
 int Text_output_buf::sync() {
   if (used_ == 0 || failed()) {
     used_ = 0;
