@@ -3,14 +3,6 @@
 #include <algorithm>
 #include <cerrno>
 
-namespace {
-
-// The cause that a failure gets when its way names none, as a real system
-// gives an I/O error.
-constexpr int io_error = EIO;
-
-}  // namespace
-
 std::string Failing_system::target_of(int fd) const {
   auto named = names_.find(fd);
   return named == names_.end() ? fake_console : named->second;
@@ -43,29 +35,28 @@ Status Failing_system::describe(int fd, File_info& info) {
                                  ? standard_error
                                  : target_of(fd);
   if (fault_for(System_call::describe, target)) {
-    return Status::failed(io_error);
+    return Status::failed(planned_io_error);
   }
   return System_wrapper::describe(fd, info);
 }
 
 Status Failing_system::describe_named(const char* name, File_info& info) {
   if (fault_for(System_call::describe_named, name)) {
-    return Status::failed(io_error);
+    return Status::failed(planned_io_error);
   }
   return System_wrapper::describe_named(name, info);
 }
 
 Status Failing_system::lock_file(int fd, Lock_mode mode) {
   if (const Planned_fault* fault = fault_for(System_call::lock_file, fd)) {
-    return fault->fault == Call_fault::lock_held
-               ? Status::of(Status::Code::held)
-               : Status::of(Status::Code::no_locks, ENOLCK);
+    return refused_lock(*fault);
   }
   return System_wrapper::lock_file(fd, mode);
 }
 
 Status Failing_system::empty_file(int fd) {
-  if (fault_for(System_call::empty_file, fd)) return Status::failed(io_error);
+  if (fault_for(System_call::empty_file, fd))
+    return Status::failed(planned_io_error);
   return System_wrapper::empty_file(fd);
 }
 
@@ -88,18 +79,20 @@ Status Failing_system::write_some(int fd, const char* data, std::size_t size) {
 
 Status Failing_system::wait_until_ready(int fd, bool for_writing) {
   if (fault_for(System_call::wait_until_ready, fd)) {
-    return Status::failed(io_error);
+    return Status::failed(planned_io_error);
   }
   return System_wrapper::wait_until_ready(fd, for_writing);
 }
 
 Status Failing_system::truncate_to(int fd, long long size) {
-  if (fault_for(System_call::truncate_to, fd)) return Status::failed(io_error);
+  if (fault_for(System_call::truncate_to, fd))
+    return Status::failed(planned_io_error);
   return System_wrapper::truncate_to(fd, size);
 }
 
 Status Failing_system::sync_file(int fd, const std::string& new_entry) {
-  if (fault_for(System_call::sync_file, fd)) return Status::failed(io_error);
+  if (fault_for(System_call::sync_file, fd))
+    return Status::failed(planned_io_error);
   return System_wrapper::sync_file(fd, new_entry);
 }
 
@@ -109,33 +102,33 @@ Status Failing_system::close_file(int fd) {
   const bool fails = fault_for(System_call::close_file, fd) != nullptr;
   names_.erase(fd);
   Status closed = System_wrapper::close_file(fd);
-  return fails ? Status::failed(io_error) : closed;
+  return fails ? Status::failed(planned_io_error) : closed;
 }
 
 Status Failing_system::terminal_modes(int fd, Terminal_modes& modes) {
   if (fault_for(System_call::terminal_modes, fd)) {
-    return Status::failed(io_error);
+    return Status::failed(planned_io_error);
   }
   return System_wrapper::terminal_modes(fd, modes);
 }
 
 Status Failing_system::set_terminal_modes(int fd, const Terminal_modes& modes) {
   if (fault_for(System_call::set_terminal_modes, fd)) {
-    return Status::failed(io_error);
+    return Status::failed(planned_io_error);
   }
   return System_wrapper::set_terminal_modes(fd, modes);
 }
 
 Status Failing_system::keep_terminal_modes(int fd) {
   if (fault_for(System_call::keep_terminal_modes, fd)) {
-    return Status::failed(io_error);
+    return Status::failed(planned_io_error);
   }
   return System_wrapper::keep_terminal_modes(fd);
 }
 
 Status Failing_system::put_back_terminal_modes() {
   if (fault_for(System_call::put_back_terminal_modes, fake_console)) {
-    return Status::failed(io_error);
+    return Status::failed(planned_io_error);
   }
   return System_wrapper::put_back_terminal_modes();
 }
@@ -151,7 +144,7 @@ Status Failing_system::read_within(int fd, char* buffer, std::size_t size,
 
 Status Failing_system::discard_typed_ahead(int fd) {
   if (fault_for(System_call::discard_typed_ahead, fd)) {
-    return Status::failed(io_error);
+    return Status::failed(planned_io_error);
   }
   return System_wrapper::discard_typed_ahead(fd);
 }

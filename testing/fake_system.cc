@@ -15,9 +15,6 @@ constexpr int first_file_fd = 3;
 // The longest name that a file system takes.
 constexpr std::size_t longest_name = 255;
 
-// The cause a real system gives a failure that the plan names no cause for.
-constexpr int io_error = EIO;
-
 }  // namespace
 
 bool modes_equal(const System::Terminal_modes& one,
@@ -121,7 +118,7 @@ Status Fake_system::open_file(const char* name, System::Access access, int& fd,
   return Status::done();
 }
 
-// A file open for writing only, or a closed one, gives nothing to read.
+// Only the console can be a terminal; a question that fails is answered no.
 bool Fake_system::is_terminal(int fd) {
   Inside inside(*this);
   if (fault_for(System_call::is_terminal, fd)) return false;
@@ -141,15 +138,17 @@ bool Fake_system::can_read(int fd) {
 Status Fake_system::describe(int fd, File_info& info) {
   Inside inside(*this);
   info = File_info{};
-  if (identity_unknown) return Status::failed(io_error);
+  if (identity_unknown) return Status::failed(planned_io_error);
   Open_file* file = file_of(fd);
   if (!file && fd >= first_file_fd) return Status::done();  // closed: none
-  if (!file && console_identity_unknown) return Status::failed(io_error);
+  if (!file && console_identity_unknown)
+    return Status::failed(planned_io_error);
   if (!file) {
     info.kind = console_on_pipes ? Kind::other : Kind::device;
     return Status::done();
   }
-  if (fault_for(System_call::describe, fd)) return Status::failed(io_error);
+  if (fault_for(System_call::describe, fd))
+    return Status::failed(planned_io_error);
   info = info_of(file->name);
   return Status::done();
 }
@@ -157,9 +156,10 @@ Status Fake_system::describe(int fd, File_info& info) {
 Status Fake_system::describe_named(const char* name, File_info& info) {
   Inside inside(*this);
   info = File_info{};
-  if (identity_unknown || names_unknown) return Status::failed(io_error);
+  if (identity_unknown || names_unknown)
+    return Status::failed(planned_io_error);
   if (fault_for(System_call::describe_named, name)) {
-    return Status::failed(io_error);
+    return Status::failed(planned_io_error);
   }
   if (std::strlen(name) > longest_name) return Status::failed(ENAMETOOLONG);
   if (files.count(name) != 0) info = info_of(name);
@@ -173,10 +173,7 @@ Status Fake_system::lock_file(int fd, System::Lock_mode mode) {
   const Planned_fault* fault = fault_for(System_call::lock_file, fd);
   Open_file* file = file_of(fd);
   if (!file) return Status::failed(EBADF);
-  if (fault && fault->fault == Call_fault::lock_held) {
-    return Status::of(Status::Code::held);
-  }
-  if (fault) return Status::of(Status::Code::no_locks, ENOLCK);
+  if (fault) return refused_lock(*fault);
   const bool exclusive = mode == System::Lock_mode::exclusive;
   for (const Open_file& other : open_files_) {
     if (&other == file || other.name != file->name) continue;
@@ -191,7 +188,8 @@ Status Fake_system::lock_file(int fd, System::Lock_mode mode) {
 
 Status Fake_system::empty_file(int fd) {
   Inside inside(*this);
-  if (fault_for(System_call::empty_file, fd)) return Status::failed(io_error);
+  if (fault_for(System_call::empty_file, fd))
+    return Status::failed(planned_io_error);
   files[file_of(fd)->name].clear();
   changed(file_of(fd)->name);
   return Status::done();
@@ -245,9 +243,10 @@ Status Fake_system::write_some(int fd, const char* data, std::size_t size) {
 
 Status Fake_system::truncate_to(int fd, long long size) {
   Inside inside(*this);
-  if (fault_for(System_call::truncate_to, fd)) return Status::failed(io_error);
+  if (fault_for(System_call::truncate_to, fd))
+    return Status::failed(planned_io_error);
   Open_file* file = file_of(fd);
-  if (!file) return Status::failed(io_error);
+  if (!file) return Status::failed(planned_io_error);
   // As on a real system, the offset stays where it was.
   files[file->name].resize(static_cast<std::size_t>(size));
   changed(file->name);
@@ -257,19 +256,20 @@ Status Fake_system::truncate_to(int fd, long long size) {
 Status Fake_system::sync_file(int fd, const std::string&) {
   Inside inside(*this);
   Open_file* file = file_of(fd);
-  if (!file) return Status::failed(io_error);
+  if (!file) return Status::failed(planned_io_error);
   synced += file->name + ";";
-  return Status::done_if(!fault_for(System_call::sync_file, fd), io_error);
+  return Status::done_if(!fault_for(System_call::sync_file, fd),
+                         planned_io_error);
 }
 
 Status Fake_system::close_file(int fd) {
   Inside inside(*this);
   Open_file* file = file_of(fd);
-  if (!file) return Status::failed(io_error);
+  if (!file) return Status::failed(planned_io_error);
   bool fails = fault_for(System_call::close_file, fd) != nullptr;
   file->name.clear();
   file->held = Held::nothing;
-  return Status::done_if(!fails, io_error);
+  return Status::done_if(!fails, planned_io_error);
 }
 
 // A terminal in line mode gives one line a read, as the operator types it.
@@ -302,7 +302,7 @@ Status Fake_system::read_console(char* buffer, std::size_t size) {
 Status Fake_system::wait_until_ready(int fd, bool) {
   Inside inside(*this);
   if (fault_for(System_call::wait_until_ready, fd)) {
-    return Status::failed(io_error);
+    return Status::failed(planned_io_error);
   }
   if (fd == 0 && console_left().empty()) console_hung_up_ = true;
   console_input += typed_later;
@@ -313,7 +313,8 @@ Status Fake_system::wait_until_ready(int fd, bool) {
 Status Fake_system::terminal_modes(int fd, Terminal_modes& modes) {
   Inside inside(*this);
   if (fd != 0 || !console_is_terminal) return Status::failed(ENOTTY);
-  if (fault_for(System_call::terminal_modes, fd)) return Status::failed(EIO);
+  if (fault_for(System_call::terminal_modes, fd))
+    return Status::failed(planned_io_error);
   modes = terminal;
   return Status::done();
 }
@@ -322,7 +323,7 @@ Status Fake_system::set_terminal_modes(int fd, const Terminal_modes& modes) {
   Inside inside(*this);
   if (fd != 0 || !console_is_terminal) return Status::failed(ENOTTY);
   if (fault_for(System_call::set_terminal_modes, fd))
-    return Status::failed(EIO);
+    return Status::failed(planned_io_error);
   terminal = modes;
   return Status::done();
 }
@@ -331,7 +332,7 @@ Status Fake_system::keep_terminal_modes(int fd) {
   Inside inside(*this);
   if (fd != 0 || !console_is_terminal) return Status::failed(ENOTTY);
   if (fault_for(System_call::keep_terminal_modes, fd))
-    return Status::failed(EIO);
+    return Status::failed(planned_io_error);
   kept_ = terminal;
   modes_kept = true;
   return Status::done();
@@ -344,7 +345,7 @@ Status Fake_system::put_back_terminal_modes() {
   if (!modes_kept) return Status::done();
   modes_kept = false;
   if (fault_for(System_call::put_back_terminal_modes, 0))
-    return Status::failed(EIO);
+    return Status::failed(planned_io_error);
   terminal = kept_;
   return Status::done();
 }
@@ -370,7 +371,7 @@ Status Fake_system::discard_typed_ahead(int fd) {
   Inside inside(*this);
   if (fd != 0 || !console_is_terminal) return Status::failed(ENOTTY);
   if (fault_for(System_call::discard_typed_ahead, fd))
-    return Status::failed(EIO);
+    return Status::failed(planned_io_error);
   if (console_read_ < console_input.size()) {
     discarded += console_input.substr(console_read_);
     console_read_ = console_input.size();

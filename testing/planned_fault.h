@@ -95,6 +95,18 @@ struct Fault_plan {
   }
 };
 
+// The cause that a failure gets when its plan names none, as a real system
+// gives an I/O error.
+inline constexpr int planned_io_error = EIO;
+
+// What a lock answers when a fault is planned for it: held by another run,
+// or no locks on this file system.
+inline Status refused_lock(const Planned_fault& fault) {
+  return fault.fault == Call_fault::lock_held
+             ? Status::of(Status::Code::held)
+             : Status::of(Status::Code::no_locks, ENOLCK);
+}
+
 // What a read or a write does when its planned fault lets nothing move;
 // false when it lets bytes move (none planned, or a short write).
 inline bool moves_nothing(const Planned_fault* fault, Status& result) {
@@ -113,7 +125,7 @@ inline bool moves_nothing(const Planned_fault* fault, Status& result) {
       result = Status::failed(ENOSPC);
       break;
     default:
-      result = Status::failed(EIO);
+      result = Status::failed(planned_io_error);
   }
   return true;
 }
