@@ -1,6 +1,8 @@
 #include "os_file.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <new>
 #include <utility>
 
@@ -114,6 +116,24 @@ Status Named_file::close() {
 
 namespace {
 
+// A digest of the bytes of a list, to tell one version of it from another
+// whatever the file system's clock keeps: 64-bit FNV-1a.
+class Digest {
+ public:
+  void add(const char* bytes, std::size_t size) {
+    constexpr std::uint64_t prime = 0x100000001b3;
+    std::uint64_t value = value_;
+    for (std::size_t i = 0; i < size; ++i) {
+      value = (value ^ static_cast<unsigned char>(bytes[i])) * prime;
+    }
+    value_ = value;
+  }
+  bool operator==(const Digest& other) const { return value_ == other.value_; }
+
+ private:
+  std::uint64_t value_ = 0xcbf29ce484222325;
+};
+
 // A regular file read by a run: locked against writers, and watched, so
 // that its end tells whether another program wrote it meanwhile.
 class Regular_input final : public Input_file {
@@ -122,24 +142,75 @@ class Regular_input final : public Input_file {
       : Input_file(system, fd, info) {}
 
   Status lock_for_reading() override;
-  bool was_read_whole() override;
+  // Every byte read goes into the digest.
+  Status read_some(char* buffer, std::size_t size) override;
+  Status still_as_read() override;
+
+ private:
+  // Reads the bytes given again, from the file as it is now, into a digest.
+  Status read_again(Digest& again);
+
+  Digest digest_;             // of the bytes given
+  long long given_ = 0;       // bytes given
+  bool reached_end_ = false;  // a read found the file's end
 };
 
-// Only a lock that another run holds keeps this run from a file: a file
-// system that gives no locks lets it go on.
-Status Regular_input::lock_for_reading() {
-  Status locked = system_.lock_file(fd_, Lock_mode::shared);
-  return locked.code == Status::Code::held ? locked : Status::done();
+// Only a lock that another run holds, or one that the system refused for a
+// cause of its own (a sandbox, an I/O error), keeps this run from a file: a
+// file system that gives no locks lets it go on.
+Status locked_or_none(Status locked) {
+  return locked.code == Status::Code::no_locks ? Status::done() : locked;
 }
 
-// The file's identity, size, time of the last write and time of the last
-// change, as at its open: a copy over it, a cut or an append changes one
-// of them, even when its writer set the time of the last write back.
-bool Regular_input::was_read_whole() {
+Status Regular_input::lock_for_reading() {
+  return locked_or_none(system_.lock_file(fd_, Lock_mode::shared));
+}
+
+Status Regular_input::read_some(char* buffer, std::size_t size) {
+  Status got = Os_file::read_some(buffer, size);
+  if (!got.ok()) return got;
+  if (got.moved == 0 && size > 0) reached_end_ = true;
+  digest_.add(buffer, got.moved);
+  given_ += static_cast<long long>(got.moved);
+  return got;
+}
+
+// First the cheap look: the file's identity, size, time of the last write
+// and time of the last change, as at its open. A copy over it, a cut or an
+// append changes one of them where the file system's clock is fine enough,
+// even when its writer set the time of the last write back. Where it is
+// not (FAT keeps 2 seconds, some drivers never move the time, and the change
+// time is the write time), the bytes given are read again and compared: a
+// copy of the same size over the list within one tick changes them. A list
+// read to its end must still end there; one cut at a byte 26 may hold
+// anything after it.
+Status Regular_input::still_as_read() {
   System::File_info now;
-  return system_.describe(fd_, now).ok() && now.volume == info_.volume &&
-         now.number == info_.number && now.size == info_.size &&
-         now.modified == info_.modified && now.changed == info_.changed;
+  if (Status told = system_.describe(fd_, now); !told.ok()) return told;
+  if (now.volume != info_.volume || now.number != info_.number ||
+      now.size != info_.size || now.modified != info_.modified ||
+      now.changed != info_.changed || (reached_end_ && now.size != given_)) {
+    return Status::failed_without_cause();
+  }
+  Digest again;
+  if (Status read = read_again(again); !read.ok()) return read;
+  return again == digest_ ? Status::done() : Status::failed_without_cause();
+}
+
+// In blocks on the stack: a list of any size costs no memory here.
+Status Regular_input::read_again(Digest& again) {
+  char block[16 * 1024];
+  for (long long at = 0; at < given_;) {
+    const auto wanted = static_cast<std::size_t>(
+        std::min<long long>(static_cast<long long>(sizeof block), given_ - at));
+    Status got = until_done(
+        false, [&] { return system_.read_at(fd_, at, block, wanted); });
+    if (!got.ok()) return got;
+    if (got.moved == 0) return Status::failed_without_cause();  // now shorter
+    again.add(block, got.moved);
+    at += static_cast<long long>(got.moved);
+  }
+  return Status::done();
 }
 
 // A device or a pipe read as the input: nothing to lock, and nothing to
@@ -196,10 +267,12 @@ class Regular_output final : public Output_file {
   bool syncs_every_line_ = false;
 };
 
-// Only a lock that another run holds keeps this run from a file.
 Status Regular_output::lock_and_empty() {
-  Status locked = system_.lock_file(fd_, Lock_mode::exclusive);
-  if (locked.code == Status::Code::held) return locked;
+  if (Status locked =
+          locked_or_none(system_.lock_file(fd_, Lock_mode::exclusive));
+      !locked.ok()) {
+    return locked;
+  }
   return system_.empty_file(fd_);
 }
 

@@ -64,14 +64,15 @@ class Os_file : public Byte_source, public Byte_sink {
   // fails, and a data file's write adds its own.
   Status write_every_byte(const char* data, std::size_t size);
 
+  // Makes `call` again after a signal, and after a wait while the
+  // descriptor is not ready.
+  template <typename Call>
+  Status until_done(bool for_writing, Call call);
+
   System& system_;
   const int fd_;
   const Status described_;
   const System::File_info info_;
-
- private:
-  template <typename Call>
-  Status until_done(bool for_writing, Call call);
 };
 
 // A standard stream of the console, switched to binary where the system
@@ -122,7 +123,9 @@ class Input_file : public Named_file {
 
   // Makes the file this run's own: locks a regular file against writers
   // (never against other readers) until it is closed. Fails (held) when a
-  // writer holds it; a file system that gives no locks lets the run go on.
+  // writer holds it, or with the cause when the system refused the lock
+  // for a cause of its own; a file system that gives no locks lets the run
+  // go on.
   // A device or a pipe has nothing to lock.
   virtual Status lock_for_reading() = 0;
 
@@ -141,8 +144,10 @@ class Output_file : public Named_file {
 
   // Makes the file this run's own: locks a regular file against readers
   // and writers until it is closed, then empties it. Fails, with the file
-  // unchanged, when another run reads or writes it (held), or when it
-  // could not be emptied. A device or a pipe has nothing to empty.
+  // unchanged, when another run reads or writes it (held), when the system
+  // refused the lock for a cause of its own, or when it could not be
+  // emptied; a file system that gives no locks lets the run go on. A device or
+  // a pipe has nothing to empty.
   virtual Status lock_and_empty() = 0;
 
   // Puts what was written on stable storage, and the new file's name too

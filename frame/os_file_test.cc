@@ -98,14 +98,34 @@ TEST_F(OsFileTest, ALongLineHoldsTheEndingSignalsUntilItIsWhole) {
   EXPECT_EQ(system.files["out.dat"], "first line\r\nab\r\n");
 }
 
-TEST_F(OsFileTest, AReaderIsKeptOutOnlyByALockThatAWriterHolds) {
-  system.files["in.dat"] = "a\n";
-  for (Call_fault fault : {Call_fault::lock_held, Call_fault::no_locks}) {
-    system.faults = {{System_call::lock_file, "in.dat", 1, fault}};
+// A lock that a writer holds, or one that the system refuses for a cause of
+// its own (a sandbox that forbids it, say), keeps a run from the file; a
+// file system that gives no locks does not. The output is then left as it
+// was.
+TEST_F(OsFileTest, ARunIsKeptOutByALockHeldOrRefusedButNotByNoLocks) {
+  const struct {
+    Call_fault fault;
+    bool goes_on;
+  } cases[] = {{Call_fault::lock_held, false},
+               {Call_fault::fails, false},
+               {Call_fault::no_locks, true}};
+  for (const auto& c : cases) {
+    system.files["in.dat"] = "a\n";
+    system.files["out.dat"] = "earlier\r\n";
+    system.faults = {{System_call::lock_file, "in.dat", 1, c.fault},
+                     {System_call::lock_file, "out.dat", 1, c.fault}};
     system.calls.clear();
-    auto file = input_named(system, "in.dat");
-    ASSERT_TRUE(file);
-    EXPECT_EQ(file->lock_for_reading().ok(), fault == Call_fault::no_locks);
+    auto input = input_named(system, "in.dat");
+    auto output = output_named(system, "out.dat");
+    ASSERT_TRUE(input && output);
+    const Status read = input->lock_for_reading();
+    const Status written = output->lock_and_empty();
+    EXPECT_EQ(read.ok(), c.goes_on) << static_cast<int>(c.fault);
+    EXPECT_EQ(written.ok(), c.goes_on) << static_cast<int>(c.fault);
+    if (c.fault == Call_fault::fails) {
+      EXPECT_EQ(read.error, EPERM);
+    }
+    EXPECT_EQ(system.files["out.dat"], c.goes_on ? "" : "earlier\r\n");
   }
 }
 
@@ -117,14 +137,14 @@ TEST_F(OsFileTest, AnInputWrittenWhileItIsReadDoesNotEndWhole) {
   auto file = input_named(system, "in.dat");
   ASSERT_TRUE(file);
   ASSERT_TRUE(file->lock_for_reading().ok());
-  EXPECT_TRUE(file->was_read_whole());
+  EXPECT_TRUE(file->still_as_read().ok());
   {
     auto other = output_named(system, "in.dat");
     ASSERT_TRUE(other);
     ASSERT_TRUE(other->write_all(list.data(), list.size()).ok());
   }
   EXPECT_EQ(system.files["in.dat"], list);
-  EXPECT_FALSE(file->was_read_whole());
+  EXPECT_FALSE(file->still_as_read().ok());
 }
 
 // A writer that puts the file's time of the last write back after a copy
@@ -147,7 +167,85 @@ TEST_F(OsFileTest, AnInputWrittenWithItsTimeSetBackDoesNotEndWhole) {
     system.set_write_time("in.dat", before);
     ASSERT_EQ(system.write_time("in.dat"), before);
     EXPECT_EQ(system.files["in.dat"], written);
-    EXPECT_FALSE(file->was_read_whole()) << written;
+    EXPECT_FALSE(file->still_as_read().ok()) << written;
+  }
+}
+
+// Reads the file to its end through the object, as a run does.
+void read_through(Input_file& file) {
+  char block[7];
+  for (;;) {
+    Status got = file.read_some(block, sizeof block);
+    ASSERT_TRUE(got.ok());
+    if (got.moved == 0) return;
+  }
+}
+
+// On a file system whose change time is its write time, and whose clock
+// may not move within a copy (FAT, exFAT), a writer that keeps the size and
+// puts the time back leaves only the bytes to tell. A copy of the very same
+// bytes changes nothing that was read.
+TEST_F(OsFileTest, AnInputChangedWithinOneTickOfItsClockDoesNotEndWhole) {
+  system.change_time_is_write_time = true;
+  const std::string list = "S042Ann Smith           F10A\r\n";
+  const std::string other = "S042Ann Smythe          F10A\r\n";
+  ASSERT_EQ(list.size(), other.size());
+  const struct {
+    const char* what;
+    std::string written;
+    bool whole;
+  } cases[] = {{"other bytes of the same size", other, false},
+               {"a name moved on by one byte",
+                list.substr(0, 4) + other.substr(4), false},
+               {"the same bytes", list, true}};
+  for (const auto& c : cases) {
+    system.files["in.dat"] = list;
+    auto file = input_named(system, "in.dat");
+    ASSERT_TRUE(file);
+    read_through(*file);
+    const System::File_time before = system.write_time("in.dat");
+    {
+      auto writer = output_named(system, "in.dat");
+      ASSERT_TRUE(writer);
+      ASSERT_TRUE(writer->write_all(c.written.data(), c.written.size()).ok());
+    }
+    system.set_write_time("in.dat", before);
+    EXPECT_EQ(file->still_as_read().ok(), c.whole) << c.what;
+  }
+}
+
+// A list cut short before it was read, then grown back to its size with
+// its time put back: what was read to the end is not the whole list.
+TEST_F(OsFileTest, AnInputReadToItsEndMustStillEndThere) {
+  system.change_time_is_write_time = true;
+  const std::string list = "S042Ann Smith           F10A\r\n";
+  system.files["in.dat"] = list;
+  auto file = input_named(system, "in.dat");
+  ASSERT_TRUE(file);
+  const System::File_time before = system.write_time("in.dat");
+  system.files["in.dat"] = list.substr(0, 10);
+  read_through(*file);
+  system.files["in.dat"] = list;
+  system.set_write_time("in.dat", before);
+  EXPECT_FALSE(file->still_as_read().ok());
+}
+
+// The read again that tells whether the list changed fails as a read does,
+// with its cause; one that a signal interrupts is made again.
+TEST_F(OsFileTest, AnInputThatCannotBeReadAgainTellsWhy) {
+  for (Call_fault fault : {Call_fault::io_error, Call_fault::interrupted}) {
+    system.files["in.dat"] = "S042Ann Smith           F10A\r\n";
+    system.faults = {{System_call::read_at, "in.dat", 1, fault}};
+    system.calls.clear();
+    auto file = input_named(system, "in.dat");
+    ASSERT_TRUE(file);
+    read_through(*file);
+    const Status whole = file->still_as_read();
+    if (fault == Call_fault::interrupted) {
+      EXPECT_TRUE(whole.ok());
+    } else {
+      EXPECT_EQ(whole.error, EIO);
+    }
   }
 }
 
@@ -164,9 +262,9 @@ TEST_F(OsFileTest, TimesOfAnyYearTellWhetherAnInputChanged) {
     auto file = input_named(system, "in.dat");
     ASSERT_TRUE(file);
     ASSERT_TRUE(file->lock_for_reading().ok());
-    EXPECT_TRUE(file->was_read_whole()) << seconds;
+    EXPECT_TRUE(file->still_as_read().ok()) << seconds;
     system.set_write_time("in.dat", {seconds, 999999999});
-    EXPECT_FALSE(file->was_read_whole()) << "a time set again, " << seconds;
+    EXPECT_FALSE(file->still_as_read().ok()) << "a time set again, " << seconds;
   }
 }
 

@@ -92,6 +92,14 @@ int open_for_writing(const char* name, std::string& new_entry) {
   return errno == EEXIST ? ::open(target.c_str(), write_flags) : -1;
 }
 
+// The answers of flock(2) that mean "this file system gives no locks": an
+// NFS mount without its lock service, a file system that has none, or a
+// sandbox that leaves the call out. Any other (EPERM, EIO, EBADF) is a
+// failure of the file.
+bool gives_no_locks(int error) {
+  return error == ENOLCK || error == EOPNOTSUPP || error == ENOSYS;
+}
+
 Kind kind_of(mode_t mode) {
   if (S_ISREG(mode)) return Kind::regular;
   if (S_ISDIR(mode)) return Kind::directory;
@@ -306,6 +314,10 @@ class Linux_system final : public System {
   Status write_some(int fd, const char* data, std::size_t size) override {
     return transfer(::write(fd, data, size));
   }
+  Status read_at(int fd, long long offset, char* buffer,
+                 std::size_t size) override {
+    return transfer(::pread(fd, buffer, size, static_cast<off_t>(offset)));
+  }
   Status wait_until_ready(int fd, bool for_writing) override;
   Status truncate_to(int fd, long long size) override {
     return Status::done_if(::ftruncate(fd, static_cast<off_t>(size)) == 0,
@@ -379,7 +391,8 @@ Status Linux_system::lock_file(int fd, System::Lock_mode mode) {
       (mode == System::Lock_mode::shared ? LOCK_SH : LOCK_EX) | LOCK_NB;
   while (::flock(fd, how) != 0) {
     if (errno == EWOULDBLOCK) return Status::of(Status::Code::held);
-    if (errno != EINTR) return Status::of(Status::Code::no_locks, errno);
+    if (gives_no_locks(errno)) return Status::of(Status::Code::no_locks, errno);
+    if (errno != EINTR) return Status::failed(errno);
   }
   return Status::done();
 }

@@ -145,6 +145,8 @@ class Windows_system final : public System {
   }
   Status read_some(int fd, char* buffer, std::size_t size) override;
   Status write_some(int fd, const char* data, std::size_t size) override;
+  Status read_at(int fd, long long offset, char* buffer,
+                 std::size_t size) override;
   // A Windows console or pipe is never non-blocking.
   Status wait_until_ready(int, bool) override { return not_here(); }
   Status truncate_to(int fd, long long size) override;
@@ -241,10 +243,15 @@ Status Windows_system::lock_file(int fd, System::Lock_mode mode) {
   if (mode == System::Lock_mode::exclusive) flags |= LOCKFILE_EXCLUSIVE_LOCK;
   if (::LockFileEx(handle_of(fd), flags, 0, 1, 0, &place))
     return Status::done();
-  // Only a lock held by another run stops this one.
-  if (::GetLastError() == ERROR_LOCK_VIOLATION)
-    return Status::of(Status::Code::held);
-  return Status::of(Status::Code::no_locks, static_cast<int>(::GetLastError()));
+  const DWORD error = ::GetLastError();
+  if (error == ERROR_LOCK_VIOLATION) return Status::of(Status::Code::held);
+  // A file system or a redirector that gives no locks; any other answer is
+  // a failure of the file.
+  if (error == ERROR_NOT_SUPPORTED || error == ERROR_INVALID_FUNCTION ||
+      error == ERROR_CALL_NOT_IMPLEMENTED) {
+    return Status::of(Status::Code::no_locks, static_cast<int>(error));
+  }
+  return Status::failed(static_cast<int>(error));
 }
 
 // The runtime's calls are never interrupted, and a Windows console or pipe
@@ -259,6 +266,22 @@ Status Windows_system::write_some(int fd, const char* data, std::size_t size) {
   int put = ::_write(fd, data, chunk(size));
   if (put < 0) return Status::failed(errno);
   return Status::done(static_cast<std::size_t>(put));
+}
+
+// The runtime has no read at an offset: the position is moved there for
+// the read, and back after it.
+Status Windows_system::read_at(int fd, long long offset, char* buffer,
+                               std::size_t size) {
+  const long long position = ::_lseeki64(fd, 0, SEEK_CUR);
+  if (position < 0 || ::_lseeki64(fd, offset, SEEK_SET) != offset) {
+    return Status::failed(errno);
+  }
+  int got = ::_read(fd, buffer, chunk(size));
+  const int error = errno;
+  const bool back = ::_lseeki64(fd, position, SEEK_SET) == position;
+  if (got < 0) return Status::failed(error);
+  if (!back) return Status::failed(errno);
+  return Status::done(static_cast<std::size_t>(got));
 }
 
 Status Windows_system::truncate_to(int fd, long long size) {

@@ -17,9 +17,11 @@
 //   failure calls truncate_to() with the size the file had at the last end
 //   of a line (Os_file::whole_up_to_here()), so that the file keeps whole lines
 //   only, whatever the number of writes the line took.
-// - Only Status::Code::held keeps a run from a file; a lock that is not
-//   there lets it go on. Os_file alone decides what a file is: it locks,
-//   empties, syncs and watches regular files only, never a device or a pipe.
+// - A lock that another process holds (held), or one refused for any cause
+//   but "this file system gives no locks" (no_locks), keeps a run from a
+//   file; a lock that is not there lets it go on. Os_file alone decides what a
+//   file is: it locks, empties, syncs and watches regular files only, never a
+//   device or a pipe.
 // - Nothing here empties a file but empty_file(), and that only after the
 //   comparisons of describe() and lock_file() let the run have it.
 // - sync_file() comes after the last write and before close_file(); a
@@ -135,7 +137,8 @@ class System {
 
   // Takes an advisory lock on a regular file, which lasts until the
   // descriptor is closed; only other runs of the programs ask for it. Done,
-  // held by another process, or no_locks.
+  // held by another process, no_locks where the file system gives none,
+  // or failed for any other cause.
   virtual Status lock_file(int fd, Lock_mode mode) = 0;
 
   // Empties a regular file, which Os_file alone asks for.
@@ -147,6 +150,13 @@ class System {
   // come yet: not_ready, unless the terminal hung up.
   virtual Status read_some(int fd, char* buffer, std::size_t size) = 0;
   virtual Status write_some(int fd, const char* data, std::size_t size) = 0;
+
+  // One pread(2): reads up to `size` bytes of a regular file from `offset`
+  // on, whatever its position, which stays where it was. Done, it tells the
+  // bytes moved, none at the file's end. What an input gave is read again
+  // here at its end, to tell whether the file still holds it.
+  virtual Status read_at(int fd, long long offset, char* buffer,
+                         std::size_t size) = 0;
 
   // Waits, for as long as it takes, until a non-blocking descriptor can be
   // read (or written).

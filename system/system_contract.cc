@@ -208,6 +208,40 @@ TEST_P(SystemContract, LockFileKeepsOutOtherOpensUntilTheClose) {
   EXPECT_TRUE(system().close_file(third).ok());
 }
 
+// A lock on a descriptor that is not open is refused as a failure of the
+// file, never taken for a file system that gives no locks.
+TEST_P(SystemContract, LockFileOnAClosedDescriptorFails) {
+  place().lay_file("a.dat", "abc");
+  const int fd = opened(system(), "a.dat", Access::read);
+  ASSERT_TRUE(system().close_file(fd).ok());
+  EXPECT_EQ(system().lock_file(fd, Lock_mode::shared).code, Code::failed);
+}
+
+// --- read_at -----------------------------------------------------------------
+
+// A read at an offset gives the bytes from there, and none at the end,
+// and leaves the descriptor's position where it was; it fails on a
+// descriptor that is not open.
+TEST_P(SystemContract, ReadAtReadsFromTheOffsetAndKeepsThePosition) {
+  place().lay_file("a.dat", "S042\r\nS043\r\n");
+  const int fd = opened(system(), "a.dat", Access::read);
+  char buffer[16];
+  ASSERT_EQ(system().read_some(fd, buffer, 2).moved, 2u);
+  const struct {
+    long long offset;
+    std::string gives;
+  } reads[] = {{0, "S042\r\nS043\r\n"}, {6, "S043\r\n"}, {12, ""}, {40, ""}};
+  for (const auto& read : reads) {
+    Status got = system().read_at(fd, read.offset, buffer, sizeof buffer);
+    ASSERT_TRUE(got.ok()) << read.offset;
+    EXPECT_EQ(std::string(buffer, got.moved), read.gives) << read.offset;
+  }
+  Status next = system().read_some(fd, buffer, 2);
+  EXPECT_EQ(std::string(buffer, next.moved), "42");
+  EXPECT_TRUE(system().close_file(fd).ok());
+  EXPECT_EQ(system().read_at(fd, 0, buffer, sizeof buffer).code, Code::failed);
+}
+
 // --- empty_file, write_some, truncate_to ----------------------------------
 
 // Emptying leaves nothing; a write puts its bytes; cutting back keeps the

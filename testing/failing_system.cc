@@ -77,6 +77,15 @@ Status Failing_system::write_some(int fd, const char* data, std::size_t size) {
   return System_wrapper::write_some(fd, data, size);
 }
 
+Status Failing_system::read_at(int fd, long long offset, char* buffer,
+                               std::size_t size) {
+  Status result;
+  if (moves_nothing(fault_for(System_call::read_at, fd), result)) {
+    return result;
+  }
+  return System_wrapper::read_at(fd, offset, buffer, size);
+}
+
 Status Failing_system::wait_until_ready(int fd, bool for_writing) {
   if (fault_for(System_call::wait_until_ready, fd)) {
     return Status::failed(planned_io_error);

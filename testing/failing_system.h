@@ -33,6 +33,8 @@ class Failing_system final : public System_wrapper, public Fault_plan {
   Status empty_file(int fd) override;
   Status read_some(int fd, char* buffer, std::size_t size) override;
   Status write_some(int fd, const char* data, std::size_t size) override;
+  Status read_at(int fd, long long offset, char* buffer,
+                 std::size_t size) override;
   Status wait_until_ready(int fd, bool for_writing) override;
   Status truncate_to(int fd, long long size) override;
   Status sync_file(int fd, const std::string& new_entry) override;

@@ -100,7 +100,8 @@ void Fake_system::changed(const std::string& name) {
 void Fake_system::set_write_time(const std::string& name,
                                  const File_time& modified) {
   write_times_[name] = modified;
-  change_times_[name] = File_time{++clock_, 0};
+  change_times_[name] =
+      change_time_is_write_time ? modified : File_time{++clock_, 0};
 }
 
 Status Fake_system::open_file(const char* name, System::Access access, int& fd,
@@ -210,6 +211,26 @@ Status Fake_system::read_some(int fd, char* buffer, std::size_t size) {
   result.moved = data.copy(buffer, std::min(size, most_per_read),
                            std::min(file->offset, data.size()));
   file->offset += result.moved;
+  return result;
+}
+
+// Reads from the offset, whatever the descriptor's position, which stays.
+Status Fake_system::read_at(int fd, long long offset, char* buffer,
+                            std::size_t size) {
+  Inside inside(*this);
+  Status result = Status::done();
+  Open_file* file = file_of(fd);
+  if (!file || file->access != System::Access::read || offset < 0) {
+    return Status::failed(file && offset < 0 ? EINVAL : EBADF);
+  }
+  if (moves_nothing(fault_for(System_call::read_at, fd), result)) {
+    return result;
+  }
+  const std::string& data = files[file->name];
+  const auto from = static_cast<std::size_t>(offset);
+  if (from < data.size()) {
+    result.moved = data.copy(buffer, std::min(size, most_per_read), from);
+  }
   return result;
 }
 

@@ -79,8 +79,12 @@ class Fake_system final : public System, public Fault_plan {
     return console_input.substr(std::min(console_read_, console_input.size())) +
            typed_later;
   }
+  // The file system gives the time of the last write as the change time
+  // too, as FAT and exFAT do: a time set back puts both back.
+  bool change_time_is_write_time = false;
   // Sets the time of a file's last write, as a program that copies a file
-  // with its times does; its change time moves on all the same.
+  // with its times does; its change time moves on all the same, unless
+  // change_time_is_write_time.
   void set_write_time(const std::string& name, const File_time& modified);
   File_time write_time(const std::string& name) {
     return info_of(name).modified;
@@ -103,6 +107,8 @@ class Fake_system final : public System, public Fault_plan {
   Status empty_file(int fd) override;
   Status read_some(int fd, char* buffer, std::size_t size) override;
   Status write_some(int fd, const char* data, std::size_t size) override;
+  Status read_at(int fd, long long offset, char* buffer,
+                 std::size_t size) override;
   Status wait_until_ready(int fd, bool for_writing) override;
   Status truncate_to(int fd, long long size) override;
   void hold_ending_signals() override { signals_held = true; }

@@ -14,7 +14,7 @@
 #include "status.h"
 
 // The kinds of call that a fault plan counts, named as the system's calls
-// are. The first nine are the files' calls; the rest are the questions of
+// are. The first ten are the files' calls; the rest are the questions of
 // a descriptor, the wait for one that is not ready, and the terminal's
 // calls: its modes read, set, kept and put back, a read that waits a
 // limited time, and typed-ahead input thrown away. Each can be failed.
@@ -28,6 +28,7 @@ enum class System_call {
   close_file,
   describe,
   empty_file,
+  read_at,
   describe_named,
   wait_until_ready,
   is_terminal,
@@ -40,8 +41,8 @@ enum class System_call {
   discard_typed_ahead,
 };
 // How many kinds there are, and how many of them the files' calls.
-inline constexpr std::size_t system_call_kinds = 19;
-inline constexpr std::size_t file_call_kinds = 9;
+inline constexpr std::size_t system_call_kinds = 20;
+inline constexpr std::size_t file_call_kinds = 10;
 
 // How a planned call fails.
 enum class Call_fault {
@@ -100,11 +101,17 @@ struct Fault_plan {
 inline constexpr int planned_io_error = EIO;
 
 // What a lock answers when a fault is planned for it: held by another run,
-// or no locks on this file system.
+// no locks on this file system, or refused for another cause (a sandbox
+// that forbids the call, say).
 inline Status refused_lock(const Planned_fault& fault) {
-  return fault.fault == Call_fault::lock_held
-             ? Status::of(Status::Code::held)
-             : Status::of(Status::Code::no_locks, ENOLCK);
+  switch (fault.fault) {
+    case Call_fault::lock_held:
+      return Status::of(Status::Code::held);
+    case Call_fault::no_locks:
+      return Status::of(Status::Code::no_locks, ENOLCK);
+    default:
+      return Status::failed(EPERM);
+  }
 }
 
 // What a read or a write does when its planned fault lets nothing move;

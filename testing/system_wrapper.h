@@ -38,6 +38,10 @@ class System_wrapper : public System {
   Status write_some(int fd, const char* data, std::size_t size) override {
     return target_.write_some(fd, data, size);
   }
+  Status read_at(int fd, long long offset, char* buffer,
+                 std::size_t size) override {
+    return target_.read_at(fd, offset, buffer, size);
+  }
   Status wait_until_ready(int fd, bool for_writing) override {
     return target_.wait_until_ready(fd, for_writing);
   }

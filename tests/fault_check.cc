@@ -177,7 +177,11 @@ const std::vector<Failure_mode>& failure_modes_of(System_call call) {
       {Call_fault::io_error, true},
       {Call_fault::hung_up, true}};
   static const std::vector<Failure_mode> lock = {{Call_fault::lock_held, false},
-                                                 {Call_fault::no_locks, true}};
+                                                 {Call_fault::no_locks, true},
+                                                 {Call_fault::fails, false}};
+  // The list read again at its end, to tell whether it changed.
+  static const std::vector<Failure_mode> read_again = {
+      {Call_fault::interrupted, true}, {Call_fault::io_error, false}};
   static const std::vector<Failure_mode> read = {
       {Call_fault::interrupted, true},
       {Call_fault::not_ready, true},
@@ -205,6 +209,8 @@ const std::vector<Failure_mode>& failure_modes_of(System_call call) {
       return lock;
     case System_call::read_some:
       return read;
+    case System_call::read_at:
+      return read_again;
     case System_call::write_some:
       return write;
     default:
@@ -357,25 +363,17 @@ std::string check_failed_allocation(const Fault_scenario& scenario,
 
 // Each kind of call by the name of the system's call it counts.
 const char* call_name(System_call call) {
-  static const char* const names[] = {"open_file",
-                                      "lock_file",
-                                      "read_some",
-                                      "write_some",
-                                      "truncate_to",
-                                      "sync_file",
-                                      "close_file",
-                                      "describe",
-                                      "empty_file",
-                                      "describe_named",
-                                      "wait_until_ready",
-                                      "is_terminal",
-                                      "can_read",
-                                      "terminal_modes",
-                                      "set_terminal_modes",
-                                      "keep_terminal_modes",
-                                      "put_back_terminal_modes",
-                                      "read_within",
-                                      "discard_typed_ahead"};
+  static const char* const names[] = {
+      "open_file",           "lock_file",
+      "read_some",           "write_some",
+      "truncate_to",         "sync_file",
+      "close_file",          "describe",
+      "empty_file",          "read_at",
+      "describe_named",      "wait_until_ready",
+      "is_terminal",         "can_read",
+      "terminal_modes",      "set_terminal_modes",
+      "keep_terminal_modes", "put_back_terminal_modes",
+      "read_within",         "discard_typed_ahead"};
   static_assert(sizeof names / sizeof names[0] == system_call_kinds,
                 "a name for every kind of call");
   return names[static_cast<int>(call)];

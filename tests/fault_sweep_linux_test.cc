@@ -155,7 +155,7 @@ TEST(FaultSweepOnLinux, EveryCallFailedInEveryWay) {
        {System_call::open_file, System_call::lock_file, System_call::read_some,
         System_call::write_some, System_call::empty_file,
         System_call::truncate_to, System_call::sync_file,
-        System_call::close_file, System_call::describe,
+        System_call::close_file, System_call::describe, System_call::read_at,
         System_call::describe_named, System_call::wait_until_ready,
         System_call::is_terminal, System_call::can_read}) {
     EXPECT_EQ(swept.count(call), 1u)

@@ -7,9 +7,11 @@ it is read, what editors write, and a list that cannot be opened or
 read. A case goes here when its promise is about which file is touched
 and how."""
 
+import ctypes
 import fcntl
 import os
 import shutil
+import signal
 import socket
 import stat
 import subprocess
@@ -649,24 +651,39 @@ class LockHeldElsewhere(Case):
 @unittest.skipIf(RUNNER, "would fail the emulator's calls too")
 @unittest.skipUnless(shutil.which("strace"), "needs strace")
 class LockThatCannotBeHad(Case):
-    """A file system that gives no lock (the lock's call fails with ENOLCK
-    or EINVAL, made so with strace) stops nothing: only a lock that another
-    run holds does."""
+    """A file system that gives no lock (the lock's call fails with ENOLCK,
+    EOPNOTSUPP or ENOSYS, made so with strace) stops nothing; a lock refused
+    for any other cause (a sandbox's EPERM, an I/O error) stops the run at
+    the list, with no file changed, as one that another run holds does."""
+
+    def lock_failing_with(self, program, error):
+        p = PROGRAMS[program]
+        self.dir = self.new_dir()
+        self.dir.write(p.input, p.data)
+        self.dir.write(p.output, EARLIER)
+        done, _ = traced(self.dir, self.dir.command(program),
+                         ["-e", "trace=flock",
+                          "-e", f"inject=flock:error={error}"],
+                         input=p.answers + b"x", stdout=subprocess.PIPE)
+        return done
 
     def test_a_lock_that_the_file_system_cannot_give_stops_nothing(self):
         for program, p in PROGRAMS.items():
-            for error in ("ENOLCK", "EINVAL"):
+            for error in ("ENOLCK", "EOPNOTSUPP", "ENOSYS"):
                 with self.subTest(program=program, error=error):
-                    self.dir = self.new_dir()
-                    self.dir.write(p.input, p.data)
-                    done, _ = traced(self.dir, self.dir.command(program),
-                                     ["-e", "trace=flock",
-                                      "-e", f"inject=flock:error={error}"],
-                                     input=p.answers + b"x",
-                                     stdout=subprocess.PIPE)
+                    done = self.lock_failing_with(program, error)
                     self.assertEqual(done.status, 0)
                     self.assertTrue(done.stdout.endswith(PAUSE))
                     self.assertEqual(self.dir.read(p.output), p.written)
+
+    def test_a_lock_refused_for_another_cause_stops_the_run(self):
+        for program, p in PROGRAMS.items():
+            for error in ("EPERM", "EIO", "EINVAL"):
+                with self.subTest(program=program, error=error):
+                    done = self.lock_failing_with(program, error)
+                    self.assertRun(done, p.input_error, 1)
+                    self.assertEqual(self.dir.read(p.input), p.data)
+                    self.assertEqual(self.dir.read(p.output), EARLIER)
 
 
 class TwoRunsAtOnce(Case):
@@ -814,6 +831,118 @@ class InputChangedUnderTheRun(Case):
                     self.assertTrue(talk.seen.endswith(p.input_error),
                                     talk.seen[-60:])
                     self.assertNotIn(PAUSE_PROMPT, talk.seen)
+
+
+# What mounts a FAT image through FUSE, as a school's stick is seen on a
+# machine whose kernel has no FAT of its own: mkfs.fat, fusefat and the
+# fusermount that unmounts it.
+FAT_PATH = os.pathsep.join([os.environ.get("PATH", ""), "/usr/sbin", "/sbin"])
+FAT_TOOLS = {tool: shutil.which(tool, path=FAT_PATH)
+             for tool in ("mkfs.fat", "fusefat", "fusermount")}
+
+
+def fat_stick_unavailable():
+    """Why no FAT stick can be mounted through FUSE here; None when it can."""
+    missing = [tool for tool, path in FAT_TOOLS.items() if not path]
+    if missing:
+        return "needs " + ", ".join(missing) + " (dosfstools, fusefat)"
+    try:
+        os.close(os.open("/dev/fuse", os.O_RDWR))
+    except OSError as error:
+        return f"/dev/fuse cannot be had: {error.strerror}"
+    return None
+
+
+_PR_SET_PDEATHSIG = 1
+
+
+def ends_with_this_process():
+    """In a child: a SIGTERM when the test's process ends, however it ends
+    (a timeout's kill included), so that the driver unmounts its stick."""
+    ctypes.CDLL(None, use_errno=True).prctl(_PR_SET_PDEATHSIG,
+                                            signal.SIGTERM, 0, 0, 0)
+
+
+class FatStick:
+    """A FAT image in `folder`, mounted through FUSE at `folder`/stick: its
+    times never move, and its change time is its write time. Unmounted at
+    close, and by the driver itself should the test end first."""
+
+    def __init__(self, folder):
+        image = os.path.join(folder, "stick.img")
+        self.mount = os.path.join(folder, "stick")
+        os.mkdir(self.mount)
+        with open(image, "wb") as f:
+            f.truncate(16 * 1024 * 1024)
+        subprocess.run([FAT_TOOLS["mkfs.fat"], image], check=True,
+                       stdout=subprocess.DEVNULL)
+        self.driver = subprocess.Popen(
+            [FAT_TOOLS["fusefat"], "-f", "-o", "rw+,auto_unmount", image,
+             self.mount], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL, preexec_fn=ends_with_this_process)
+        deadline = time.monotonic() + 10
+        while not os.path.ismount(self.mount):
+            if self.driver.poll() is not None or time.monotonic() > deadline:
+                self.close()
+                raise unittest.SkipTest("fusefat could not mount a stick here")
+            time.sleep(0.05)
+
+    def close(self):
+        if os.path.ismount(self.mount):
+            subprocess.run([FAT_TOOLS["fusermount"], "-u", "-z", self.mount],
+                           stderr=subprocess.DEVNULL)
+        try:
+            self.driver.wait(10)
+        except subprocess.TimeoutExpired:
+            self.driver.kill()
+            self.driver.wait()
+
+
+@unittest.skipIf(fat_stick_unavailable(), fat_stick_unavailable())
+class ListChangedOnAFatStick(Case):
+    """On a FAT stick behind FUSE no time tells a change: the write time
+    does not move, and the change time is the write time. A copy of the same
+    size over the list while a run reads it, with its time put back, is still
+    seen, by the bytes: a long list, a short one read whole at its open, and
+    one that ends in a byte 26. The run ends with the input's message, its
+    output whole lines."""
+
+    COUNT = 3000  # more than one read block
+    LISTS = {
+        "a long list": b"".join(line + b"\r\n" for line in students(COUNT)),
+        "a short list": CLASS_LIST,
+        "a short list ending in a byte 26": CLASS_LIST + b"\x1a",
+    }
+    DIALOGUE = {"placement": (PROMPT, b"11B\n"), "clubroll": (QUESTION, b"n\n")}
+
+    def test_a_same_size_copy_with_its_time_put_back(self):
+        stick = FatStick(self.dir.path)
+        self.addCleanup(stick.close)
+        for program, (asked, answer) in self.DIALOGUE.items():
+            p = PROGRAMS[program]
+            for what, listed in self.LISTS.items():
+                with self.subTest(program=program, list=what):
+                    self.dir = self.new_dir(under=stick.mount)
+                    self.dir.write(p.input, listed)
+                    path = self.dir.file(p.input)
+                    before = os.stat(path)
+                    talk = Conversation(self.dir, program)
+                    talk.expect(asked)
+                    with open(path, "r+b") as list_file:
+                        list_file.write(listed.swapcase())
+                    os.utime(path, ns=(before.st_atime_ns, before.st_mtime_ns))
+                    after = os.stat(path)
+                    self.assertEqual(
+                        (after.st_size, after.st_mtime_ns, after.st_ctime_ns),
+                        (before.st_size, before.st_mtime_ns,
+                         before.st_ctime_ns))
+                    talk.answer(answer * self.COUNT + b"x")
+                    self.assertEqual(talk.finish(60), 1)
+                    self.assertTrue(talk.seen.endswith(p.input_error),
+                                    talk.seen[-60:])
+                    self.assertNotIn(PAUSE_PROMPT, talk.seen)
+                    written = self.dir.read(p.output)
+                    self.assertTrue(not written or written.endswith(b"\r\n"))
 
 
 @unittest.skipUnless(IN_MEMORY, "no file system in memory, where a file "

@@ -18,10 +18,12 @@ class Byte_source {
   // at the end of the input, or the failure.
   virtual Status read_some(char* buffer, std::size_t size) = 0;
 
-  // Asked once, when the input ends (its end, or a byte 26): false when the
-  // source can tell that what it gave is not one whole version of it, as
-  // a file that another program wrote while it was read.
-  virtual bool was_read_whole() { return true; }
+  // Asked once, when the input ends (its end, or a byte 26 once the bytes
+  // before it are taken): done when what the source gave is one whole
+  // version of it, as it still holds it; else the failure: a file that
+  // another program wrote while it was read (a failure without a cause),
+  // or the cause that kept the source from telling.
+  virtual Status still_as_read() { return Status::done(); }
 };
 
 // Where the bytes of an output go.

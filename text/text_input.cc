@@ -44,7 +44,9 @@ Text_input_buf::int_type Text_input_buf::underflow() {
   if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
   while (state_ == State::open) {
     std::size_t got = 0;
-    if (at_start_) {
+    if (stop_seen_) {
+      end();
+    } else if (at_start_) {
       got = read_start();
     } else if (Status read = source_.read_some(block_.data(), block_.size());
                !read.ok()) {
@@ -109,7 +111,7 @@ std::size_t Text_input_buf::translate(std::size_t size) {
   char* text_end = begin + size;
   if (auto* stop = static_cast<char*>(std::memchr(begin, end_of_text, size))) {
     text_end = stop;
-    end();
+    stop_seen_ = true;
   }
   char* kept = static_cast<char*>(std::memchr(
       begin, carriage_return, static_cast<std::size_t>(text_end - begin)));
@@ -128,10 +130,11 @@ std::size_t Text_input_buf::translate(std::size_t size) {
 
 void Text_input_buf::end() {
   if (state_ != State::open) return;
-  if (source_.was_read_whole()) {
+  stop_seen_ = false;
+  if (Status whole = source_.still_as_read(); whole.ok()) {
     state_ = State::ended;
   } else {
-    fail(Status::failed_without_cause());
+    fail(whole);
   }
 }
 

@@ -29,11 +29,12 @@ class Text_input_buf : public std::streambuf {
 
   // True once the input has ended or failed: no byte will come any more
   // beyond those already buffered.
-  bool ended() const { return state_ != State::open; }
+  bool ended() const { return state_ != State::open || stop_seen_; }
   bool failed() const { return state_ == State::failed; }
-  // Why the input failed: the first failing read's Status, or, for an input
+  // Why the input failed: the first failing read's Status; for an input
   // that changed while it was read or is UTF-16 text, a failure that no call
-  // gave a cause for. Done while it has not failed.
+  // gave a cause for; or why the source could not tell whether it changed.
+  // Done while it has not failed.
   const Status& failure() const { return failure_; }
 
  protected:
@@ -55,7 +56,9 @@ class Text_input_buf : public std::streambuf {
   // at a byte 26; returns how many bytes are kept.
   std::size_t translate(std::size_t size);
   // The input has ended: it ends whole, or fails when the source can tell
-  // that it changed while it was read.
+  // that it changed while it was read. A byte 26 ends it only once the
+  // bytes before it are taken, so that the source is asked when the last
+  // line has been read, as at its end, and not when the byte is met.
   void end();
   void fail(const Status& why);
 
@@ -64,6 +67,7 @@ class Text_input_buf : public std::streambuf {
   Content content_;
   bool at_start_ = true;
   State state_ = State::open;
+  bool stop_seen_ = false;  // a byte 26, with bytes before it still buffered
   Status failure_;
 };
 

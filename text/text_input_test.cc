@@ -119,9 +119,9 @@ TEST(TextInput, FixedWidthLinesRefuseAUtf16MarkBeforeAnyLine) {
 class Changing_source : public Fake_source {
  public:
   using Fake_source::Fake_source;
-  bool was_read_whole() override {
+  Status still_as_read() override {
     ++asked;
-    return false;
+    return Status::failed_without_cause();
   }
   int asked = 0;
 };
@@ -138,6 +138,26 @@ TEST(TextInput, AnInputThatChangedWhileReadFailsAtItsEnd) {
     EXPECT_TRUE(in.bad()) << data;
     EXPECT_EQ(source.asked, 1) << data;
   }
+}
+
+// The source is asked whether it changed once the last line is taken, not
+// when the block that holds the byte 26 is read: the whole dialogue over a
+// short list lies between the two.
+TEST(TextInput, AnInputIsAskedWhetherItChangedOnlyAfterItsLastLine) {
+  Changing_source source(
+      {"a\nb\n\x1a"
+       "c\n"});
+  Text_input_buf buffer(source);
+  std::istream in(&buffer);
+  std::string line;
+  ASSERT_TRUE(std::getline(in, line));
+  ASSERT_TRUE(std::getline(in, line));
+  EXPECT_EQ(line, "b");
+  EXPECT_EQ(source.asked, 0);
+  EXPECT_TRUE(buffer.ended());
+  EXPECT_FALSE(std::getline(in, line));
+  EXPECT_EQ(source.asked, 1);
+  EXPECT_TRUE(buffer.failed());
 }
 
 TEST(TextInput, EndIsStickyAndNothingBehindByte26IsRead) {
