@@ -125,8 +125,7 @@ class Input_file : public Named_file {
   // (never against other readers) until it is closed. Fails (held) when a
   // writer holds it, or with the cause when the system refused the lock
   // for a cause of its own; a file system that gives no locks lets the run
-  // go on.
-  // A device or a pipe has nothing to lock.
+  // go on. A device or a pipe has nothing to lock.
   virtual Status lock_for_reading() = 0;
 
  protected:
@@ -146,8 +145,8 @@ class Output_file : public Named_file {
   // and writers until it is closed, then empties it. Fails, with the file
   // unchanged, when another run reads or writes it (held), when the system
   // refused the lock for a cause of its own, or when it could not be
-  // emptied; a file system that gives no locks lets the run go on. A device or
-  // a pipe has nothing to empty.
+  // emptied; a file system that gives no locks lets the run go on. A device
+  // or a pipe has nothing to empty.
   virtual Status lock_and_empty() = 0;
 
   // Puts what was written on stable storage, and the new file's name too
