@@ -176,6 +176,33 @@ TEST_F(WindowsSystemTest, ALockIsLetGoAtTheCloseWhileACopyStaysOpen) {
   ::_close(copy);
 }
 
+// A program started without standard input or standard error has no
+// descriptor 0 or 2: a data file opened then never takes that number, where
+// the answers would be read from it or the lines aside written into it, and
+// the number stays free. Each in a process of its own, which starts without
+// the stream.
+TEST_F(WindowsSystemTest, ADataFileNeverTakesTheNumberOfAMissingStream) {
+  place_->lay_file("class.dat", "S042\r\n");
+  for (const int missing : {0, 2}) {
+    EXPECT_EXIT(
+        {
+          ::_close(missing);
+          int fd = -1;
+          std::string new_entry;
+          if (!this_system()
+                   .open_file("class.dat", System::Access::read, fd, new_entry)
+                   .ok()) {
+            ::_exit(1);
+          }
+          if (fd <= 2) ::_exit(2);
+          if (::_get_osfhandle(missing) != -1) ::_exit(3);
+          ::_exit(0);
+        },
+        testing::ExitedWithCode(0), "")
+        << missing;
+  }
+}
+
 // Ctrl+C and Ctrl+Break that come while the signals are held end the
 // program at the release, with the status that they give by themselves.
 // The handler is called here as the console would call it: no console of

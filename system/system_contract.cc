@@ -259,6 +259,16 @@ TEST_P(SystemContract, EmptyWriteAndCutBackAFile) {
   EXPECT_TRUE(system().close_file(fd).ok());
 }
 
+// A cut back of a file open only for reading is refused, whatever else of
+// the call would succeed (a seek there does).
+TEST_P(SystemContract, TruncateToFailsOnAFileOpenForReading) {
+  place().lay_file("a.dat", "S042\r\nS043");
+  const int fd = opened(system(), "a.dat", Access::read);
+  EXPECT_EQ(system().truncate_to(fd, 6).code, Code::failed);
+  EXPECT_TRUE(system().close_file(fd).ok());
+  EXPECT_EQ(place().contents_of("a.dat"), "S042\r\nS043");
+}
+
 // A read of a descriptor open only for writing, a write of one open only
 // for reading, and any call on a closed one fail.
 TEST_P(SystemContract, ReadsAndWritesOnTheWrongDescriptorFail) {

@@ -267,7 +267,9 @@ Status Fake_system::truncate_to(int fd, long long size) {
   if (fault_for(System_call::truncate_to, fd))
     return Status::failed(planned_io_error);
   Open_file* file = file_of(fd);
-  if (!file) return Status::failed(planned_io_error);
+  if (!file || file->access != System::Access::write) {
+    return Status::failed(EBADF);
+  }
   // As on a real system, the offset stays where it was.
   files[file->name].resize(static_cast<std::size_t>(size));
   changed(file->name);

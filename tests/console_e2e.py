@@ -810,10 +810,6 @@ class NonBlockingConsole(Case):
                          b"".join(placed_line(l, b"11B") for l in lines))
 
 
-if __name__ == "__main__":
-    unittest.main()
-
-
 @unittest.skipUnless(UNDER_WINE, "the command interpreter of Windows")
 class PlantedInterpreter(Case):
     """A cmd.exe, or a pause program or script, planted in the working
@@ -827,15 +823,25 @@ class PlantedInterpreter(Case):
     TRACE = "planted-program-ran.txt"
 
     def plant(self, scratch):
+        os.mkdir(scratch.file("ab"))
         for name in self.PLANTED_PROGRAMS:
             shutil.copy(os.environ["E2E_PLANTED"], scratch.file(name))
+            shutil.copy(os.environ["E2E_PLANTED"],
+                        os.path.join(scratch.file("ab"), name))
         for name in self.PLANTED_SCRIPTS:
             scratch.write(name, b"@echo " + name.encode() + b" >> " +
                           self.TRACE.encode() + b"\r\n")
 
     def test_no_planted_program_runs_and_the_pause_waits(self):
+        # A COMSPEC that is not a full path is never searched for: one of a
+        # folder below the working one, the working one itself, or the
+        # current folder of the working drive.
         settings = {"COMSPEC unset": "set COMSPEC=",
                     "COMSPEC a bare name": "set COMSPEC=cmd.exe",
+                    "COMSPEC in a folder below": "set COMSPEC=ab\\cmd.exe",
+                    "COMSPEC in the working folder":
+                        "set COMSPEC=.\\cmd.exe",
+                    "COMSPEC on the drive's folder": "set COMSPEC=Z:cmd.exe",
                     "PATH led by the folders": "set COMSPEC=& set PATH=.;"
                     "{folder};%PATH%"}
         for p in PROGRAMS.values():
@@ -869,3 +875,35 @@ class PlantedInterpreter(Case):
                         self.assertFalse(scratch.exists(self.TRACE),
                                          scratch.read(self.TRACE)
                                          if scratch.exists(self.TRACE) else "")
+
+    def test_a_full_comspec_is_the_interpreter_of_the_pause(self):
+        # The machine owner's own interpreter, named by a full path from a
+        # drive's root or a share's, is the one that pauses.
+        for p in PROGRAMS.values():
+            for form in ("drive", "share"):
+                with self.subTest(program=p.name, form=form):
+                    self.dir = self.new_dir()
+                    own = self.new_dir()
+                    interpreter = own.file("interp.exe")
+                    shutil.copy(os.environ["E2E_PLANTED"], interpreter)
+                    self.dir.write(p.input, p.data)
+                    path = interpreter.replace("/", "\\")
+                    full = ("Z:" + path if form == "drive"
+                            else "\\\\?\\Z:" + path)
+                    line = (f"set COMSPEC={full}& Z:" +
+                            p.path.replace("/", "\\"))
+                    run = self.dir.start(p.name, command=[
+                        *RUNNER, self.INTERPRETER, "/c", line])
+                    self.addCleanup(run.kill)
+                    run.stdin.write(p.answers)
+                    run.stdin.close()
+                    shown = run.stdout.read()
+                    run.stdout.close()
+                    self.assertEqual(run.wait(30), 0)
+                    self.assertFalse(shown.endswith(PAUSE), shown[-80:])
+                    self.assertEqual(self.dir.read(p.output), p.written)
+                    self.assertIn(b"/c pause", self.dir.read(self.TRACE))
+
+
+if __name__ == "__main__":
+    unittest.main()
