@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <new>
 #include <utility>
 
@@ -117,21 +118,75 @@ Status Named_file::close() {
 namespace {
 
 // A digest of the bytes of a list, to tell one version of it from another
-// whatever the file system's clock keeps: 64-bit FNV-1a.
+// whatever the file system's clock keeps. The bytes are taken eight at a
+// time, in four lanes that the processor works on side by side, so that a
+// list costs a small part of the time its reading takes; the lane of each
+// word is set by its place in the list, so the digest is the same however
+// the reads cut it. Each step is a bijection of its lane for a given word,
+// so a list that differs in one word always differs in its digest.
 class Digest {
  public:
   void add(const char* bytes, std::size_t size) {
-    constexpr std::uint64_t prime = 0x100000001b3;
-    std::uint64_t value = value_;
-    for (std::size_t i = 0; i < size; ++i) {
-      value = (value ^ static_cast<unsigned char>(bytes[i])) * prime;
+    if (pending_size_ > 0) {
+      const std::size_t taken = std::min(word_size - pending_size_, size);
+      std::memcpy(pending_ + pending_size_, bytes, taken);
+      pending_size_ += taken;
+      bytes += taken;
+      size -= taken;
+      if (pending_size_ < word_size) return;
+      mix(word_at(pending_));
+      pending_size_ = 0;
     }
-    value_ = value;
+    for (; size >= word_size && words_ % lane_count != 0;
+         bytes += word_size, size -= word_size) {
+      mix(word_at(bytes));
+    }
+    std::uint64_t a = lanes_[0], b = lanes_[1], c = lanes_[2], d = lanes_[3];
+    const std::size_t steps = size / (lane_count * word_size);
+    for (std::size_t i = 0; i < steps; ++i, bytes += lane_count * word_size) {
+      a = step(a, word_at(bytes));
+      b = step(b, word_at(bytes + word_size));
+      c = step(c, word_at(bytes + 2 * word_size));
+      d = step(d, word_at(bytes + 3 * word_size));
+    }
+    lanes_[0] = a, lanes_[1] = b, lanes_[2] = c, lanes_[3] = d;
+    words_ += steps * lane_count;
+    size -= steps * lane_count * word_size;
+    for (; size >= word_size; bytes += word_size, size -= word_size) {
+      mix(word_at(bytes));
+    }
+    std::memcpy(pending_, bytes, size);
+    pending_size_ = size;
   }
-  bool operator==(const Digest& other) const { return value_ == other.value_; }
+
+  bool operator==(const Digest& other) const {
+    return std::equal(lanes_, lanes_ + lane_count, other.lanes_) &&
+           words_ == other.words_ && pending_size_ == other.pending_size_ &&
+           std::memcmp(pending_, other.pending_, pending_size_) == 0;
+  }
 
  private:
-  std::uint64_t value_ = 0xcbf29ce484222325;
+  static constexpr std::size_t word_size = 8;
+  static constexpr std::size_t lane_count = 4;
+
+  static std::uint64_t word_at(const char* bytes) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes, word_size);
+    return word;
+  }
+  static std::uint64_t step(std::uint64_t lane, std::uint64_t word) {
+    const std::uint64_t mixed = (lane ^ word) * 0x9e3779b97f4a7c15;
+    return (mixed << 31) | (mixed >> 33);
+  }
+  void mix(std::uint64_t word) {
+    std::uint64_t& lane = lanes_[words_++ % lane_count];
+    lane = step(lane, word);
+  }
+
+  std::uint64_t lanes_[lane_count] = {1, 2, 3, 4};
+  std::uint64_t words_ = 0;
+  char pending_[word_size] = {};
+  std::size_t pending_size_ = 0;
 };
 
 // A regular file read by a run: locked against writers, and watched, so

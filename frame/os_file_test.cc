@@ -187,17 +187,26 @@ void read_through(Input_file& file) {
 // bytes changes nothing that was read.
 TEST_F(OsFileTest, AnInputChangedWithinOneTickOfItsClockDoesNotEndWhole) {
   system.change_time_is_write_time = true;
-  const std::string list = "S042Ann Smith           F10A\r\n";
-  const std::string other = "S042Ann Smythe          F10A\r\n";
-  ASSERT_EQ(list.size(), other.size());
+  const std::string two =
+      "S042Ann Smith           F10A\r\n"
+      "S043Bob Jones           M10B\r\n";
+  const std::string list = two + two + two;  // read in pieces of 7 bytes
+  auto changed_at = [&](std::size_t at) {
+    std::string changed = list;
+    changed[at] = static_cast<char>(changed[at] ^ 0x20);
+    return changed;
+  };
   const struct {
     const char* what;
     std::string written;
     bool whole;
-  } cases[] = {{"other bytes of the same size", other, false},
-               {"a name moved on by one byte",
-                list.substr(0, 4) + other.substr(4), false},
-               {"the same bytes", list, true}};
+  } cases[] = {
+      {"a letter of the first line", changed_at(5), false},
+      {"a letter in the middle", changed_at(100), false},
+      {"a letter of the last bytes", changed_at(list.size() - 3), false},
+      {"two lines swapped", two.substr(30) + two.substr(0, 30) + two + two,
+       false},
+      {"the same bytes", list, true}};
   for (const auto& c : cases) {
     system.files["in.dat"] = list;
     auto file = input_named(system, "in.dat");

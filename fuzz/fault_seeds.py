@@ -34,18 +34,18 @@ def ways_of(text, name):
 
 
 # The kinds of call and the ways each fails, as the system in memory and the
-# fault oracle list them: the driver takes the first eight kinds, the
+# fault oracle list them: the driver takes the first ten kinds, the
 # files' calls, and the ways of failure_modes_of(), in their order.
-CALLS = enumerators(source("testing/fake_system.h"), "System_call")[:9]
+CALLS = enumerators(source("testing/planned_fault.h"), "System_call")[:10]
 WAYS = {call: ways_of(source("tests/fault_check.cc"), ways)
         for call, ways in (("lock_file", "lock"), ("read_some", "read"),
-                           ("write_some", "write"))}
+                           ("write_some", "write"), ("read_at", "read_again"))}
 FAILS = ways_of(source("tests/fault_check.cc"), "fails")
 # The driver's targets, in its order.
 TARGETS = ["input", "output", "console"]
 # The calls each target meets.
 MET = {"input": ["open_file", "describe", "lock_file", "read_some",
-                 "close_file"],
+                 "read_at", "close_file"],
        "output": ["open_file", "describe", "lock_file", "write_some",
                   "empty_file", "sync_file", "close_file"],
        "console": ["read_some", "write_some"]}
