@@ -18,13 +18,23 @@
 # they run: every time stamp is the commit's.
 # The full check then runs the test command in a clean root
 # (release/clean_root.sh, as root).
-#   bash release/build.sh [--quick]   (--quick leaves out the test suites and
-#                                      the clean root)
+#   bash release/build.sh [--quick | --suites]
+#     --quick   leaves out the test suites and the clean root
+#     --suites  leaves out the clean root only (what the test command runs)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 quick=0
-if [ "${1:-}" = --quick ]; then quick=1; fi
+clean_root=1
+case "${1:-}" in
+  --quick) quick=1 clean_root=0 ;;
+  --suites) clean_root=0 ;;
+  "") ;;
+  *)
+    echo "usage: bash release/build.sh [--quick | --suites]" >&2
+    exit 2
+    ;;
+esac
 
 # The release's needs are the release rows of the table in DEVELOPING.md.
 if ! bash tests/needs.sh release; then
@@ -40,7 +50,11 @@ echo "== release: builds"
 for preset in release release-windows release-windows-i686 release-aarch64 \
   release-armhf deb deb-aarch64 deb-armhf; do
   cmake --preset "$preset" >/dev/null
-  cmake --build --preset "$preset" --target placement clubroll
+  targets=(placement clubroll)
+  # The Windows suites plant a program of their own where a search for the
+  # command interpreter might find it.
+  case $preset in release-windows*) targets+=(planted) ;; esac
+  cmake --build --preset "$preset" --target "${targets[@]}"
 done
 # The packages' programs keep no compiler's note, which Debian's checker
 # flags.
@@ -134,7 +148,7 @@ python3 release/check_artifacts.py dist "$version" "$native/bin"
 
 # The full check also runs the test command as CI runs it, in a clean root
 # where nothing was installed by hand; it needs root.
-if [ "$quick" = 0 ]; then
+if [ "$clean_root" = 1 ]; then
   echo "== release: the test command in a clean root"
   if [ "$(id -u)" -eq 0 ]; then
     bash release/clean_root.sh

@@ -3,16 +3,21 @@
 # different paths, one after the other, and checks that both give the same
 # bytes. Each build also runs the sample chain through its files. The clones
 # hold what is committed, not what is changed in the work tree.
-#   bash release/reproducible.sh [--quick]   (--quick: see build.sh)
+#   bash release/reproducible.sh [--quick | --suites]   (see build.sh; with
+#     --suites the first build runs the release's suites, the second none)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 clones=("$work/first" "$work/second/at/another/path")
-for clone in "${clones[@]}"; do
+modes=("$@" "$@")
+if [ "${1:-}" = --suites ]; then modes=(--suites --quick); fi
+for i in "${!clones[@]}"; do
+  clone=${clones[i]}
   git clone -q "$(pwd)" "$clone"
-  echo "== release in $clone"
-  (cd "$clone" && bash release/build.sh "$@" | grep -E '^(==|release)')
+  echo "== release in $clone (${modes[i]:-full})"
+  (cd "$clone" && bash release/build.sh ${modes[i]:+"${modes[i]}"} |
+    grep -E '^(==|release|[0-9]+% tests passed|The following tests)')
 done
 status=0
 for file in $(cd "${clones[0]}/dist" && ls); do

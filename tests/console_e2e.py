@@ -120,7 +120,10 @@ class AtThePauseFromDash(TmuxCase):
         self.own_server(self.server + "+")
         self.dir = self.new_dir()
         self.dir.write("class.dat", ANN + b"\r\n")
-        self.new_session(f"env PS1='{DASH_PROMPT}' ENV= dash -i")
+        # exec: the pane's own process is then dash, whatever shell tmux
+        # starts the command with (the user's own, which may not exec a
+        # last command by itself).
+        self.new_session(f"exec env PS1='{DASH_PROMPT}' ENV= dash -i")
         self.wait_for(DASH_PROMPT)
 
     def type_line(self, line):

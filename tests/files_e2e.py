@@ -621,6 +621,9 @@ class LeastAccess(Case):
                                       preexec_fn=as_nobody, command=command)
                 self.assertEqual(result.status, 0, result.stdout)
                 self.assertTrue(result.stdout.endswith(PAUSE))
+                # Read back by its owner, who may: only root reads a file
+                # that its mode keeps from being read.
+                os.chmod(self.dir.file(p.output), 0o644)
                 self.assertEqual(self.dir.read(p.output), p.written)
 
 

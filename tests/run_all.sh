@@ -6,8 +6,9 @@
 # clang and libc++; a short fuzzing run of every fuzz target; the benchmark
 # on a small list; the aarch64 and armhf builds with their unit and
 # end-to-end tests under qemu; the unit and end-to-end tests of the 64-bit
-# and 32-bit Windows programs under wine; and the quick release check (man
-# pages, artifacts unpacked and run, two builds compared).
+# and 32-bit Windows programs under wine; and the release check less its
+# clean root (the release's own suites on the programs it built, man pages,
+# artifacts unpacked and run, two builds compared).
 # First it proves what it needs (the table in DEVELOPING.md, tests/needs.sh): as
 # root it installs what is missing, as anyone else it names it and stops.
 # REQUIRE_WINDOWS=1 makes a Windows need that does not answer (a MinGW-w64
@@ -91,11 +92,12 @@ for preset in windows windows-i686; do
   fi
 done
 
-stage "release, quick"
-echo "   two clones give the same bytes, and the sample chain runs through the"
-echo "   programs inside each file"
+stage "release: its suites, and reproducible"
+echo "   the release's own suites on the programs it built, two clones give"
+echo "   the same bytes, and the sample chain runs through the programs inside"
+echo "   each file"
 if [ "$windows_tools" = 1 ]; then
-  bash release/reproducible.sh --quick
+  bash release/reproducible.sh --suites
 else
   echo "SKIPPED: the release, which holds the Windows programs"
 fi
