@@ -54,6 +54,14 @@ constexpr char status_help[] =
     "Exit status: 0 after a normal end; 1 after a message above, or when\n"
     "the console could not be written; 2 for a wrong argument.\n";
 
+// Where the rest is told: the guide that comes with every release, and the
+// manual page where there is one.
+void show_more_help(std::ostream& out, const Program& program) {
+  out << "\nMore in the guide that came with the program (README.txt on\n"
+         "Windows, README on Linux) and, on Linux, its manual page: man "
+      << program.name << "\n";
+}
+
 // One message of the list, its causes in a column of their own; made
 // without memory of its own.
 void show_message_and_causes(std::ostream& out, const Data_file& file) {
@@ -77,6 +85,7 @@ void show_help(std::ostream& out, const Program& program) {
     show_message_and_causes(out, *file);
   }
   out << '\n' << status_help;
+  show_more_help(out, program);
 }
 
 bool is_option(const char* argument, const char* option) {
@@ -99,7 +108,10 @@ int answer_arguments(System& system, int argc, const char* const* argv,
         });
     return shown ? exit_success : exit_failure;
   }
-  write_to(system, System::Stream::error,
-           [&](std::ostream& out) { show_usage_line(out, program); });
+  // As GNU's programs answer: the usage line, then where help is.
+  write_to(system, System::Stream::error, [&](std::ostream& out) {
+    show_usage_line(out, program);
+    out << "Try '" << program.name << " --help' for more information.\n";
+  });
   return exit_usage;
 }

@@ -45,7 +45,9 @@ TEST(AnswerArguments, VersionHelpAndAWrongArgument) {
   Fake_system refused;
   EXPECT_EQ(answer(refused, "--bogus"), 2);
   EXPECT_EQ(refused.console_output, "");
-  EXPECT_EQ(refused.error_output, "usage: placement [--help | --version]\n");
+  EXPECT_EQ(refused.error_output,
+            "usage: placement [--help | --version]\n"
+            "Try 'placement --help' for more information.\n");
   EXPECT_TRUE(refused.files.empty());
 }
 

@@ -87,27 +87,36 @@ trap 'rm -rf "$stage"' EXIT
 rm -rf dist
 mkdir -p dist
 
-# Windows: the programs, a sample list in a folder of its own, the guide.
+# Windows: the programs, a sample list in a folder of its own, the guide,
+# the changelog and the copyright, with Windows' line ends, in a folder
+# named for the machine, as the zip is: the two zips never unpack onto one
+# folder.
 pack_windows() {
   local build=$1 arch=$2
-  local win=$stage/windows-$arch/$top
+  local folder=$top-windows-$arch
+  local win=$stage/windows-$arch/$folder
   mkdir -p "$win/sample"
   cp "$build/bin/placement.exe" "$build/bin/clubroll.exe" "$win/"
   cp examples/class.dat "$win/sample/"
   sed 's/$/\r/' release/README.txt > "$win/README.txt"
-  python3 release/make_zip.py "dist/$top-windows-$arch.zip" \
-    "$stage/windows-$arch" "$top"
+  sed 's/$/\r/' CHANGELOG.md > "$win/CHANGELOG.txt"
+  sed 's/$/\r/' release/copyright > "$win/COPYRIGHT.txt"
+  python3 release/make_zip.py "dist/$folder.zip" "$stage/windows-$arch" \
+    "$folder"
 }
 pack_windows "$windows" x86_64
 pack_windows "$root/build-release-windows-i686" i686
 
 # Linux: a tree to unpack anywhere, with fixed owners, modes and times: the
-# user's guide at its top, the programs, their manual pages and a sample.
+# user's guide, the changelog and the copyright at its top, the programs,
+# their manual pages and a sample.
 pack_linux() {
   local build=$1 arch=$2
   local linux=$stage/linux-$arch/$top
   mkdir -p "$linux/bin" "$linux/share/man/man1" "$linux/sample"
   cp release/README.user "$linux/README"
+  cp CHANGELOG.md "$linux/CHANGELOG.md"
+  cp release/copyright "$linux/COPYRIGHT"
   cp "$build/bin/placement" "$build/bin/clubroll" "$linux/bin/"
   cp man/placement.1 man/clubroll.1 "$linux/share/man/man1/"
   cp examples/class.dat "$linux/sample/"

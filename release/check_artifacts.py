@@ -93,7 +93,8 @@ def check_tarball(dist, version, top, where, arch):
         names = archive.getnames()
         need(all(n == top or n.startswith(top + "/") for n in names),
              f"{name}: not all under {top}/")
-        for needed in ("README", "sample/class.dat", "bin/placement",
+        for needed in ("README", "CHANGELOG.md", "COPYRIGHT",
+                       "sample/class.dat", "bin/placement",
                        "bin/clubroll", "share/man/man1/placement.1",
                        "share/man/man1/clubroll.1"):
             need(f"{top}/{needed}" in names, f"{name}: no {needed}")
@@ -154,17 +155,20 @@ def machine_of(program):
 
 
 def check_zip(dist, version, top, where, arch):
-    name = f"{top}-windows-{arch}.zip"
+    # The folder is named for the machine, as the zip is.
+    top = f"{top}-windows-{arch}"
+    name = f"{top}.zip"
     with zipfile.ZipFile(os.path.join(dist, name)) as archive:
         names = archive.namelist()
         for needed in ("placement.exe", "clubroll.exe", "sample/class.dat",
-                       "README.txt"):
+                       "README.txt", "CHANGELOG.txt", "COPYRIGHT.txt"):
             need(f"{top}/{needed}" in names, f"{name}: no {needed}")
         need(all(n.startswith(top + "/") for n in names),
              f"{name}: not all under {top}/")
         guide = archive.read(f"{top}/README.txt")
-        need(b"\n" not in guide.replace(b"\r\n", b""),
-             "README.txt: a line end other than CR LF")
+        for text in ("README.txt", "CHANGELOG.txt", "COPYRIGHT.txt"):
+            need(b"\n" not in archive.read(f"{top}/{text}").replace(
+                b"\r\n", b""), f"{text}: a line end other than CR LF")
         # The version that Windows shows in each program's properties.
         for exe in ("placement.exe", "clubroll.exe"):
             data = archive.read(f"{top}/{exe}")
