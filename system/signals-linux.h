@@ -3,7 +3,7 @@
 // line is whole), and whether, while the terminal is in modes of ours (the
 // pause's single keys, the answers' line mode), it puts the caller's modes
 // back before it ends or stops the program. Each one left out says why.
-// The README's table of signals is held to this one by a test.
+// The reference's table of signals is held to this one by a test.
 #ifndef SYSTEM_SIGNALS_LINUX_H_
 #define SYSTEM_SIGNALS_LINUX_H_
 
@@ -11,7 +11,7 @@
 
 struct Signal_use {
   int number;        // real_time: every one from SIGRTMIN to SIGRTMAX
-  const char* name;  // as the README writes it
+  const char* name;  // as the reference writes it
   bool held;         // during a line that takes several writes
   bool restores;     // puts the terminal back first
   const char* why_not;

@@ -49,12 +49,12 @@ OUTPUT_BUFFER = 64 * 1024
 LONG_LINE = b"x" * (3 * OUTPUT_BUFFER + 3392)
 
 def signals_that_put_the_terminal_back():
-    """The signals of the README's table of signals (held there to the
+    """The signals of the reference's table of signals (held there to the
     programs' own) that put the terminal back first, the stop (TSTP) left
     out: each of them ends the program, and each is held during a long line.
     Three real-time signals stand for all of them."""
     readme = os.path.join(os.path.dirname(os.path.abspath(__file__)),
-                          os.pardir, "README.md")
+                          os.pardir, "REFERENCE.md")
     with open(readme, encoding="utf-8") as f:
         text = f.read()
     table = text.split("<!-- signals:", 1)[1].split("<!-- end of signals", 1)[0]

@@ -1,6 +1,6 @@
 // The manual pages and the guides against the programs' own descriptions:
 // each lists exactly the messages that the programs show, and no text of
-// theirs names a message that no program shows. The README's table of
+// theirs names a message that no program shows. The reference's table of
 // signals against the one that the system's calls read.
 #include <gtest/gtest.h>
 
@@ -73,7 +73,8 @@ Messages listed_in_guide(const std::string& guide) {
   return listed;
 }
 
-// The README lists each message in the first cell of a table row.
+// The README and the reference list each message in the first cell of a
+// table row.
 Messages listed_in_readme(const std::string& readme) {
   Messages listed;
   for (const std::string& line : lines_of(readme)) {
@@ -116,12 +117,14 @@ TEST(Wording, TheGuidesAndTheReadmeListEveryMessage) {
     EXPECT_EQ(listed_in_guide(guide), messages_of_both()) << path;
     expect_only_known_messages(guide, path);
   }
-  const std::string readme = read_document("README.md");
-  EXPECT_EQ(listed_in_readme(readme), messages_of_both());
-  expect_only_known_messages(readme, "README.md");
+  for (const char* path : {"README.md", "REFERENCE.md"}) {
+    const std::string document = read_document(path);
+    EXPECT_EQ(listed_in_readme(document), messages_of_both()) << path;
+    expect_only_known_messages(document, path);
+  }
 }
 
-// A row of the README's table of signals, as it reads.
+// A row of the reference's table of signals, as it reads.
 std::string row_of(const Signal_use& signal) {
   std::string row = std::string("| ") + signal.name + " | " +
                     (signal.held ? "held" : "not held") + " | " +
@@ -156,7 +159,7 @@ TEST(Wording, TheReadmesTableOfSignalsIsTheProgramsOwn) {
         << signal.name;
     expected.push_back(row_of(signal));
   }
-  EXPECT_EQ(signal_rows_of(read_document("README.md")), expected);
+  EXPECT_EQ(signal_rows_of(read_document("REFERENCE.md")), expected);
 }
 
 }  // namespace
