@@ -11,15 +11,20 @@ struct Status {
   enum class Code {
     done,         // as asked; a read or a write moved `moved` bytes, and a
                   // read of none is the end of the input
-    interrupted,  // by a signal, before anything moved: make it again
-    not_ready,    // someone made the descriptor non-blocking, or a wait's
-                  // time ran out: wait, then again
+    interrupted,  // by a signal, before anything moved (EINTR): make it
+                  // again
+    not_ready,    // nothing to move yet (EAGAIN, EWOULDBLOCK): someone
+                  // made the descriptor non-blocking, or a wait's time ran
+                  // out; wait, then again
     held,         // a lock that another process holds against this one
+                  // (EWOULDBLOCK from flock, ERROR_LOCK_VIOLATION)
     no_locks,     // no lock is to be had (a file system that gives none)
     failed,       // an error of the file, the device or the system
   };
-  // The code and the error side by side: 16 bytes in all, which a call
-  // hands back in two registers rather than through memory.
+  // The code, the error and the bytes moved: small enough to be handed
+  // back by value (16 bytes on 64-bit Linux, where it comes back in two
+  // registers; 12 on i686 and armhf; MinGW's x64 hands it back through
+  // memory).
   Code code = Code::done;
   // For a failure, the number the system gave for it as it gave it: errno
   // on POSIX and for the C runtime's calls on Windows, GetLastError() for

@@ -146,8 +146,8 @@ class System {
 
   // One read(2) or write(2); done, it tells the bytes moved. A write may
   // move fewer bytes than asked. A read of nothing from a terminal out of
-  // line mode (left with no minimum by a caller) is no end but a key not
-  // come yet: not_ready, unless the terminal hung up.
+  // line mode (left with no minimum by a caller) is no end: no key has been
+  // pressed yet, which is not_ready, unless the terminal hung up.
   virtual Status read_some(int fd, char* buffer, std::size_t size) = 0;
   virtual Status write_some(int fd, const char* data, std::size_t size) = 0;
 

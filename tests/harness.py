@@ -215,7 +215,13 @@ class Program:
     def __init__(self, name, input, data, output, input_error, error,
                  answers, first_asked, written):
         self.name = name
-        self.path = os.environ.get(name.upper(), "")
+        # From the environment, as the build's tests set it; else the test
+        # build's own program, so that a suite runs by itself from a clone.
+        built = os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                             os.pardir, "build", "bin", name)
+        self.path = os.environ.get(
+            name.upper(), os.path.normpath(built) if os.path.exists(built)
+            else "")
         self.input = input
         self.data = data
         self.output = output

@@ -254,10 +254,18 @@ def parse(path, placeholders):
 
 
 def paths(folder):
-    """The scenario files of a folder of tests/scenarios, in order."""
+    """The scenario files of a folder of tests/scenarios, in order; only
+    those whose names E2E_SCENARIO gives (a file's name, with or without
+    ".txt"; several split by commas), when it is set."""
     top = os.path.join(SCENARIOS, folder)
-    return sorted(os.path.join(top, name) for name in os.listdir(top)
-                  if name.endswith(".txt"))
+    found = sorted(os.path.join(top, name) for name in os.listdir(top)
+                   if name.endswith(".txt"))
+    chosen = os.environ.get("E2E_SCENARIO")
+    if not chosen:
+        return found
+    names = {name if name.endswith(".txt") else name + ".txt"
+             for name in chosen.split(",")}
+    return [path for path in found if os.path.basename(path) in names]
 
 
 def encode(data):
