@@ -60,10 +60,10 @@ TEST(LineMode, EnterEndsAnAnswerOnAnyTerminalAndNothingElseChanges) {
       Modes expected = c.callers;
       if (c.changed) expected = modes(true, true, false, false, c.callers.echo);
       expected.fewest_bytes = c.callers.fewest_bytes;
-      EXPECT_TRUE(modes_equal(system.terminal, expected)) << c.what;
+      EXPECT_TRUE(same_modes(system.terminal, expected)) << c.what;
       EXPECT_EQ(system.modes_kept, c.changed) << c.what;
     }
-    EXPECT_TRUE(modes_equal(system.terminal, c.callers)) << c.what;
+    EXPECT_TRUE(same_modes(system.terminal, c.callers)) << c.what;
     EXPECT_FALSE(system.modes_kept) << c.what;
   }
 }
@@ -79,7 +79,7 @@ TEST(LineMode, ATerminalThatRefusesItsModesKeepsTheCallers) {
     system.terminal = modes(true, false);
     system.faults = {{refused, fake_console, 1, Call_fault::fails}};
     { Line_mode held(system, 0); }
-    EXPECT_TRUE(modes_equal(system.terminal, modes(true, false)));
+    EXPECT_TRUE(same_modes(system.terminal, modes(true, false)));
     EXPECT_FALSE(system.modes_kept);
   }
   Fake_system pipe;
@@ -144,7 +144,7 @@ TEST(ThePause, OneKeyEndsItAndTheRestOfWhatWasTypedGoes) {
     ASSERT_FALSE(paused.modes_at_read.empty()) << c.what;
     EXPECT_TRUE(single_keys(paused.modes_at_read.front())) << c.what;
     EXPECT_EQ(paused.left, "") << c.what;
-    EXPECT_TRUE(modes_equal(paused.terminal, Modes{})) << c.what;
+    EXPECT_TRUE(same_modes(paused.terminal, Modes{})) << c.what;
     EXPECT_FALSE(paused.modes_kept) << c.what;
     EXPECT_EQ(calls_of(system, System_call::discard_typed_ahead), 1u) << c.what;
   }
@@ -211,7 +211,7 @@ TEST(ThePause, EachFailingCallOfTheTerminalStillEndsIt) {
     ASSERT_FALSE(paused.modes_at_read.empty()) << c.what;
     EXPECT_EQ(single_keys(paused.modes_at_read.front()), c.read_in_single_keys)
         << c.what;
-    EXPECT_EQ(modes_equal(paused.terminal, Modes{}), c.put_back) << c.what;
+    EXPECT_EQ(same_modes(paused.terminal, Modes{}), c.put_back) << c.what;
     EXPECT_FALSE(paused.modes_kept) << c.what;
     // A wait that ends early throws away the rest at once instead; a key
     // read as a line takes its line, "k" in pieces of one byte here.
@@ -231,7 +231,7 @@ TEST(ThePause, ATerminalThatHungUpEndsIt) {
   EXPECT_EQ(paused.screen, pause_line);
   EXPECT_EQ(calls_of(system, System_call::read_within), 0u);
   EXPECT_EQ(calls_of(system, System_call::discard_typed_ahead), 0u);
-  EXPECT_TRUE(modes_equal(paused.terminal, Modes{}));
+  EXPECT_TRUE(same_modes(paused.terminal, Modes{}));
 }
 
 // An input that ended before the pause (its end, or a byte 26 after the

@@ -303,7 +303,7 @@ TEST(RunConsoleProgram, TheLineModeOfTheAnswersEndsBeforeThePause) {
       EXPECT_FALSE(key.line_mode) << c.what;
       EXPECT_FALSE(key.cr_read_as_lf) << c.what;
     }
-    EXPECT_TRUE(modes_equal(system.terminal, callers)) << c.what;
+    EXPECT_TRUE(same_modes(system.terminal, callers)) << c.what;
     EXPECT_FALSE(system.modes_kept) << c.what;
   }
 }

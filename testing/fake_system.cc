@@ -17,8 +17,8 @@ constexpr std::size_t longest_name = 255;
 
 }  // namespace
 
-bool modes_equal(const System::Terminal_modes& one,
-                 const System::Terminal_modes& other) {
+bool same_modes(const System::Terminal_modes& one,
+                const System::Terminal_modes& other) {
   return one.line_mode == other.line_mode && one.echo == other.echo &&
          one.cr_read_as_lf == other.cr_read_as_lf &&
          one.cr_dropped == other.cr_dropped &&

@@ -18,8 +18,8 @@
 #include "system.h"
 
 // Whether two terminals' modes are the same in all that the frame sets.
-bool modes_equal(const System::Terminal_modes& one,
-                 const System::Terminal_modes& other);
+bool same_modes(const System::Terminal_modes& one,
+                const System::Terminal_modes& other);
 
 class Fake_system final : public System, public Fault_plan {
  public:

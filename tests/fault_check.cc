@@ -246,7 +246,7 @@ Fault_outcome run_with_faults(const Fault_scenario& scenario,
   outcome.console = system.console_output;
   outcome.paused = ended_at_the_pause(system.console_output);
   outcome.terminal_put_back =
-      !system.modes_kept && modes_equal(system.terminal, scenario.terminal);
+      !system.modes_kept && same_modes(system.terminal, scenario.terminal);
   outcome.calls = system.calls;
   outcome.log = system.log;
   return outcome;
