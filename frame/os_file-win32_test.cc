@@ -11,6 +11,7 @@
 #include <string>
 
 #include "os_file.h"
+#include "sample_students.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ std::string scratch_name() {
 
 TEST(WindowsLock, ASecondWriterFailsAtOnceAndReadersGoOn) {
   const std::string name = scratch_name();
-  const std::string data = "S042Ann Smith           F11B\r\n";
+  const std::string data = sample_students::placed_ann + "\r\n";
   {
     std::unique_ptr<Output_file> first;
     ASSERT_TRUE(Output_file::open(this_system(), name.c_str(), first).ok());

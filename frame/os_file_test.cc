@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "fake_system.h"
+#include "sample_students.h"
 #include "text_output.h"
 
 namespace {
@@ -38,7 +39,7 @@ TEST_F(OsFileTest, ShortWritesGoOnFromWhereTheyStopped) {
   auto file = output_named(system, "out.dat");
   ASSERT_TRUE(file);
   ASSERT_TRUE(file->lock_and_empty().ok());
-  const std::string first = "S042Ann Smith           F11B\r\n";
+  const std::string first = sample_students::placed_ann + "\r\n";
   const std::string second = "S043Bob";
   EXPECT_TRUE(file->write_all(first.data(), first.size()).ok());
   file->whole_up_to_here();
@@ -55,7 +56,7 @@ TEST_F(OsFileTest, AWriteThatMovesNothingFails) {
   auto file = output_named(system, "out.dat");
   ASSERT_TRUE(file);
   ASSERT_TRUE(file->lock_and_empty().ok());
-  const std::string line = "S042Ann Smith           F11B\r\n";
+  const std::string line = sample_students::placed_ann + "\r\n";
   EXPECT_FALSE(file->write_all(line.data(), line.size()).ok());
   EXPECT_EQ(system.files["out.dat"], "");
   EXPECT_EQ(system.calls[std::make_pair(System_call::write_some,
@@ -132,7 +133,7 @@ TEST_F(OsFileTest, ARunIsKeptOutByALockHeldOrRefusedButNotByNoLocks) {
 // Another program writes the file while it is read (a copy over it, with
 // the same bytes): its end tells.
 TEST_F(OsFileTest, AnInputWrittenWhileItIsReadDoesNotEndWhole) {
-  const std::string list = "S042Ann Smith           F10A\r\n";
+  const std::string list = sample_students::ann + "\r\n";
   system.files["in.dat"] = list;
   auto file = input_named(system, "in.dat");
   ASSERT_TRUE(file);
@@ -151,8 +152,8 @@ TEST_F(OsFileTest, AnInputWrittenWhileItIsReadDoesNotEndWhole) {
 // over it, with other bytes of the same size or with the same bytes: the
 // change time, which no program sets, tells.
 TEST_F(OsFileTest, AnInputWrittenWithItsTimeSetBackDoesNotEndWhole) {
-  const std::string list = "S042Ann Smith           F10A\r\n";
-  const std::string other = "S043Bob Jones           M10B\r\n";
+  const std::string list = sample_students::ann + "\r\n";
+  const std::string other = sample_students::bob + "\r\n";
   for (const std::string& written : {other, list}) {
     system.files["in.dat"] = list;
     auto file = input_named(system, "in.dat");
@@ -188,8 +189,7 @@ void read_through(Input_file& file) {
 TEST_F(OsFileTest, AnInputChangedWithinOneTickOfItsClockDoesNotEndWhole) {
   system.change_time_is_write_time = true;
   const std::string two =
-      "S042Ann Smith           F10A\r\n"
-      "S043Bob Jones           M10B\r\n";
+      sample_students::ann + "\r\n" + sample_students::bob + "\r\n";
   const std::string list = two + two + two;  // read in pieces of 7 bytes
   auto changed_at = [&](std::size_t at) {
     std::string changed = list;
@@ -227,7 +227,7 @@ TEST_F(OsFileTest, AnInputChangedWithinOneTickOfItsClockDoesNotEndWhole) {
 // its time put back: what was read to the end is not the whole list.
 TEST_F(OsFileTest, AnInputReadToItsEndMustStillEndThere) {
   system.change_time_is_write_time = true;
-  const std::string list = "S042Ann Smith           F10A\r\n";
+  const std::string list = sample_students::ann + "\r\n";
   system.files["in.dat"] = list;
   auto file = input_named(system, "in.dat");
   ASSERT_TRUE(file);
@@ -243,7 +243,7 @@ TEST_F(OsFileTest, AnInputReadToItsEndMustStillEndThere) {
 // with its cause; one that a signal interrupts is made again.
 TEST_F(OsFileTest, AnInputThatCannotBeReadAgainTellsWhy) {
   for (Call_fault fault : {Call_fault::io_error, Call_fault::interrupted}) {
-    system.files["in.dat"] = "S042Ann Smith           F10A\r\n";
+    system.files["in.dat"] = sample_students::ann + "\r\n";
     system.faults = {{System_call::read_at, "in.dat", 1, fault}};
     system.calls.clear();
     auto file = input_named(system, "in.dat");
@@ -266,7 +266,7 @@ TEST_F(OsFileTest, TimesOfAnyYearTellWhetherAnInputChanged) {
   const long long year_2446 = 15020000000;
   const long long year_1600 = -11676096000;
   for (long long seconds : {year_2300, year_2446, year_1600}) {
-    system.files["in.dat"] = "S042Ann Smith           F10A\r\n";
+    system.files["in.dat"] = sample_students::ann + "\r\n";
     system.set_write_time("in.dat", {seconds, 999999999});
     auto file = input_named(system, "in.dat");
     ASSERT_TRUE(file);
