@@ -186,10 +186,10 @@ EARLIER = b"earlier contents\r\n"
 # clubroll writes for that list when the first one is enrolled as a member
 # on 01-01-01.
 def sample_students():
-    """The students that the tests share, as testing/sample_students.txt
+    """The students that the tests share, as doubles/sample_students.txt
     keeps them for both languages: name: record line."""
     path = os.path.join(os.path.dirname(os.path.abspath(__file__)),
-                        os.pardir, "testing", "sample_students.txt")
+                        os.pardir, "doubles", "sample_students.txt")
     with open(path, "rb") as f:
         rows = [line.rstrip(b"\n") for line in f
                 if line[:1].isalpha()]

@@ -4,8 +4,8 @@
 // else. Its plan and its log are those of the system in memory: a call's
 // target is the name that a descriptor was opened by, or the console for
 // the standard streams.
-#ifndef TESTING_FAILING_SYSTEM_H_
-#define TESTING_FAILING_SYSTEM_H_
+#ifndef DOUBLES_FAILING_SYSTEM_H_
+#define DOUBLES_FAILING_SYSTEM_H_
 
 #include <cstddef>
 #include <map>
@@ -59,4 +59,4 @@ class Failing_system final : public System_wrapper, public Fault_plan {
   std::map<int, std::string> names_;  // of the descriptors opened here
 };
 
-#endif  // TESTING_FAILING_SYSTEM_H_
+#endif  // DOUBLES_FAILING_SYSTEM_H_

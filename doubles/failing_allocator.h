@@ -2,8 +2,8 @@
 // linked into one, failing_allocator.cc replaces the global operator new.
 // It knows nothing of what it runs under: the one who starts it says which
 // allocations are not the program's, and what to note beside each one.
-#ifndef TESTING_FAILING_ALLOCATOR_H_
-#define TESTING_FAILING_ALLOCATOR_H_
+#ifndef DOUBLES_FAILING_ALLOCATOR_H_
+#define DOUBLES_FAILING_ALLOCATOR_H_
 
 #include <cstddef>
 #include <vector>
@@ -37,4 +37,4 @@ const std::vector<std::size_t>& progress_at_each();
 
 }  // namespace failing_allocator
 
-#endif  // TESTING_FAILING_ALLOCATOR_H_
+#endif  // DOUBLES_FAILING_ALLOCATOR_H_

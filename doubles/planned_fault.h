@@ -1,8 +1,8 @@
 // A plan of faults for the calls of a system: the n-th call of a kind on a
 // target fails in a chosen way. The system in memory follows one, and so
 // does the wrapper that fails chosen calls of a real system.
-#ifndef TESTING_PLANNED_FAULT_H_
-#define TESTING_PLANNED_FAULT_H_
+#ifndef DOUBLES_PLANNED_FAULT_H_
+#define DOUBLES_PLANNED_FAULT_H_
 
 #include <cerrno>
 #include <cstddef>
@@ -137,4 +137,4 @@ inline bool moves_nothing(const Planned_fault* fault, Status& result) {
   return true;
 }
 
-#endif  // TESTING_PLANNED_FAULT_H_
+#endif  // DOUBLES_PLANNED_FAULT_H_

@@ -1,8 +1,8 @@
 // A run's four streams in memory, for tests and fuzzing: the input file and
 // the console input hand out scripted bytes through the text streams, and
 // the output file and the console output record each write.
-#ifndef TESTING_MEMORY_RUN_H_
-#define TESTING_MEMORY_RUN_H_
+#ifndef DOUBLES_MEMORY_RUN_H_
+#define DOUBLES_MEMORY_RUN_H_
 
 #include <cstddef>
 #include <istream>
@@ -65,4 +65,4 @@ struct Memory_run {
   Text_writer console_out;
 };
 
-#endif  // TESTING_MEMORY_RUN_H_
+#endif  // DOUBLES_MEMORY_RUN_H_

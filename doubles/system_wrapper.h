@@ -1,8 +1,8 @@
 // A system that hands every call on to another, unchanged: the base of a
 // system that changes a few calls of a real one, as a test does to fail
 // them, while every other call reaches the real system as it stands.
-#ifndef TESTING_SYSTEM_WRAPPER_H_
-#define TESTING_SYSTEM_WRAPPER_H_
+#ifndef DOUBLES_SYSTEM_WRAPPER_H_
+#define DOUBLES_SYSTEM_WRAPPER_H_
 
 #include <cstddef>
 #include <string>
@@ -82,4 +82,4 @@ class System_wrapper : public System {
   System& target_;
 };
 
-#endif  // TESTING_SYSTEM_WRAPPER_H_
+#endif  // DOUBLES_SYSTEM_WRAPPER_H_

@@ -3,8 +3,8 @@
 // with modes, and faults that a test plans: the n-th call of a kind, on a
 // file or on the console, fails in a chosen way. Each test makes its own;
 // nothing is shared.
-#ifndef TESTING_FAKE_SYSTEM_H_
-#define TESTING_FAKE_SYSTEM_H_
+#ifndef DOUBLES_FAKE_SYSTEM_H_
+#define DOUBLES_FAKE_SYSTEM_H_
 
 #include <algorithm>
 #include <cstddef>
@@ -164,4 +164,4 @@ class Fake_system final : public System, public Fault_plan {
   int calls_running_ = 0;
 };
 
-#endif  // TESTING_FAKE_SYSTEM_H_
+#endif  // DOUBLES_FAKE_SYSTEM_H_

@@ -1,8 +1,8 @@
 // Scripted byte endpoints for tests: a source that hands out its bytes in
 // chosen pieces and can then fail, and a sink that records each write and can
 // be made to fail from a given write on.
-#ifndef TESTING_FAKE_CHANNEL_H_
-#define TESTING_FAKE_CHANNEL_H_
+#ifndef DOUBLES_FAKE_CHANNEL_H_
+#define DOUBLES_FAKE_CHANNEL_H_
 
 #include <algorithm>
 #include <cerrno>
@@ -66,4 +66,4 @@ class Fake_sink : public Byte_sink {
   std::size_t failing_write_;
 };
 
-#endif  // TESTING_FAKE_CHANNEL_H_
+#endif  // DOUBLES_FAKE_CHANNEL_H_

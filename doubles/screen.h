@@ -1,6 +1,6 @@
 // What tests look for in what a run showed.
-#ifndef TESTING_SCREEN_H_
-#define TESTING_SCREEN_H_
+#ifndef DOUBLES_SCREEN_H_
+#define DOUBLES_SCREEN_H_
 
 #include <string>
 
@@ -18,4 +18,4 @@ inline bool ended_at_the_pause(const std::string& console) {
   return ends_with(console, pause_line) || ends_with(console, "(pause)");
 }
 
-#endif  // TESTING_SCREEN_H_
+#endif  // DOUBLES_SCREEN_H_
