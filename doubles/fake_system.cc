@@ -207,9 +207,7 @@ Status Fake_system::read_some(int fd, char* buffer, std::size_t size) {
   if (moves_nothing(fault_for(System_call::read_some, fd), result))
     return result;
   if (!file) return read_console(buffer, size);
-  const std::string& data = files[file->name];
-  result.moved = data.copy(buffer, std::min(size, most_per_read),
-                           std::min(file->offset, data.size()));
+  result.moved = copy_out(*file, file->offset, buffer, size);
   file->offset += result.moved;
   return result;
 }
@@ -226,12 +224,18 @@ Status Fake_system::read_at(int fd, long long offset, char* buffer,
   if (moves_nothing(fault_for(System_call::read_at, fd), result)) {
     return result;
   }
-  const std::string& data = files[file->name];
-  const auto from = static_cast<std::size_t>(offset);
-  if (from < data.size()) {
-    result.moved = data.copy(buffer, std::min(size, most_per_read), from);
-  }
+  result.moved =
+      copy_out(*file, static_cast<std::size_t>(offset), buffer, size);
   return result;
+}
+
+// A read of a file's bytes from `offset` on: as many as one read moves,
+// none from its end or beyond.
+std::size_t Fake_system::copy_out(const Open_file& file, std::size_t offset,
+                                  char* buffer, std::size_t size) {
+  const std::string& data = files[file.name];
+  return data.copy(buffer, std::min(size, most_per_read),
+                   std::min(offset, data.size()));
 }
 
 Status Fake_system::write_some(int fd, const char* data, std::size_t size) {

@@ -144,6 +144,8 @@ class Fake_system final : public System, public Fault_plan {
   const Planned_fault* fault_for(System_call call, int fd);
   std::size_t moved(std::size_t size, const Planned_fault* fault) const;
   Status read_console(char* buffer, std::size_t size);
+  std::size_t copy_out(const Open_file& file, std::size_t offset, char* buffer,
+                       std::size_t size);
   std::size_t room_at(const std::string& contents, std::size_t offset) const;
   System::File_info info_of(const std::string& name);
 

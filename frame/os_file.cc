@@ -242,9 +242,9 @@ Status Regular_input::read_some(char* buffer, std::size_t size) {
 Status Regular_input::still_as_read() {
   System::File_info now;
   if (Status told = system_.describe(fd_, now); !told.ok()) return told;
-  if (now.volume != info_.volume || now.number != info_.number ||
-      now.size != info_.size || now.modified != info_.modified ||
-      now.changed != info_.changed || (reached_end_ && now.size != given_)) {
+  if (!same_identity(now, info_) || now.size != info_.size ||
+      now.modified != info_.modified || now.changed != info_.changed ||
+      (reached_end_ && now.size != given_)) {
     return Status::failed_without_cause();
   }
   Digest again;

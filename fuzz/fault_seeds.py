@@ -34,9 +34,11 @@ def ways_of(text, name):
 
 
 # The kinds of call and the ways each fails, as the system in memory and the
-# fault oracle list them: the driver takes the first ten kinds, the
+# fault oracle list them: the driver takes the first file_call_kinds kinds, the
 # files' calls, and the ways of failure_modes_of(), in their order.
-CALLS = enumerators(source("doubles/planned_fault.h"), "System_call")[:10]
+PLAN = source("doubles/planned_fault.h")
+FILE_CALLS = int(re.search(r"file_call_kinds = (\d+);", PLAN).group(1))
+CALLS = enumerators(PLAN, "System_call")[:FILE_CALLS]
 WAYS = {call: ways_of(source("tests/fault_check.cc"), ways)
         for call, ways in (("lock_file", "lock"), ("read_some", "read"),
                            ("write_some", "write"), ("read_at", "read_again"))}

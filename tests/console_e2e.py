@@ -18,7 +18,8 @@ import unittest
 from harness import (ANN, BOB, CONSOLE_ERROR, ENDING_SIGNALS, Case, EARLIER, PAUSE,
                      TmuxCase,
                      PAUSE_PROMPT, PROGRAMS, RUNNER, SANITIZED, UNDER_WINE,
-                     UNTRACED_LEAKS, placed_line, record, students)
+                     UNTRACED_LEAKS, placed_line, record, students,
+                     windows_path)
 
 # What the shell prints after each command: its status and the terminal's
 # line mode and echo, as stty shows them.
@@ -825,6 +826,14 @@ class PlantedInterpreter(Case):
     PLANTED_SCRIPTS = ("pause.bat", "pause.cmd")
     TRACE = "planted-program-ran.txt"
 
+    def start_interpreter(self, p, line):
+        """Starts `line` in the command interpreter, in the scratch folder,
+        as program `p`'s run; it is killed at the case's end."""
+        run = self.dir.start(p.name, command=[
+            *RUNNER, self.INTERPRETER, "/c", line])
+        self.addCleanup(run.kill)
+        return run
+
     def plant(self, scratch):
         os.mkdir(scratch.file("ab"))
         for name in self.PLANTED_PROGRAMS:
@@ -857,12 +866,10 @@ class PlantedInterpreter(Case):
                     exe = beside.file(os.path.basename(p.path))
                     shutil.copy(p.path, exe)
                     self.dir.write(p.input, p.data)
-                    windows_exe = "Z:" + exe.replace("/", "\\")
-                    folder = "Z:" + beside.path.replace("/", "\\")
-                    line = setting.format(folder=folder) + "& " + windows_exe
-                    run = self.dir.start(p.name, command=[
-                        *RUNNER, self.INTERPRETER, "/c", line])
-                    self.addCleanup(run.kill)
+                    folder = windows_path(beside.path)
+                    line = (setting.format(folder=folder) + "& " +
+                            windows_path(exe))
+                    run = self.start_interpreter(p, line)
                     run.stdin.write(p.answers)
                     run.stdin.flush()
                     with self.assertRaises(subprocess.TimeoutExpired):
@@ -890,14 +897,12 @@ class PlantedInterpreter(Case):
                     interpreter = own.file("interp.exe")
                     shutil.copy(os.environ["E2E_PLANTED"], interpreter)
                     self.dir.write(p.input, p.data)
-                    path = interpreter.replace("/", "\\")
-                    full = ("Z:" + path if form == "drive"
-                            else "\\\\?\\Z:" + path)
-                    line = (f"set COMSPEC={full}& Z:" +
-                            p.path.replace("/", "\\"))
-                    run = self.dir.start(p.name, command=[
-                        *RUNNER, self.INTERPRETER, "/c", line])
-                    self.addCleanup(run.kill)
+                    full = windows_path(interpreter)
+                    if form == "share":
+                        full = "\\\\?\\" + full
+                    line = (f"set COMSPEC={full}& " +
+                            windows_path(p.path))
+                    run = self.start_interpreter(p, line)
                     run.stdin.write(p.answers)
                     run.stdin.close()
                     shown = run.stdout.read()

@@ -250,6 +250,11 @@ PROGRAMS = {program.name: program for program in (
 IN_MEMORY = "/dev/shm" if os.access("/dev/shm", os.W_OK) else None
 
 
+def windows_path(path):
+    """`path` as a Windows program under wine names it: on drive Z:."""
+    return "Z:" + os.path.abspath(path).replace("/", "\\")
+
+
 class Scratch:
     """A scratch directory to run a program in: in the system's temporary
     folder, or `under` another."""
@@ -280,7 +285,7 @@ class Scratch:
     def command_redirected(self, program, redirection):
         """Runs `program` under wine's command interpreter, which opens a
         standard stream itself (`< file`, `>> file`)."""
-        exe = "Z:" + os.path.abspath(PROGRAMS[program].path).replace("/", "\\")
+        exe = windows_path(PROGRAMS[program].path)
         return RUNNER + ["cmd", "/c", f"{exe} {redirection}"]
 
     def run(self, program, stdin=b"", timeout=30, stdout=subprocess.PIPE,

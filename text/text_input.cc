@@ -130,7 +130,6 @@ std::size_t Text_input_buf::translate(std::size_t size) {
 
 void Text_input_buf::end() {
   if (state_ != State::open) return;
-  stop_seen_ = false;
   if (Status whole = source_.still_as_read(); whole.ok()) {
     state_ = State::ended;
   } else {
