@@ -14,7 +14,8 @@ const Program clubroll_program = {
     {updated_list_name, updated_list_message,
      "uclass.dat cannot be opened or read, is\n"
      "UTF-16 text, a placement is writing it,\n"
-     "or it changed while it was read\n"},
+     "or it changed while it was read\n",
+     "run placement first, in this folder"},
     {"library.dat", "error in librarydat",
      "library.dat cannot be created or written,\n"
      "is uclass.dat or the console under another\n"

@@ -98,6 +98,10 @@ class Fake_system final : public System, public Fault_plan {
   Status open_file(const char* name, System::Access access, int& fd,
                    std::string& new_entry) override;
   const char* line_end() const override { return "\n"; }
+  // Every failure in memory is planted with the runtime's numbers.
+  int runtime_error_of(const Status& failure) const override {
+    return failure.origin == Status::Origin::runtime ? failure.error : 0;
+  }
   void use_binary(int) override {}
   bool is_terminal(int fd) override;
   bool can_read(int fd) override;

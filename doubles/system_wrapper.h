@@ -19,6 +19,9 @@ class System_wrapper : public System {
     return target_.open_file(name, access, fd, new_entry);
   }
   const char* line_end() const override { return target_.line_end(); }
+  int runtime_error_of(const Status& failure) const override {
+    return target_.runtime_error_of(failure);
+  }
   void use_binary(int fd) override { target_.use_binary(fd); }
   bool is_terminal(int fd) override { return target_.is_terminal(fd); }
   bool can_read(int fd) override { return target_.can_read(fd); }

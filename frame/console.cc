@@ -23,6 +23,32 @@ void Console::hold_failure_on_screen() {
   if (system_.console_closes_at_the_end(input_file_.descriptor())) pause();
 }
 
+bool Console::one_terminal() const {
+  System::File_info output;
+  System::File_info error;
+  return system_.is_terminal(output_file_.descriptor()) &&
+         system_.is_terminal(error_file_.descriptor()) &&
+         output_file_.describe(output).ok() &&
+         error_file_.describe(error).ok() && output.volume == error.volume &&
+         output.number == error.number;
+}
+
+void Console::tell_cause(const char* line, std::size_t size,
+                         bool message_aside) {
+  const bool after_message = message_aside || one_terminal();
+  if (!after_message && system_.is_terminal(output_file_.descriptor())) {
+    out() << '\n' << std::flush;
+  }
+  if (after_message) error_file_.write_all(" - ", 3);
+  tell_aside(line, size);
+}
+
+void Console::tell_aside(const char* line, std::size_t size) {
+  error_file_.write_all(line, size);
+  const char* end = system_.line_end();
+  error_file_.write_all(end, std::strlen(end));
+}
+
 // The message has no line end, so it goes out as it stands.
 void Console::report_aside(const char* message) {
   error_file_.write_all(message, std::strlen(message));

@@ -38,14 +38,26 @@ class Console {
     return system_.is_terminal(input_file_.descriptor());
   }
 
-  // True once a write to standard output failed.
+  // True once a write to standard output failed, and why.
   bool output_failed() const { return out_.failed(); }
+  Status output_failure() const { return out_.failure(); }
   // Why the answers could not be read: the failing read's Status.
   Status answers_failure() const { return in_.failure(); }
 
   // Shows `message`, without a line end, on standard error: for a failure
   // that must not be written where standard output goes.
   void report_aside(const char* message);
+
+  // Tells why the run failed, `line` on standard error with the system's
+  // line end, after the message, which went to standard output or (with
+  // `message_aside`) to standard error. Where the message and the line go
+  // to one terminal, the line follows the message on the message's line;
+  // where standard output alone is a terminal, the message's line is ended
+  // there, so that whatever the shell writes next starts a line of its
+  // own. Standard output that is no terminal gets no byte more.
+  void tell_cause(const char* line, std::size_t size, bool message_aside);
+  // Writes `line` on standard error as a line of its own.
+  void tell_aside(const char* line, std::size_t size);
 
   // Keeps the console open until the operator presses a key, as the
   // system's own "pause" does.
@@ -63,6 +75,9 @@ class Console {
   Text_reader in_;
   Text_writer out_;
   Line_mode line_mode_;
+
+  // Whether standard output and standard error are one terminal.
+  bool one_terminal() const;
 };
 
 #endif  // FRAME_CONSOLE_H_

@@ -68,7 +68,7 @@ inline Status Os_file::write_every_byte(const char* data, std::size_t size) {
     Status put =
         until_done(true, [&] { return system_.write_some(fd_, data, left); });
     if (!put.ok()) return put;
-    if (put.moved == 0) return Status::failed_without_cause();
+    if (put.moved == 0) return Status::found(Status::no_progress);
     data += put.moved;
     left -= put.moved;
   }
@@ -245,11 +245,11 @@ Status Regular_input::still_as_read() {
   if (!same_identity(now, info_) || now.size != info_.size ||
       now.modified != info_.modified || now.changed != info_.changed ||
       (reached_end_ && now.size != given_)) {
-    return Status::failed_without_cause();
+    return Status::found(Status::changed);
   }
   Digest again;
   if (Status read = read_again(again); !read.ok()) return read;
-  return again == digest_ ? Status::done() : Status::failed_without_cause();
+  return again == digest_ ? Status::done() : Status::found(Status::changed);
 }
 
 // In blocks on the stack: a list of any size costs no memory here.
@@ -261,7 +261,7 @@ Status Regular_input::read_again(Digest& again) {
     Status got = until_done(
         false, [&] { return system_.read_at(fd_, at, block, wanted); });
     if (!got.ok()) return got;
-    if (got.moved == 0) return Status::failed_without_cause();  // now shorter
+    if (got.moved == 0) return Status::found(Status::changed);  // now shorter
     again.add(block, got.moved);
     at += static_cast<long long>(got.moved);
   }

@@ -7,21 +7,13 @@
 #include <optional>
 #include <utility>
 
+#include "cause_line.h"
 #include "command_line.h"
 #include "console.h"
 #include "exit_status.h"
 #include "text_file.h"
 
 namespace {
-
-// Shows the message of `file` on the console, without a line end, and keeps
-// it there when the console's window would close with the program.
-Program_end report(Console& console, const Data_file& file,
-                   const Status& cause) {
-  show_message(console.out(), file);
-  console.hold_failure_on_screen();
-  return {exit_failure, &file, cause};
-}
 
 // Which data file of the run a standard stream is open on, if any, and the
 // data file whose message is due when that cannot be told.
@@ -60,6 +52,40 @@ Overlap overlap_of(System& system, const Os_file& stream,
   return overlap;
 }
 
+// Standard error open on a data file, or one that may be, gets nothing.
+bool error_stream_is_free(System& system, const Console& console,
+                          const Program& program) {
+  Overlap aside = overlap_of(system, console.error_file(), program);
+  return !aside.file && !aside.could_be;
+}
+
+const Data_file& file_of(const Program& program, Failed_part part) {
+  switch (part) {
+    case Failed_part::input:
+      return program.input;
+    case Failed_part::answers:
+      return console_answers;
+    default:
+      return program.output;
+  }
+}
+
+// Shows the message of the part that failed on the console, without a line
+// end, tells its cause on standard error, and keeps both there when the
+// console's window would close with the program.
+Program_end report(System& system, Console& console, const Program& program,
+                   Failed_part part, const Status& cause) {
+  const Data_file& file = file_of(program, part);
+  show_message(console.out(), file);
+  if (error_stream_is_free(system, console, program)) {
+    const Cause_line line(program, part, file, cause,
+                          system.runtime_error_of(cause));
+    console.tell_cause(line.text(), line.size(), false);
+  }
+  console.hold_failure_on_screen();
+  return {exit_failure, &file, cause};
+}
+
 // The console written into a data file would corrupt it: nothing goes
 // there, no file is opened, and the message goes to standard error unless
 // that is a data file too. Standard input that can never answer ends the
@@ -68,15 +94,24 @@ std::optional<Program_end> refuse_console(System& system, Console& console,
                                           const Program& program) {
   Overlap shown = overlap_of(system, console.output_file(), program);
   if (shown.file) {
-    Overlap aside = overlap_of(system, console.error_file(), program);
-    if (!aside.file && !aside.could_be)
+    if (error_stream_is_free(system, console, program)) {
       console.report_aside(shown.file->message);
+      const Cause_line line(program, Failed_part::screen_a_file, *shown.file,
+                            Status::done(), 0);
+      console.tell_cause(line.text(), line.size(), true);
+    }
     return Program_end{exit_failure, shown.file,
                        Status::failed_without_cause()};
   }
-  if (shown.could_be) return report(console, *shown.could_be, shown.cause);
+  if (shown.could_be) {
+    return report(system, console, program,
+                  shown.could_be == &program.input ? Failed_part::input
+                                                   : Failed_part::output,
+                  shown.cause);
+  }
   if (!console.can_answer()) {
-    return report(console, console_answers, Status::failed_without_cause());
+    return report(system, console, program, Failed_part::answers,
+                  Status::found(Status::no_answers));
   }
   return std::nullopt;
 }
@@ -107,9 +142,12 @@ Status open_output(System& system, const Console& console,
       !opened.ok()) {
     return opened;
   }
-  if (file->same_identity_as(input) != Same_identity::no ||
-      console.input_file().same_identity_as(*file) != Same_identity::no) {
-    return Status::failed_without_cause();  // the same file, or may be
+  // The same file, or one that may be.
+  if (file->same_identity_as(input) != Same_identity::no) {
+    return Status::found(Status::same_as_input);
+  }
+  if (console.input_file().same_identity_as(*file) != Same_identity::no) {
+    return Status::found(Status::same_as_answers);
   }
   if (Status claimed = file->lock_and_empty(); !claimed.ok()) return claimed;
   output = std::make_unique<Text_output_file>(std::move(file));
@@ -122,7 +160,18 @@ struct Run_files {
   std::unique_ptr<Text_output_file> output;
 };
 
-// Why the stream that ended the run failed.
+// The stream that ended the run, and why it failed.
+Failed_part part_of(Run_end end) {
+  switch (end) {
+    case Run_end::answers_failed:
+      return Failed_part::answers;
+    case Run_end::input_failed:
+      return Failed_part::input;
+    default:
+      return Failed_part::output;
+  }
+}
+
 Status cause_of(Run_end end, const Console& console, const Run_files& files) {
   switch (end) {
     case Run_end::answers_failed:
@@ -137,6 +186,18 @@ Status cause_of(Run_end end, const Console& console, const Run_files& files) {
   return Status::done();
 }
 
+// The files are right, but the operator did not see it all.
+Program_end screen_failed(System& system, Console& console,
+                          const Program& program) {
+  if (error_stream_is_free(system, console, program)) {
+    const Status cause = console.output_failure();
+    const Cause_line line(program, Failed_part::screen, program.output, cause,
+                          system.runtime_error_of(cause));
+    console.tell_aside(line.text(), line.size());
+  }
+  return {exit_failure, nullptr, Status::done()};
+}
+
 Program_end run_on(System& system, Console& console, const Program& program) {
   if (std::optional<Program_end> refused =
           refuse_console(system, console, program)) {
@@ -145,26 +206,28 @@ Program_end run_on(System& system, Console& console, const Program& program) {
   // The output is not even opened after an input that failed.
   Run_files files;
   if (Status opened = open_input(system, program, files.input); !opened.ok()) {
-    return report(console, program.input, opened);
+    return report(system, console, program, Failed_part::input, opened);
   }
   if (Status opened = open_output(system, console, program, files.input->file(),
                                   files.output);
       !opened.ok()) {
-    return report(console, program.output, opened);
+    return report(system, console, program, Failed_part::output, opened);
   }
   if (console.answers_are_typed()) files.output->file().sync_every_line();
   const Run_end end = program.run(files.input->stream(), files.output->stream(),
                                   console.in(), console.out());
   const Status closed = files.output->close();
   files.input->close();
-  if (const Data_file* at_fault = file_at_fault(program, end)) {
-    return report(console, *at_fault, cause_of(end, console, files));
+  if (end != Run_end::normal) {
+    return report(system, console, program, part_of(end),
+                  cause_of(end, console, files));
   }
-  if (!closed.ok()) return report(console, program.output, closed);
+  if (!closed.ok()) {
+    return report(system, console, program, Failed_part::output, closed);
+  }
   console.pause();
-  // The files are right, but the operator did not see it all.
-  return {console.output_failed() ? exit_failure : exit_success, nullptr,
-          Status::done()};
+  if (console.output_failed()) return screen_failed(system, console, program);
+  return {exit_success, nullptr, Status::done()};
 }
 
 // Memory that runs out where the run cannot tell what it was doing (setting
@@ -174,7 +237,8 @@ Program_end run_with_console(System& system, const Program& program) {
   try {
     return run_on(system, console, program);
   } catch (const std::bad_alloc&) {
-    return report(console, program.output, Status::failed(ENOMEM));
+    return report(system, console, program, Failed_part::output,
+                  Status::failed(ENOMEM));
   }
 }
 

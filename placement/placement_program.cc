@@ -11,7 +11,8 @@ const Program placement_program = {
     "classes to uclass.dat, which it overwrites.\n",
     {"class.dat", "error in class.dat",
      "class.dat cannot be opened or read, is\n"
-     "UTF-16 text, or changed while it was read\n"},
+     "UTF-16 text, or changed while it was read\n",
+     "start placement in the folder that holds it"},
     {updated_list_name, updated_list_message,
      "uclass.dat cannot be created or written,\n"
      "is class.dat or the console under another\n"

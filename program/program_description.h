@@ -25,11 +25,13 @@ using Run = Run_end (*)(std::istream& input_file, std::ostream& output_file,
 // A file that a program reads or writes, with the message, written without
 // a line end, that tells the operator it could not be opened, read or
 // written (the program then ends with status 1), and, for --help, what
-// gives that message, in lines that end in LF.
+// gives that message, in lines that end in LF; for an input, what the
+// operator is told to do when it is not there.
 struct Data_file {
   const char* name;
   const char* message;
   const char* causes;
+  const char* when_missing = nullptr;
 };
 
 // The console's input, which gives the answers to every program.

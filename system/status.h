@@ -8,7 +8,7 @@
 #include <cstddef>
 
 struct Status {
-  enum class Code {
+  enum class Code : unsigned char {
     done,         // as asked; a read or a write moved `moved` bytes, and a
                   // read of none is the end of the input
     interrupted,  // by a signal, before anything moved (EINTR): make it
@@ -21,25 +21,58 @@ struct Status {
     no_locks,     // no lock is to be had (a file system that gives none)
     failed,       // an error of the file, the device or the system
   };
-  // The code, the error and the bytes moved: small enough to be handed
-  // back by value (16 bytes on 64-bit Linux, where it comes back in two
-  // registers; 12 on i686 and armhf; MinGW's x64 hands it back through
-  // memory).
+  // Whose number `error` is.
+  enum class Origin : unsigned char {
+    runtime,  // errno: every call on POSIX, the C runtime's on Windows
+    system,   // the system's own calls: GetLastError() on Windows
+    found,    // no call failed: the program found it so (a Finding)
+  };
+  // What the program itself finds wrong with a file, where every call
+  // succeeded.
+  enum Finding : int {
+    changed = 1,      // an input changed while it was read
+    utf16_text,       // a list saved as UTF-16 ("Unicode") text
+    same_as_input,    // the output is the input under another name
+    same_as_answers,  // the output is where the answers come from
+    no_progress,      // a write that moved nothing and told no error
+    no_answers,       // standard input can never give an answer
+  };
+  // The code, the error's origin and number and the bytes moved: small
+  // enough to be handed back by value (16 bytes on 64-bit Linux, where it
+  // comes back in two registers; 12 on i686 and armhf; MinGW's x64 hands
+  // it back through memory).
   Code code = Code::done;
-  // For a failure, the number the system gave for it as it gave it: errno
-  // on POSIX and for the C runtime's calls on Windows, GetLastError() for
-  // Windows' own calls. 0 when the system gave none.
+  Origin origin = Origin::runtime;
+  // For a failure, the number the system gave for it as it gave it (see
+  // `origin`), or the Finding. 0 when the system gave none.
   int error = 0;
   std::size_t moved = 0;
 
   bool ok() const { return code == Code::done; }
 
-  static Status done(std::size_t moved = 0) { return {Code::done, 0, moved}; }
-  static Status failed(int error) { return {Code::failed, error, 0}; }
-  // A failure that no call of the system gave a cause for (a stream that
-  // failed for want of memory, an input that changed while it was read).
+  static Status done(std::size_t moved = 0) {
+    return {Code::done, Origin::runtime, 0, moved};
+  }
+  static Status failed(int error) {
+    return {Code::failed, Origin::runtime, error, 0};
+  }
+  // A failure of one of the system's own calls, by the system's number.
+  static Status failed_by_system(int error) {
+    return {Code::failed, Origin::system, error, 0};
+  }
+  static Status found(Finding finding) {
+    return {Code::failed, Origin::found, finding, 0};
+  }
+  // Whether this is a failure with the runtime's number `runtime_error`.
+  bool failed_with(int runtime_error) const {
+    return code == Code::failed && origin == Origin::runtime &&
+           error == runtime_error;
+  }
+  // A failure that no call of the system gave a cause for.
   static Status failed_without_cause() { return failed(0); }
-  static Status of(Code code, int error = 0) { return {code, error, 0}; }
+  static Status of(Code code, int error = 0, Origin origin = Origin::runtime) {
+    return {code, origin, error, 0};
+  }
   // What a call that tells only success or failure did. `error` is where
   // the system keeps the cause of its last failure (errno), taken by
   // reference so that it is read only after the call has failed, whatever

@@ -301,6 +301,7 @@ class Linux_system final : public System {
   Status open_file(const char* name, Access access, int& fd,
                    std::string& new_entry) override;
   const char* line_end() const override { return "\n"; }
+  int runtime_error_of(const Status& failure) const override;
   void use_binary(int) override {}  // nothing here translates
   bool is_terminal(int fd) override { return ::isatty(fd) == 1; }
   bool can_read(int fd) override;
@@ -342,6 +343,13 @@ class Linux_system final : public System {
   // A terminal of POSIX stays open after the program.
   bool console_closes_at_the_end(int) override { return false; }
 };
+
+// Every call here gives errno; a quota used up is a disk full to the
+// operator.
+int Linux_system::runtime_error_of(const Status& failure) const {
+  if (failure.origin != Status::Origin::runtime) return 0;
+  return failure.error == EDQUOT ? ENOSPC : failure.error;
+}
 
 void Linux_system::prepare_process() {
   ::signal(SIGXFSZ, SIG_IGN);

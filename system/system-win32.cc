@@ -45,8 +45,9 @@ using Terminal_modes = System::Terminal_modes;
 
 // What a call of Windows' own did; GetLastError() tells why it failed.
 Status done_if_windows(bool succeeded) {
-  return succeeded ? Status::done()
-                   : Status::failed(static_cast<int>(::GetLastError()));
+  return succeeded
+             ? Status::done()
+             : Status::failed_by_system(static_cast<int>(::GetLastError()));
 }
 // A call that this system does not have.
 Status not_here() { return Status::failed(ENOSYS); }
@@ -134,6 +135,7 @@ class Windows_system final : public System {
   Status open_file(const char* name, System::Access access, int& fd,
                    std::string& new_entry) override;
   const char* line_end() const override { return "\r\n"; }
+  int runtime_error_of(const Status& failure) const override;
   void use_binary(int fd) override { ::_setmode(fd, _O_BINARY); }
   bool is_terminal(int fd) override { return ::_isatty(fd) != 0; }
   bool can_read(int fd) override;
@@ -169,6 +171,48 @@ class Windows_system final : public System {
   bool pause_own_way() override;
   bool console_closes_at_the_end(int input) override;
 };
+
+// The runtime's own mapping of the system's numbers, for the causes that an
+// operator is told apart; every other one is left unnamed.
+int Windows_system::runtime_error_of(const Status& failure) const {
+  if (failure.origin == Status::Origin::runtime) return failure.error;
+  if (failure.origin != Status::Origin::system) return 0;
+  switch (static_cast<DWORD>(failure.error)) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+      return ENOENT;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_NETWORK_ACCESS_DENIED:
+      return EACCES;
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+      return EBUSY;
+    case ERROR_WRITE_PROTECT:
+      return EROFS;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return ENOSPC;
+    case ERROR_FILE_TOO_LARGE:
+      return EFBIG;
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY:
+      return ENOMEM;
+    case ERROR_FILENAME_EXCED_RANGE:
+      return ENAMETOOLONG;
+    case ERROR_CRC:
+    case ERROR_IO_DEVICE:
+    case ERROR_READ_FAULT:
+    case ERROR_WRITE_FAULT:
+    case ERROR_GEN_FAILURE:
+    case ERROR_NOT_READY:
+    case ERROR_DEV_NOT_EXIST:
+    case ERROR_NETNAME_DELETED:
+    case ERROR_UNEXP_NET_ERR:
+      return EIO;
+    default:
+      return 0;
+  }
+}
 
 // Neither a file-size limit nor a pipe's reader ends a Windows program.
 void Windows_system::prepare_process() {}
@@ -229,7 +273,7 @@ Status Windows_system::describe_named(const char* name, File_info& info) {
     if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
       return Status::done();
     }
-    return Status::failed(static_cast<int>(error));
+    return Status::failed_by_system(static_cast<int>(error));
   }
   bool described = describe_disk_file(named, info);
   Status told = done_if_windows(described);
@@ -249,9 +293,10 @@ Status Windows_system::lock_file(int fd, System::Lock_mode mode) {
   // a failure of the file.
   if (error == ERROR_NOT_SUPPORTED || error == ERROR_INVALID_FUNCTION ||
       error == ERROR_CALL_NOT_IMPLEMENTED) {
-    return Status::of(Status::Code::no_locks, static_cast<int>(error));
+    return Status::of(Status::Code::no_locks, static_cast<int>(error),
+                      Status::Origin::system);
   }
-  return Status::failed(static_cast<int>(error));
+  return Status::failed_by_system(static_cast<int>(error));
 }
 
 // The runtime's calls are never interrupted, and a Windows console or pipe

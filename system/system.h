@@ -113,6 +113,13 @@ class System {
   // Windows. The console dialogue and the data files keep CR LF everywhere.
   virtual const char* line_end() const = 0;
 
+  // The runtime's number (errno) nearest to the cause of `failure`, by
+  // which the frame tells the operator what went wrong: the number itself
+  // for the runtime's own; for the system's own, the runtime's nearest (on
+  // Windows, ERROR_DISK_FULL is ENOSPC); 0 for a Finding or where none is
+  // near. A quota that is used up is a full disk (EDQUOT is ENOSPC).
+  virtual int runtime_error_of(const Status& failure) const = 0;
+
   // Switches a standard stream's descriptor to binary, where the system
   // would translate its bytes.
   virtual void use_binary(int fd) = 0;

@@ -410,10 +410,19 @@ class EachAnswerTypedOnStableStorage(TmuxCase):
                 # The keys are typed ahead: the echo of those that come
                 # after the run has ended (an answer, its Enter) may stand
                 # between the two.
+                # The cause follows the message on its line, which the
+                # screen wraps wherever a line fills: it is compared without
+                # the spaces and line ends.
                 echoed = "|".join(re.escape(answer.decode())
                                   for answer in self.ANSWERS[program])
-                self.assertRegex(screen, re.escape(p.error.decode())
-                                 + rf"(?:\n|{echoed})*STATUS=1")
+                told = p.told_after(p.error, p.output.encode()
+                                    + b" cannot be written, the disk failed"
+                                    b" (an I/O error): copy the lists to a"
+                                    b" sound disk, then start "
+                                    + program.encode() + b" again")
+                self.assertRegex(re.sub(r"\s", "", screen),
+                                 re.escape(re.sub(r"\s", "", told.decode()))
+                                 + rf"(?:{echoed})*STATUS=1")
                 self.assertEqual(self.events(program, trace),
                                  ["student", "line", "sync"] * 2)
 

@@ -352,8 +352,13 @@ class PipeBehindADataFile(Case):
         # (the data file, what it leads to, the message on standard output,
         # the one on standard error)
         for program, p in PROGRAMS.items():
-            cases = ((p.output, "/dev/stdin", p.error, b""),
-                     (p.input, "/dev/stdout", b"", p.input_error))
+            answers = p.told(p.output.encode()
+                             + b" is where the answers come from: give the"
+                             b" answers from another file, then start "
+                             + program.encode() + b" again")
+            cases = ((p.output, "/dev/stdin", p.error, answers),
+                     (p.input, "/dev/stdout", b"",
+                      p.told_after(p.input_error, p.screen_a_file(p.input))))
             for name, target, shown_message, aside_message in cases:
                 with self.subTest(program=program, file=name, target=target):
                     self.dir = self.new_dir()
@@ -438,8 +443,9 @@ class ConsoleOnADataFile(Case):
         for how in hows:
             for name, message in files.items():
                 other = p.output if name == p.input else p.input
+                told = p.told_after(message, p.screen_a_file(name))
                 for stderr in (None, (">>", name), (">>", other)):
-                    yield how, name, stderr, (b"" if stderr else message)
+                    yield how, name, stderr, (b"" if stderr else told)
 
     def test_standard_output_on_a_data_file_stops_the_run(self):
         for program, p in PROGRAMS.items():
@@ -478,7 +484,9 @@ class ConsoleOnADataFile(Case):
                     done = self.dir.run(program, p.answers, stdout=stdout,
                                         stderr=errors)
                 self.assertEqual(done.status, 1)
-                self.assertEqual(self.dir.read("errors.txt"), p.error)
+                self.assertEqual(self.dir.read("errors.txt"),
+                                 p.told_after(p.error,
+                                              p.screen_a_file(p.output)))
                 self.assertEqual(self.dir.read(p.input), p.data)
                 self.assertEqual(self.dir.read(p.output), EARLIER)
 

@@ -181,6 +181,9 @@ CONSOLE_ERROR = b"error in standard input"
 # What an output holds from an earlier run, before a run that must keep it.
 EARLIER = b"earlier contents\r\n"
 
+# How the system's own text ends a line: standard error's lines end so.
+LINE_END = b"\r\n" if UNDER_WINE else b"\n"
+
 # Two students of a class list, the same two placed in 11B and 11C, the
 # list placement writes for them with those answers, and the library file
 # clubroll writes for that list when the first one is enrolled as a member
@@ -230,6 +233,21 @@ class Program:
         self.answers = answers
         self.first_asked = first_asked
         self.written = written
+
+    def told(self, cause):
+        """The line on standard error that tells why a run failed: `cause`
+        (bytes), what went wrong and what to do."""
+        return self.name.encode() + b": " + cause + LINE_END
+
+    def told_after(self, message, cause):
+        """`message`, and then on its line the cause of the failure."""
+        return message + b" - " + self.told(cause)
+
+    def screen_a_file(self, name):
+        """The cause told when standard output is the data file `name`."""
+        return (b"standard output is " + name.encode()
+                + b": send it to the screen or to another file, then start "
+                + self.name.encode() + b" again")
 
 
 PROGRAMS = {program.name: program for program in (

@@ -86,7 +86,7 @@ std::size_t Text_input_buf::read_start() {
   const char* start = block_.data();
   if (content_ == Content::fixed_width_lines && size >= utf16_mark_size &&
       begins_utf16_mark(start, utf16_mark_size)) {
-    fail(Status::failed_without_cause());
+    fail(Status::found(Status::utf16_text));
     return 0;
   }
   if (size >= utf8_mark_size &&

@@ -6,6 +6,7 @@
 #ifndef TEXT_TEXT_INPUT_H_
 #define TEXT_TEXT_INPUT_H_
 
+#include <cerrno>
 #include <cstddef>
 #include <istream>
 #include <streambuf>
@@ -32,8 +33,8 @@ class Text_input_buf : public std::streambuf {
   bool ended() const { return state_ != State::open || stop_seen_; }
   bool failed() const { return state_ == State::failed; }
   // Why the input failed: the first failing read's Status; for an input
-  // that changed while it was read or is UTF-16 text, a failure that no call
-  // gave a cause for; or why the source could not tell whether it changed.
+  // that changed while it was read or is UTF-16 text, what was found
+  // (Status::found()); or why the source could not tell whether it changed.
   // Done while it has not failed.
   const Status& failure() const { return failure_; }
 
@@ -86,12 +87,12 @@ class Text_reader {
 
   std::istream& stream() { return stream_; }
   const Text_input_buf& buffer() const { return buffer_; }
-  // Why the stream failed: the failing read's Status, or a failure without
-  // a cause when the stream failed with no read under it; done while it
-  // has not failed.
+  // Why the stream failed: the failing read's Status, or ENOMEM when the
+  // stream failed with no read under it (memory that ran out in the middle
+  // of a line); done while it has not failed.
   Status failure() const {
     if (buffer_.failed()) return buffer_.failure();
-    return stream_.bad() ? Status::failed_without_cause() : Status::done();
+    return stream_.bad() ? Status::failed(ENOMEM) : Status::done();
   }
 
  private:

@@ -6,6 +6,7 @@
 #ifndef TEXT_TEXT_OUTPUT_H_
 #define TEXT_TEXT_OUTPUT_H_
 
+#include <cerrno>
 #include <cstddef>
 #include <memory>
 #include <ostream>
@@ -63,13 +64,13 @@ class Text_writer {
 
   std::ostream& stream() { return stream_; }
   const Text_output_buf& buffer() const { return buffer_; }
-  // Why the stream failed: the first failing write's Status, or a failure
-  // without a cause when the stream failed with no write under it (memory
-  // that ran out in the middle of one); done while it has not failed. The
+  // Why the stream failed: the first failing write's Status, or ENOMEM
+  // when the stream failed with no write under it (memory that ran out in
+  // the middle of one); done while it has not failed. The
   // stream's badbit tells its readers no more than this.
   Status failure() const {
     if (buffer_.failed()) return buffer_.failure();
-    return stream_.bad() ? Status::failed_without_cause() : Status::done();
+    return stream_.bad() ? Status::failed(ENOMEM) : Status::done();
   }
   bool failed() const { return !failure().ok(); }
 

@@ -1,0 +1,52 @@
+// The line that tells the operator why a run failed and what to do, on
+// standard error beside the message: the program, the cause in plain words,
+// and the next step, as in
+//   placement: there is no class.dat in this folder: start placement in
+//   the folder that holds it
+// It is made in a buffer of its own, so that it can be told when memory
+// has run out.
+#ifndef FRAME_CAUSE_LINE_H_
+#define FRAME_CAUSE_LINE_H_
+
+#include <cstddef>
+
+#include "program_description.h"
+#include "status.h"
+
+// What failed.
+enum class Failed_part {
+  input,          // the file the run reads
+  output,         // the file the run writes
+  answers,        // standard input, which gives the answers
+  screen_a_file,  // standard output is one of the data files (or may be)
+  screen,         // standard output could not be written
+};
+
+class Cause_line {
+ public:
+  // `error` is the runtime's number nearest to `cause` (see
+  // System::runtime_error_of()), 0 for none.
+  Cause_line(const Program& program, Failed_part part, const Data_file& file,
+             const Status& cause, int error);
+
+  const char* text() const { return text_; }
+  std::size_t size() const { return size_; }
+
+ private:
+  void add(const char* words);
+  void add_number(int number);
+  void tell_input(const Program& program, const Data_file& file,
+                  const Status& cause, int error);
+  void tell_output(const Program& program, const Data_file& file,
+                   const Status& cause, int error);
+  void tell_answers(const Program& program, const Status& cause, int error);
+  void tell_screen_a_file(const Data_file& file, const Status& cause);
+  void tell_cause_unnamed(const Status& cause, int error);
+  void tell_again(const Program& program);
+
+  char text_[512];
+  std::size_t size_ = 0;
+  bool again_ = true;  // the advice ends "then start the program again"
+};
+
+#endif  // FRAME_CAUSE_LINE_H_
