@@ -75,7 +75,7 @@ Cause_line::Cause_line(const Program& program, Failed_part part,
       break;
     case Failed_part::screen:
       add("what it showed could not all be written to standard output (");
-      tell_cause_unnamed(cause, error);
+      tell_screen_cause(cause, error);
       add("): the files are right; look at ");
       add(program.output.name);
       add(" to see them");
@@ -297,6 +297,18 @@ void Cause_line::tell_screen_a_file(const Data_file& file,
     add(")");
   }
   add(": send it to the screen or to another file");
+}
+
+void Cause_line::tell_screen_cause(const Status& cause, int error) {
+  if (error == EPIPE) {
+    add("the program reading it has ended");
+  } else if (kind_of(error) == Kind::no_room) {
+    add("the device is full");
+  } else if (kind_of(error) == Kind::io_error) {
+    add("an I/O error");
+  } else {
+    tell_cause_unnamed(cause, error);
+  }
 }
 
 void Cause_line::tell_cause_unnamed(const Status& cause, int error) {

@@ -41,6 +41,7 @@ class Cause_line {
                    const Status& cause, int error);
   void tell_answers(const Program& program, const Status& cause, int error);
   void tell_screen_a_file(const Data_file& file, const Status& cause);
+  void tell_screen_cause(const Status& cause, int error);
   void tell_cause_unnamed(const Status& cause, int error);
   void tell_again(const Program& program);
 

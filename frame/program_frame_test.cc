@@ -323,3 +323,70 @@ TEST(RunConsoleProgram, AListThatFailsAtTheEndOfItsFirstBlockStopsTheRun) {
 }
 
 }  // namespace
+
+struct Cause_case {
+  const char* what;
+  Planned_fault fault;
+  const char* message;
+  const char* told;  // on standard error, after "copier: "
+};
+
+// Each failure's message on the console as it stands, and its cause on
+// standard error, a line of its own where the console is no terminal.
+TEST(RunConsoleProgram, AFailureTellsItsCauseOnStandardError) {
+  const Cause_case cases[] = {
+      {"a read that the disk fails",
+       {System_call::read_some, "in.dat", 1, Call_fault::io_error},
+       "error in in.dat",
+       "in.dat cannot be read, the disk failed (an I/O error): copy the lists"
+       " to a sound disk, then start copier again"},
+      {"a write on a full disk",
+       {System_call::write_some, "out.dat", 1, Call_fault::no_space},
+       "error in out.dat",
+       "out.dat cannot be written, the disk is full (or the file too large"
+       " for it): make room on the disk, then start copier again"},
+      {"a write that moves nothing",
+       {System_call::write_some, "out.dat", 1, Call_fault::short_write, 0},
+       "error in out.dat",
+       "out.dat cannot be written, the disk is full (or the file too large"
+       " for it): make room on the disk, then start copier again"},
+      {"a sync that the disk fails",
+       {System_call::sync_file, "out.dat", 1, Call_fault::io_error},
+       "error in out.dat",
+       "out.dat cannot be written, the disk failed (an I/O error): copy the"
+       " lists to a sound disk, then start copier again"},
+      {"the output's lock refused",
+       {System_call::lock_file, "out.dat", 1, Call_fault::fails},
+       "error in out.dat",
+       "out.dat may not be written here (no permission): ask for leave to"
+       " write it, or work in a folder of your own, then start copier again"},
+      {"the answers fail",
+       {System_call::read_some, fake_console, 1, Call_fault::io_error},
+       "error in standard input",
+       "the answers cannot be read, the device failed (an I/O error): type"
+       " them at a console window, or give a sound file of them, then start"
+       " copier again"},
+  };
+  for (const Cause_case& c : cases) {
+    Fake_system system;
+    system.files["in.dat"] = "a line\n";
+    system.faults = {c.fault};
+    // The run asks for an answer, so that the console is read.
+    system.console_input = "an answer\n";
+    const Program asking = {
+        copier.name, copier.description, copier.input, copier.output,
+        [](std::istream& in, std::ostream& out, std::istream& answers,
+           std::ostream&) {
+          std::string answer;
+          std::getline(answers, answer);
+          if (answers.bad()) return Run_end::answers_failed;
+          out << in.rdbuf() << std::flush;
+          if (out.bad()) return Run_end::output_failed;
+          return in.bad() ? Run_end::input_failed : Run_end::normal;
+        }};
+    EXPECT_EQ(run_console_program(system, asking).status, 1) << c.what;
+    EXPECT_EQ(system.console_output, c.message) << c.what;
+    EXPECT_EQ(system.error_output, std::string("copier: ") + c.told + "\n")
+        << c.what;
+  }
+}

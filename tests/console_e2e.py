@@ -80,7 +80,7 @@ class OnATerminal(TmuxCase):
             with self.subTest(way):
                 self.own_server(self.server + "+")
                 self.start("placement", command)  # no class.dat here
-                self.wait_for("error in class.dat")
+                self.wait_for("error in class.dat - " + self.NO_LIST)
                 waits = UNDER_WINE and way == "alone"
                 if waits:
                     self.wait_for(PAUSE_PROMPT.decode())
@@ -91,6 +91,29 @@ class OnATerminal(TmuxCase):
                 if not waits:
                     self.assertNotIn(PAUSE_PROMPT.decode().rstrip(" ."),
                                      self.screen())
+
+    NO_LIST = ("placement: there is no class.dat in this folder: start"
+               " placement in the folder that holds it")
+
+    def test_a_failure_ends_its_line_before_the_shell_goes_on(self):
+        # From dash, which repairs nothing: with both streams on the
+        # terminal the cause ends the message's line; with standard error
+        # in a file, the run ends the line itself. Either way the shell's
+        # next words start a line of their own.
+        placement = self.shell_command()
+        ways = {"both on the terminal": (placement, "error in class.dat - "
+                                         + self.NO_LIST),
+                "standard error in a file": (placement + " 2>errors.txt",
+                                             "error in class.dat")}
+        for way, (command, line) in ways.items():
+            with self.subTest(way):
+                self.own_server(self.server + "+")
+                self.new_session("dash -c " + shlex.quote(
+                    f"{command} </dev/null; echo AFTER$?; sleep 60"))
+                self.wait_for("AFTER1")
+                self.assertIn(line + "\nAFTER1", self.screen())
+        self.assertEqual(self.dir.read("errors.txt"),
+                         PROGRAMS["placement"].told(self.NO_LIST[11:].encode()))
 
     def test_clubroll_on_a_terminal(self):
         self.dir.write("uclass.dat", ANN + b"\r\n")

@@ -27,35 +27,148 @@ from harness import (ANN, BOB, CLASS_LIST, DATE, POSITION, SEPARATOR, Case,
                      UNDER_VALGRIND, IN_MEMORY)
 
 
-class PlacementFailures(Case):
-    def test_class_list_that_cannot_be_opened_or_read(self):
-        for what in ("missing", "a directory"):
-            with self.subTest(what):
+def utf16(data):
+    """`data` saved as an editor's "Unicode": UTF-16 with its mark."""
+    return b"\xff\xfe" + data.decode("ascii").encode("utf-16-le")
+
+
+class FailuresTellTheirCause(Case):
+    """A run that fails shows its message on standard output as it stands,
+    and on standard error one line: the program, the cause in plain words
+    and what to do. No data file changes."""
+
+    AGAIN = ", then start {program} again"
+    # (what, the programs, how the folder is laid down, the cause told)
+    CASES = (
+        ("no list", ("placement",), lambda case, p: None,
+         b"there is no class.dat in this folder: start placement in the"
+         b" folder that holds it"),
+        ("no list", ("clubroll",), lambda case, p: None,
+         b"there is no uclass.dat in this folder: run placement first, in"
+         b" this folder"),
+        ("the list a folder", ("placement",),
+         lambda case, p: os.mkdir(case.dir.file(p.input)),
+         b"class.dat is a folder, not a list: start placement in the folder"
+         b" that holds it"),
+        ("the list in UTF-16", ("placement", "clubroll"),
+         lambda case, p: case.dir.write(p.input, utf16(p.data)),
+         b"{input} is saved as UTF-16 (\"Unicode\"): save it as ANSI or"
+         b" UTF-8 text" + AGAIN.encode()),
+        ("the output a folder", ("placement", "clubroll"),
+         lambda case, p: os.mkdir(case.dir.file(p.output)),
+         b"{output} is a folder: rename it or move it away" + AGAIN.encode()),
+        ("the output the list under another name", ("placement", "clubroll"),
+         lambda case, p: os.symlink(p.input, case.dir.file(p.output)),
+         b"{output} is {input} under another name: remove what is named"
+         b" {output}" + AGAIN.encode()),
+        ("the output on a full disk", ("placement", "clubroll"),
+         lambda case, p: os.symlink("/dev/full", case.dir.file(p.output)),
+         b"{output} cannot be written, the disk is full (or the file too"
+         b" large for it): make room on the disk" + AGAIN.encode()),
+        ("the output in use by another run", ("placement", "clubroll"),
+         lambda case, p: case.hold(p.output, fcntl.LOCK_SH),
+         b"{output} is in use by another run: wait for it to end"
+         + AGAIN.encode()),
+        ("the list being written by another run", ("clubroll",),
+         lambda case, p: case.hold(p.input, fcntl.LOCK_EX),
+         b"uclass.dat is being written by another run: wait for it to end"
+         + AGAIN.encode()),
+        ("answers from a file open for writing only", ("placement",),
+         lambda case, p: None,
+         b"standard input can give no answers (it is closed, a folder, or"
+         b" open for writing only): start placement from a console window,"
+         b" or give it a file of answers"),
+    )
+    # Root may read and write whatever it likes.
+    NOT_FOR_ROOT = (
+        ("the list that may not be read", ("placement", "clubroll"),
+         lambda case, p: os.chmod(case.dir.file(p.input), 0),
+         b"{input} may not be read (no permission): ask for leave to read"
+         b" it" + AGAIN.encode()),
+        ("the output in a folder that may not be written",
+         ("placement", "clubroll"),
+         lambda case, p: case.read_only_folder(),
+         b"{output} may not be written here (no permission): ask for leave"
+         b" to write it, or work in a folder of your own" + AGAIN.encode()),
+    )
+
+    def hold(self, name, mode):
+        """Holds a lock on the file `name`, as another run would, until the
+        case ends."""
+        held = open(self.dir.file(name), "rb")
+        self.addCleanup(held.close)
+        fcntl.flock(held, mode)
+
+    def read_only_folder(self):
+        os.chmod(self.dir.path, 0o555)
+        self.addCleanup(os.chmod, self.dir.path, 0o755)
+
+    def lay_down(self, program, what, setup):
+        """The list and an earlier output, as far as the case leaves them in
+        place; returns the files' bytes."""
+        p = PROGRAMS[program]
+        self.dir = self.new_dir()
+        if what not in ("no list", "the list a folder"):
+            self.dir.write(p.input, p.data)
+        if not what.startswith("the output") or "in use" in what:
+            self.dir.write(p.output, EARLIER)
+        setup(self, p)
+        return {name: self.dir.read(name) for name in os.listdir(self.dir.path)
+                if os.path.isfile(self.dir.file(name))
+                and os.access(self.dir.file(name), os.R_OK)}
+
+    def check(self, cases):
+        for what, programs, setup, cause in cases:
+            for program in programs:
+                p = PROGRAMS[program]
+                with self.subTest(program=program, what=what):
+                    before = self.lay_down(program, what, setup)
+                    stdin = p.answers
+                    if what.startswith("answers"):
+                        stdin = os.open(self.dir.file("answers"),
+                                        os.O_WRONLY | os.O_CREAT)
+                        self.addCleanup(os.close, stdin)
+                    done = self.dir.run(program, stdin, stderr=subprocess.PIPE)
+                    message = (b"error in standard input"
+                               if what.startswith("answers")
+                               else p.input_error if "output" not in what
+                               else p.error)
+                    told = cause.replace(b"{program}", program.encode()) \
+                        .replace(b"{input}", p.input.encode()) \
+                        .replace(b"{output}", p.output.encode())
+                    # A full disk fails the first line, once it is asked.
+                    self.assertTrue(done.stdout.endswith(message),
+                                    done.stdout)
+                    self.assertEqual((done.stderr, done.status),
+                                     (p.told(told), 1))
+                    for name, data in before.items():
+                        self.assertEqual(self.dir.read(name), data, name)
+
+    @unittest.skipIf(UNDER_WINE, "the Windows build's own causes are "
+                     "FailuresTellTheirCauseOnWindows'")
+    def test_each_failure_tells_its_cause(self):
+        self.check(self.CASES)
+
+    @unittest.skipIf(UNDER_WINE, "wine grants what Linux refuses")
+    @unittest.skipIf(os.geteuid() == 0, "root may read and write any file")
+    def test_a_file_that_may_not_be_used_tells_so(self):
+        self.check(self.NOT_FOR_ROOT)
+
+    @unittest.skipIf(UNDER_WINE, "wine hands /dev/full on as no device")
+    def test_a_screen_that_cannot_be_written_tells_so(self):
+        for program, p in PROGRAMS.items():
+            with self.subTest(program=program):
                 self.dir = self.new_dir()
-                self.dir.write("uclass.dat", EARLIER)
-                if what == "a directory":
-                    os.mkdir(self.dir.file("class.dat"))
-                self.assertRun(self.dir.run("placement", b"11B\n"),
-                               b"error in class.dat", 1)
-                self.assertEqual(self.dir.read("uclass.dat"), EARLIER)
-
-
-class ClubrollFailures(Case):
-    def test_missing_list_leaves_the_library_file_as_it_was(self):
-        self.dir.write("library.dat", EARLIER)
-        self.assertRun(self.dir.run("clubroll", b"y\n"),
-                       b"error in uclass.dat", 1)
-        self.assertEqual(self.dir.read("library.dat"), EARLIER)
-        fresh = self.new_dir()
-        self.assertRun(fresh.run("clubroll", b"y\n"), b"error in uclass.dat", 1)
-        self.assertFalse(fresh.exists("library.dat"))
-
-    def test_list_that_is_a_directory(self):
-        os.mkdir(self.dir.file("uclass.dat"))
-        self.dir.write("library.dat", EARLIER)
-        self.assertRun(self.dir.run("clubroll", b"y\n"),
-                       b"error in uclass.dat", 1)
-        self.assertEqual(self.dir.read("library.dat"), EARLIER)
+                self.dir.write(p.input, p.data)
+                with open("/dev/full", "wb") as full:
+                    done = self.dir.run(program, p.answers, stdout=full,
+                                        stderr=subprocess.PIPE)
+                self.assertEqual(done.status, 1)
+                self.assertEqual(done.stderr, p.told(
+                    b"what it showed could not all be written to standard"
+                    b" output (the device is full): the files are right; look"
+                    b" at " + p.output.encode() + b" to see them"))
+                self.assertEqual(self.dir.read(p.output), p.written)
 
 
 class CreatedFiles(Case):
@@ -792,6 +905,12 @@ class InputChangedUnderTheRun(Case):
                 self.assertEqual(talk.finish(60), 1)
                 self.assertTrue(talk.seen.endswith(b"error in class.dat"),
                                 talk.seen[-60:])
+                self.assertEqual(talk.told,
+                                 PROGRAMS["placement"].told(
+                                     b"class.dat was changed by another"
+                                     b" program while placement read it:"
+                                     b" close that program, then start"
+                                     b" placement again"))
                 self.assertNotIn(PAUSE_PROMPT, talk.seen)
                 written = self.dir.read("uclass.dat")
                 # The last answer, x, goes to the student added at the end.

@@ -322,12 +322,12 @@ class Scratch:
         return Result.of(done)
 
     def start(self, program, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-              preexec_fn=None, command=None, env=None):
+              preexec_fn=None, command=None, env=None, stderr=None):
         """Starts `program` (or `command`) here and returns it, running:
         its standard input and output are pipes to it, or the files or
         descriptors given; `preexec_fn` runs in it before the program."""
         return subprocess.Popen(command or self.command(program), stdin=stdin,
-                                stdout=stdout, cwd=self.path,
+                                stdout=stdout, stderr=stderr, cwd=self.path,
                                 preexec_fn=preexec_fn, env=env)
 
 
@@ -544,11 +544,13 @@ def runnable_by_anyone(case, program):
 
 
 class Conversation:
-    """A program started with pipes, answered one line at a time."""
+    """A program started with pipes, answered one line at a time; what it
+    tells on standard error is `told` once it has finished."""
 
     def __init__(self, scratch, program):
-        self.process = scratch.start(program)
+        self.process = scratch.start(program, stderr=subprocess.PIPE)
         self.seen = b""
+        self.told = b""
 
     def expect(self, text, timeout=10):
         """Waits until the output seen so far ends with `text`; returns all."""
@@ -580,4 +582,6 @@ class Conversation:
         self.process.stdin.close()
         self.seen += self.process.stdout.read()
         self.process.stdout.close()
+        self.told = self.process.stderr.read()
+        self.process.stderr.close()
         return self.process.wait(timeout)

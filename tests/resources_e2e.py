@@ -237,8 +237,13 @@ class AnswerPastTheMemoryLimit(Case):
                 p = PROGRAMS[program]
                 self.dir.write(p.input, p.data)
                 result = self.dir.run(program, answers,
-                                      preexec_fn=limit_memory, timeout=60)
+                                      preexec_fn=limit_memory, timeout=60,
+                                      stderr=subprocess.PIPE)
                 self.assertRun(result, shown + CONSOLE_ERROR, 1)
+                self.assertEqual(result.stderr, p.told(
+                    b"there is not enough memory to read an answer: close"
+                    b" other programs, then start " + program.encode()
+                    + b" again"))
                 self.assertEqual(self.dir.read(p.output), b"")
 
 
