@@ -70,6 +70,19 @@ const Data_file& file_of(const Program& program, Failed_part part) {
   }
 }
 
+// The runtime's number to tell the operator by. A name that leads to a
+// folder is told as one, though Windows' runtime refuses its open as a file
+// that may not be used.
+int error_to_tell(System& system, const Data_file& file, const Status& cause) {
+  System::File_info named;
+  if (cause.origin != Status::Origin::found &&
+      system.describe_named(file.name, named).ok() &&
+      named.kind == System::Kind::directory) {
+    return EISDIR;
+  }
+  return system.runtime_error_of(cause);
+}
+
 // Shows the message of the part that failed on the console, without a line
 // end, tells its cause on standard error, and keeps both there when the
 // console's window would close with the program.
@@ -79,7 +92,9 @@ Program_end report(System& system, Console& console, const Program& program,
   show_message(console.out(), file);
   if (error_stream_is_free(system, console, program)) {
     const Cause_line line(program, part, file, cause,
-                          system.runtime_error_of(cause));
+                          part == Failed_part::answers
+                              ? system.runtime_error_of(cause)
+                              : error_to_tell(system, file, cause));
     console.tell_cause(line.text(), line.size(), false);
   }
   console.hold_failure_on_screen();

@@ -108,8 +108,11 @@ class OnATerminal(TmuxCase):
         for way, (command, line) in ways.items():
             with self.subTest(way):
                 self.own_server(self.server + "+")
+                # Answers from a file: a program alone on a console of its
+                # own would wait for a key after the failure.
+                self.dir.write("answers", b"")
                 self.new_session("dash -c " + shlex.quote(
-                    f"{command} </dev/null; echo AFTER$?; sleep 60"))
+                    f"{command} <answers; echo AFTER$?; sleep 60"))
                 self.wait_for("AFTER1")
                 self.assertIn(line + "\nAFTER1", self.screen())
         self.assertEqual(self.dir.read("errors.txt"),

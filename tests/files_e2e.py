@@ -117,8 +117,14 @@ class FailuresTellTheirCause(Case):
                 if os.path.isfile(self.dir.file(name))
                 and os.access(self.dir.file(name), os.R_OK)}
 
+    # wine's locks are its own: it never sees those taken here.
+    NOT_UNDER_WINE = ("the output in use by another run",
+                      "the list being written by another run")
+
     def check(self, cases):
         for what, programs, setup, cause in cases:
+            if UNDER_WINE and what in self.NOT_UNDER_WINE:
+                continue
             for program in programs:
                 p = PROGRAMS[program]
                 with self.subTest(program=program, what=what):
@@ -144,8 +150,6 @@ class FailuresTellTheirCause(Case):
                     for name, data in before.items():
                         self.assertEqual(self.dir.read(name), data, name)
 
-    @unittest.skipIf(UNDER_WINE, "the Windows build's own causes are "
-                     "FailuresTellTheirCauseOnWindows'")
     def test_each_failure_tells_its_cause(self):
         self.check(self.CASES)
 
