@@ -19,6 +19,7 @@ const Program clubroll_program = {
     {"library.dat", "error in librarydat",
      "library.dat cannot be created or written,\n"
      "is uclass.dat or the console under another\n"
-     "name, or another run is writing it\n"},
+     "name, or another run is writing it\n",
+     nullptr, "library.bak", "library.tmp"},
     run_clubroll,
 };

@@ -39,6 +39,8 @@ class Failing_system final : public System_wrapper, public Fault_plan {
   Status truncate_to(int fd, long long size) override;
   Status sync_file(int fd, const std::string& new_entry) override;
   Status close_file(int fd) override;
+  Status remove_file(const char* name) override;
+  Status replace_file(const char* from, const char* to) override;
   Status terminal_modes(int fd, Terminal_modes& modes) override;
   Status set_terminal_modes(int fd, const Terminal_modes& modes) override;
   Status keep_terminal_modes(int fd) override;

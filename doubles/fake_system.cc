@@ -82,7 +82,8 @@ File_info Fake_system::info_of(const std::string& name) {
   File_info info;
   info.kind = Kind::regular;
   info.volume = 1;
-  auto number = file_numbers_.emplace(name, file_numbers_.size() + 1).first;
+  auto number = file_numbers_.emplace(name, 0).first;
+  if (number->second == 0) number->second = ++numbers_given_;
   info.number = number->second;
   info.size = static_cast<long long>(files[name].size());
   info.modified = write_times_[name];
@@ -111,6 +112,10 @@ Status Fake_system::open_file(const char* name, System::Access access, int& fd,
   new_entry.clear();
   fd = -1;
   if (fault_for(System_call::open_file, name)) return Status::failed(EACCES);
+  if (access == System::Access::create_new) {
+    if (exists) return Status::failed(EEXIST);
+    access = System::Access::write;
+  }
   if (!exists && access == System::Access::write) new_entry = name;
   if (access == System::Access::read && !exists) return Status::failed(ENOENT);
   if (!exists) files[name];
@@ -300,6 +305,42 @@ Status Fake_system::close_file(int fd) {
 }
 
 // A terminal in line mode gives one line a read, as the operator types it.
+Status Fake_system::remove_file(const char* name) {
+  Inside inside(*this);
+  if (fault_for(System_call::remove_file, name)) {
+    return Status::failed(planned_io_error);
+  }
+  forget(name);
+  return Status::done();
+}
+
+// The file keeps its identity and its times under its new name.
+Status Fake_system::replace_file(const char* from, const char* to) {
+  Inside inside(*this);
+  if (const Planned_fault* fault = fault_for(System_call::replace_file, to)) {
+    return Status::failed(fault->fault == Call_fault::no_space
+                              ? ENOSPC
+                              : planned_io_error);
+  }
+  if (files.count(from) == 0) return Status::failed(ENOENT);
+  const File_info moved = info_of(from);
+  const std::string contents = files[from];
+  forget(from);
+  forget(to);
+  files[to] = contents;
+  file_numbers_[to] = moved.number;
+  write_times_[to] = moved.modified;
+  change_times_[to] = File_time{++clock_, 0};
+  return Status::done();
+}
+
+void Fake_system::forget(const std::string& name) {
+  files.erase(name);
+  file_numbers_.erase(name);
+  write_times_.erase(name);
+  change_times_.erase(name);
+}
+
 Status Fake_system::read_console(char* buffer, std::size_t size) {
   const std::size_t left =
       console_input.size() - std::min(console_read_, console_input.size());

@@ -119,6 +119,8 @@ class Fake_system final : public System, public Fault_plan {
   void release_ending_signals() override { signals_held = false; }
   Status sync_file(int fd, const std::string& new_entry) override;
   Status close_file(int fd) override;
+  Status remove_file(const char* name) override;
+  Status replace_file(const char* from, const char* to) override;
   Status terminal_modes(int fd, Terminal_modes& modes) override;
   Status set_terminal_modes(int fd, const Terminal_modes& modes) override;
   Status keep_terminal_modes(int fd) override;
@@ -152,6 +154,8 @@ class Fake_system final : public System, public Fault_plan {
                        std::size_t size);
   std::size_t room_at(const std::string& contents, std::size_t offset) const;
   System::File_info info_of(const std::string& name);
+  // A name gone from its folder, with its identity and times.
+  void forget(const std::string& name);
 
   std::size_t console_read_ = 0;
   // The terminal was waited on with nothing more to give: the operator has
@@ -164,6 +168,7 @@ class Fake_system final : public System, public Fault_plan {
   // changed has both at 0.
   void changed(const std::string& name);
   std::map<std::string, unsigned long long> file_numbers_;
+  unsigned long long numbers_given_ = 0;
   std::map<std::string, File_time> write_times_;
   std::map<std::string, File_time> change_times_;
   long long clock_ = 0;

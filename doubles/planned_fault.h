@@ -14,7 +14,7 @@
 #include "status.h"
 
 // The kinds of call that a fault plan counts, named as the system's calls
-// are. The first ten are the files' calls; the rest are the questions of
+// are. The first twelve are the files' calls; the rest are the questions of
 // a descriptor, the wait for one that is not ready, and the terminal's
 // calls: its modes read, set, kept and put back, a read that waits a
 // limited time, and typed-ahead input thrown away. Each can be failed.
@@ -29,6 +29,8 @@ enum class System_call {
   describe,
   empty_file,
   read_at,
+  remove_file,
+  replace_file,
   describe_named,
   wait_until_ready,
   is_terminal,
@@ -41,8 +43,8 @@ enum class System_call {
   discard_typed_ahead,
 };
 // How many kinds there are, and how many of them the files' calls.
-inline constexpr std::size_t system_call_kinds = 20;
-inline constexpr std::size_t file_call_kinds = 10;
+inline constexpr std::size_t system_call_kinds = 22;
+inline constexpr std::size_t file_call_kinds = 12;
 
 // How a planned call fails.
 enum class Call_fault {

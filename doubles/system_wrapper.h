@@ -57,6 +57,12 @@ class System_wrapper : public System {
     return target_.sync_file(fd, new_entry);
   }
   Status close_file(int fd) override { return target_.close_file(fd); }
+  Status remove_file(const char* name) override {
+    return target_.remove_file(name);
+  }
+  Status replace_file(const char* from, const char* to) override {
+    return target_.replace_file(from, to);
+  }
   Status terminal_modes(int fd, Terminal_modes& modes) override {
     return target_.terminal_modes(fd, modes);
   }

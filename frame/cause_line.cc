@@ -84,9 +84,48 @@ Cause_line::Cause_line(const Program& program, Failed_part part,
   if (again_) tell_again(program);
 }
 
+Cause_line::Cause_line(const Program& program, Copy_note note,
+                       const Status& cause, int error) {
+  const Data_file& output = program.output;
+  add(program.name);
+  add(": ");
+  switch (note) {
+    case Copy_note::not_kept_before_emptied:
+      add(output.name);
+      add(" could not be copied to ");
+      add(output.kept_as);
+      add(" before it was emptied (");
+      tell_short_cause(cause, error);
+      add(")");
+      return;
+    case Copy_note::not_kept_after_whole_run:
+      add(output.kept_as);
+      add(" could not be made from the whole ");
+      add(output.name);
+      add(" (");
+      tell_short_cause(cause, error);
+      add("): ");
+      add(output.name);
+      add(" is right; copy it yourself to keep it");
+      return;
+    case Copy_note::kept_after_failure:
+      add("the last whole ");
+      add(output.name);
+      add(" is kept in ");
+      add(output.kept_as);
+      add(": copy ");
+      add(output.kept_as);
+      add(" to ");
+      add(output.name);
+      add(" to have it back");
+      return;
+  }
+}
+
 // Cut short, if need be, where the buffer ends: the line is told whole or
 // as far as it fits, never beyond.
 void Cause_line::add(const char* words) {
+  if (!words) return;
   const std::size_t room = sizeof text_ - 1 - size_;
   const std::size_t length = std::min(std::strlen(words), room);
   std::memcpy(text_ + size_, words, length);
@@ -199,6 +238,14 @@ void Cause_line::tell_output(const Program& program, const Data_file& file,
         " file");
     return;
   }
+  if (is_finding(cause, Status::no_room_for_copy)) {
+    add("there is no room on the disk for ");
+    add(file.kept_as);
+    add(", the copy of ");
+    add(file.name);
+    add(" kept before it is emptied: make room on the disk");
+    return;
+  }
   if (is_finding(cause, Status::no_progress)) error = ENOSPC;
   switch (kind_of(error)) {
     case Kind::missing:
@@ -308,6 +355,39 @@ void Cause_line::tell_screen_cause(const Status& cause, int error) {
     add("an I/O error");
   } else {
     tell_cause_unnamed(cause, error);
+  }
+}
+
+void Cause_line::tell_short_cause(const Status& cause, int error) {
+  switch (kind_of(error)) {
+    case Kind::no_permission:
+      add("no permission");
+      return;
+    case Kind::read_only:
+      add("the disk is read-only");
+      return;
+    case Kind::in_use:
+      add("in use by another program");
+      return;
+    case Kind::no_room:
+      add("the disk is full");
+      return;
+    case Kind::io_error:
+      add("the disk failed");
+      return;
+    case Kind::no_memory:
+      add("not enough memory");
+      return;
+    case Kind::folder:
+      add("a folder is in the way");
+      return;
+    default:
+      if (is_finding(cause, Status::changed)) {
+        add("another program changed it");
+      } else {
+        tell_cause_unnamed(cause, error);
+      }
+      return;
   }
 }
 

@@ -22,12 +22,24 @@ enum class Failed_part {
   screen,         // standard output could not be written
 };
 
+// What is told of the output's kept copy, on standard error.
+enum class Copy_note {
+  not_kept_before_emptied,  // the run goes on, and empties the output
+  not_kept_after_whole_run,
+  kept_after_failure,  // the run emptied the output, which the copy holds
+};
+
 class Cause_line {
  public:
   // `error` is the runtime's number nearest to `cause` (see
   // System::runtime_error_of()), 0 for none.
   Cause_line(const Program& program, Failed_part part, const Data_file& file,
              const Status& cause, int error);
+
+  // A line of the output's kept copy: `cause` is why it could not be
+  // made.
+  Cause_line(const Program& program, Copy_note note, const Status& cause,
+             int error);
 
   const char* text() const { return text_; }
   std::size_t size() const { return size_; }
@@ -42,6 +54,7 @@ class Cause_line {
   void tell_answers(const Program& program, const Status& cause, int error);
   void tell_screen_a_file(const Data_file& file, const Status& cause);
   void tell_screen_cause(const Status& cause, int error);
+  void tell_short_cause(const Status& cause, int error);
   void tell_cause_unnamed(const Status& cause, int error);
   void tell_again(const Program& program);
 

@@ -287,7 +287,11 @@ class Regular_output final : public Output_file {
       : Output_file(system, fd, info), new_entry_(std::move(new_entry)) {}
   ~Regular_output() override { close(); }
 
-  Status lock_and_empty() override;
+  Status lock() override;
+  Status empty() override { return system_.empty_file(fd_); }
+  bool held_data() const override { return info_.size > 0; }
+  Status keep_copy(const char* name, const char* made,
+                   const char* kept) override;
   Status sync() override;
   void sync_every_line() override { syncs_every_line_ = true; }
 
@@ -322,13 +326,8 @@ class Regular_output final : public Output_file {
   bool syncs_every_line_ = false;
 };
 
-Status Regular_output::lock_and_empty() {
-  if (Status locked =
-          locked_or_none(system_.lock_file(fd_, Lock_mode::exclusive));
-      !locked.ok()) {
-    return locked;
-  }
-  return system_.empty_file(fd_);
+Status Regular_output::lock() {
+  return locked_or_none(system_.lock_file(fd_, Lock_mode::exclusive));
 }
 
 Status Regular_output::write_all(const char* data, std::size_t size) {
@@ -386,7 +385,12 @@ class Stream_output final : public Output_file {
   Stream_output(System& system, int fd, const System::File_info& info)
       : Output_file(system, fd, info) {}
 
-  Status lock_and_empty() override { return Status::done(); }
+  Status lock() override { return Status::done(); }
+  Status empty() override { return Status::done(); }
+  bool held_data() const override { return false; }
+  Status keep_copy(const char*, const char*, const char*) override {
+    return Status::done();
+  }
   Status sync() override { return Status::done(); }
   void sync_every_line() override {}
 };
@@ -447,11 +451,22 @@ Status Input_file::open(System& system, const char* name,
 
 Status Output_file::open(System& system, const char* name,
                          std::unique_ptr<Output_file>& file) {
+  return open_as(system, name, System::Access::write, file);
+}
+
+Status Output_file::create_new(System& system, const char* name,
+                               std::unique_ptr<Output_file>& file) {
+  return open_as(system, name, System::Access::create_new, file);
+}
+
+Status Output_file::open_as(System& system, const char* name,
+                            System::Access access,
+                            std::unique_ptr<Output_file>& file) {
   int fd = -1;
   std::string new_entry;
   System::File_info info;
-  if (Status opened = open_described(system, name, System::Access::write, fd,
-                                     new_entry, info);
+  if (Status opened =
+          open_described(system, name, access, fd, new_entry, info);
       !opened.ok()) {
     return opened;
   }
@@ -461,4 +476,61 @@ Status Output_file::open(System& system, const char* name,
     hand_out<Stream_output>(file, system, fd, info);
   }
   return Status::done();
+}
+
+Status Output_file::lock_and_empty() {
+  if (Status locked = lock(); !locked.ok()) return locked;
+  return empty();
+}
+
+namespace {
+
+// Every byte of `from` to `to`, in blocks on the stack.
+Status copy_bytes(Input_file& from, Output_file& to) {
+  char block[64 * 1024];
+  for (;;) {
+    Status got = from.read_some(block, sizeof block);
+    if (!got.ok() || got.moved == 0) return got;
+    if (Status put = to.write_all(block, got.moved); !put.ok()) return put;
+  }
+}
+
+// The copy made under `made`, whole and synced, then closed.
+Status make_copy(System& system, Input_file& from, const char* made) {
+  std::unique_ptr<Output_file> copy;
+  if (Status opened = Output_file::create_new(system, made, copy);
+      !opened.ok()) {
+    return opened;
+  }
+  Status copied = copy_bytes(from, *copy);
+  if (copied.ok()) copied = copy->sync();
+  const Status closed = copy->close();
+  return copied.ok() ? closed : copied;
+}
+
+}  // namespace
+
+// A copy left half made by a power cut is removed first, and so is one that
+// failed.
+Status Regular_output::keep_copy(const char* name, const char* made,
+                                 const char* kept) {
+  std::unique_ptr<Input_file> source;
+  if (Status opened = Input_file::open(system_, name, source); !opened.ok()) {
+    return opened;
+  }
+  if (source->same_identity_as(*this) != Same_identity::yes) {
+    return Status::found(Status::changed);
+  }
+  if (Status removed = system_.remove_file(made); !removed.ok()) {
+    return removed;
+  }
+  Status copied = Status::failed(ENOMEM);
+  try {
+    copied = make_copy(system_, *source, made);
+  } catch (const std::bad_alloc&) {
+    // as if the copy had failed
+  }
+  if (copied.ok()) copied = system_.replace_file(made, kept);
+  if (!copied.ok()) system_.remove_file(made);
+  return copied;
 }

@@ -140,14 +140,33 @@ class Output_file : public Named_file {
   // cannot be described does not open.
   static Status open(System& system, const char* name,
                      std::unique_ptr<Output_file>& file);
+  // The same for a new file, made by this open: it fails (EEXIST) when the
+  // name is taken, by a link too.
+  static Status create_new(System& system, const char* name,
+                           std::unique_ptr<Output_file>& file);
 
   // Makes the file this run's own: locks a regular file against readers
-  // and writers until it is closed, then empties it. Fails, with the file
-  // unchanged, when another run reads or writes it (held), when the system
-  // refused the lock for a cause of its own, or when it could not be
-  // emptied; a file system that gives no locks lets the run go on. A device
-  // or a pipe has nothing to empty.
-  virtual Status lock_and_empty() = 0;
+  // and writers until it is closed. Fails, with the file unchanged, when
+  // another run reads or writes it (held), or when the system refused the
+  // lock for a cause of its own; a file system that gives no locks lets the
+  // run go on. A device or a pipe has nothing to lock.
+  virtual Status lock() = 0;
+  // Empties a regular file; a device or a pipe has nothing to empty.
+  virtual Status empty() = 0;
+  // Both, in that order: fails, with the file unchanged, when the lock
+  // does, or with the emptying's cause.
+  Status lock_and_empty();
+
+  // Whether this is a regular file that held bytes when it was opened.
+  virtual bool held_data() const = 0;
+  // Keeps a copy of the regular file `name`, which this object is open on,
+  // as `kept`: its bytes, read through a descriptor of their own, go to a
+  // new file `made` (never one that a link leads to), which is synced and
+  // then takes the name `kept` in one step, replacing what it named. Fails,
+  // with `made` gone again and `kept` as it was, when any of that fails, or
+  // when `name` no longer leads to this very file.
+  virtual Status keep_copy(const char* name, const char* made,
+                           const char* kept) = 0;
 
   // Puts what was written on stable storage, and the new file's name too
   // when this open created it; a device or a pipe needs nothing.
@@ -159,6 +178,11 @@ class Output_file : public Named_file {
 
  protected:
   using Named_file::Named_file;
+
+ private:
+  static Status open_as(System& system, const char* name,
+                        System::Access access,
+                        std::unique_ptr<Output_file>& file);
 };
 
 #endif  // FRAME_OS_FILE_H_

@@ -11,6 +11,7 @@
 #include "command_line.h"
 #include "console.h"
 #include "exit_status.h"
+#include "kept_copy.h"
 #include "text_file.h"
 
 namespace {
@@ -101,6 +102,27 @@ Program_end report(System& system, Console& console, const Program& program,
   return {exit_failure, &file, cause};
 }
 
+// A line of the output's kept copy, on standard error unless that is a
+// data file.
+void tell_copy_note(System& system, Console& console, const Program& program,
+                    Copy_note note, const Status& cause) {
+  if (!error_stream_is_free(system, console, program)) return;
+  const Cause_line line(program, note, cause, system.runtime_error_of(cause));
+  console.tell_aside(line.text(), line.size());
+}
+
+// After a failure, once the output was emptied.
+Program_end report_emptied(System& system, Console& console,
+                           const Program& program, Failed_part part,
+                           const Status& cause) {
+  Program_end end = report(system, console, program, part, cause);
+  if (copy_is_kept(system, program.output)) {
+    tell_copy_note(system, console, program, Copy_note::kept_after_failure,
+                   Status::done());
+  }
+  return end;
+}
+
 // The console written into a data file would corrupt it: nothing goes
 // there, no file is opened, and the message goes to standard error unless
 // that is a data file too. Standard input that can never answer ends the
@@ -147,10 +169,12 @@ Status open_input(System& system, const Program& program,
 }
 
 // The run's output, opened and made its own once it is none of the files
-// the run reads, under whatever name: locked against other runs and
-// emptied. Set only when all of that could be done.
-Status open_output(System& system, const Console& console,
-                   const Program& program, const Os_file& input,
+// the run reads, under whatever name: locked against other runs, its
+// contents kept as the copy where none is kept yet, and emptied. Set only
+// when all of that could be done. A copy that cannot be made for a cause
+// but the disk's room is told, and the run goes on.
+Status open_output(System& system, Console& console, const Program& program,
+                   const Os_file& input,
                    std::unique_ptr<Text_output_file>& output) {
   std::unique_ptr<Output_file> file;
   if (Status opened = Output_file::open(system, program.output.name, file);
@@ -164,7 +188,17 @@ Status open_output(System& system, const Console& console,
   if (console.input_file().same_identity_as(*file) != Same_identity::no) {
     return Status::found(Status::same_as_answers);
   }
-  if (Status claimed = file->lock_and_empty(); !claimed.ok()) return claimed;
+  if (Status locked = file->lock(); !locked.ok()) return locked;
+  if (Status kept = keep_first_copy(system, *file, program.output);
+      !kept.ok()) {
+    if (kept.origin == Status::Origin::found &&
+        kept.error == Status::no_room_for_copy) {
+      return kept;
+    }
+    tell_copy_note(system, console, program,
+                   Copy_note::not_kept_before_emptied, kept);
+  }
+  if (Status emptied = file->empty(); !emptied.ok()) return emptied;
   output = std::make_unique<Text_output_file>(std::move(file));
   return Status::done();
 }
@@ -231,14 +265,22 @@ Program_end run_on(System& system, Console& console, const Program& program) {
   if (console.answers_are_typed()) files.output->file().sync_every_line();
   const Run_end end = program.run(files.input->stream(), files.output->stream(),
                                   console.in(), console.out());
+  if (files.output->finish().ok() && end == Run_end::normal) {
+    if (Status kept = keep_whole_output(files.output->file(), program.output);
+        !kept.ok()) {
+      tell_copy_note(system, console, program,
+                     Copy_note::not_kept_after_whole_run, kept);
+    }
+  }
   const Status closed = files.output->close();
   files.input->close();
   if (end != Run_end::normal) {
-    return report(system, console, program, part_of(end),
-                  cause_of(end, console, files));
+    return report_emptied(system, console, program, part_of(end),
+                          cause_of(end, console, files));
   }
   if (!closed.ok()) {
-    return report(system, console, program, Failed_part::output, closed);
+    return report_emptied(system, console, program, Failed_part::output,
+                          closed);
   }
   console.pause();
   if (console.output_failed()) return screen_failed(system, console, program);

@@ -22,10 +22,16 @@ Status Text_input_file::lock() {
 Text_output_file::Text_output_file(std::unique_ptr<Output_file> file)
     : file_(std::move(file)), writer_(*file_) {}
 
-Status Text_output_file::close() {
+Status Text_output_file::finish() {
+  finished_once_ = true;
   stream().flush();
-  Status synced = failure();
-  if (synced.ok()) synced = file_->sync();
+  finished_ = failure();
+  if (finished_.ok()) finished_ = file_->sync();
+  return finished_;
+}
+
+Status Text_output_file::close() {
+  if (!finished_once_) finish();
   Status closed = file_->close();
-  return synced.ok() ? closed : synced;
+  return finished_.ok() ? closed : finished_;
 }

@@ -39,13 +39,18 @@ class Text_output_file {
   Output_file& file() { return *file_; }
   // Why the file could not be written (see Text_writer::failure()).
   Status failure() const { return writer_.failure(); }
-  // Flushes what is held, puts it on stable storage and closes the file;
-  // fails if any of these failed, with the first failure's cause.
+  // Flushes what is held and puts it on stable storage: fails if either
+  // failed, with the first failure's cause.
+  Status finish();
+  // Closes the file: fails if finish() or the close failed, with the first
+  // failure's cause.
   Status close();
 
  private:
   std::unique_ptr<Output_file> file_;
   Text_writer writer_;
+  bool finished_once_ = false;
+  Status finished_ = Status::done();
 };
 
 #endif  // FRAME_TEXT_FILE_H_

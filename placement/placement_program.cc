@@ -16,6 +16,7 @@ const Program placement_program = {
     {updated_list_name, updated_list_message,
      "uclass.dat cannot be created or written,\n"
      "is class.dat or the console under another\n"
-     "name, or another run reads or writes it\n"},
+     "name, or another run reads or writes it\n",
+     nullptr, "uclass.bak", "uclass.tmp"},
     run_placement,
 };

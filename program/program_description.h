@@ -26,12 +26,16 @@ using Run = Run_end (*)(std::istream& input_file, std::ostream& output_file,
 // a line end, that tells the operator it could not be opened, read or
 // written (the program then ends with status 1), and, for --help, what
 // gives that message, in lines that end in LF; for an input, what the
-// operator is told to do when it is not there.
+// operator is told to do when it is not there; for an output, the name of
+// the copy of its last whole contents, and the name that copy is made
+// under before it takes its own.
 struct Data_file {
   const char* name;
   const char* message;
   const char* causes;
   const char* when_missing = nullptr;
+  const char* kept_as = nullptr;
+  const char* kept_while_made = nullptr;
 };
 
 // The console's input, which gives the answers to every program.

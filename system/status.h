@@ -36,6 +36,7 @@ struct Status {
     same_as_answers,  // the output is where the answers come from
     no_progress,      // a write that moved nothing and told no error
     no_answers,       // standard input can never give an answer
+    no_room_for_copy,  // the disk has no room for the output's kept copy
   };
   // The code, the error's origin and number and the bytes moved: small
   // enough to be handed back by value (16 bytes on 64-bit Linux, where it

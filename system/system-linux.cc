@@ -330,6 +330,10 @@ class Linux_system final : public System {
   Status close_file(int fd) override {
     return Status::done_if(::close(fd) == 0, errno);
   }
+  Status remove_file(const char* name) override {
+    return Status::done_if(::unlink(name) == 0 || errno == ENOENT, errno);
+  }
+  Status replace_file(const char* from, const char* to) override;
   Status terminal_modes(int fd, Terminal_modes& modes) override;
   Status set_terminal_modes(int fd, const Terminal_modes& modes) override;
   Status keep_terminal_modes(int fd) override;
@@ -361,6 +365,12 @@ Status Linux_system::open_file(const char* name, System::Access access, int& fd,
   new_entry.clear();
   if (access == System::Access::write) {
     fd = above_standard_streams(open_for_writing(name, new_entry));
+    return Status::done_if(fd >= 0, errno);
+  }
+  if (access == System::Access::create_new) {
+    fd = above_standard_streams(::open(name, write_flags | O_CREAT | O_EXCL,
+                                       everyone_may_read_and_write));
+    if (fd >= 0) new_entry = name;
     return Status::done_if(fd >= 0, errno);
   }
   fd = above_standard_streams(::open(name, O_RDONLY | O_CLOEXEC));
@@ -441,6 +451,21 @@ Status Linux_system::sync_file(int fd, const std::string& new_entry) {
   }
   return Status::done_if(new_entry.empty() || sync_folder_of(fd, new_entry),
                          errno);
+}
+
+// The folder is synced through the new name: where it cannot be opened
+// (mode 0300), the file system that holds it is synced.
+Status Linux_system::replace_file(const char* from, const char* to) {
+  if (::rename(from, to) != 0) return Status::failed(errno);
+  const int named = ::open(to, O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (named < 0) {
+    ::sync();
+    return Status::done();
+  }
+  const bool synced = sync_folder_of(named, to);
+  const int error = errno;
+  ::close(named);
+  return Status::done_if(synced, error);
 }
 
 Status Linux_system::terminal_modes(int fd, Terminal_modes& modes) {

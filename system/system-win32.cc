@@ -156,6 +156,16 @@ class Windows_system final : public System {
   void release_ending_signals() override;
   Status sync_file(int fd, const std::string& new_entry) override;
   Status close_file(int fd) override;
+  Status remove_file(const char* name) override {
+    return Status::done_if(::_unlink(name) == 0 || errno == ENOENT, errno);
+  }
+  // The move is on disk when it returns.
+  Status replace_file(const char* from, const char* to) override {
+    return done_if_windows(::MoveFileExA(
+                               from, to,
+                               MOVEFILE_REPLACE_EXISTING |
+                                   MOVEFILE_WRITE_THROUGH) != 0);
+  }
   // A console's line input is left as the caller set it: the system's own
   // line input already ends an answer at Enter. So it has no modes here.
   Status terminal_modes(int, Terminal_modes&) override { return not_here(); }
@@ -226,6 +236,12 @@ Status Windows_system::open_file(const char* name, System::Access access,
     fd = above_standard_streams(
         ::_open(name, _O_WRONLY | _O_CREAT | _O_BINARY | _O_NOINHERIT,
                 _S_IREAD | _S_IWRITE));
+    return Status::done_if(fd >= 0, errno);
+  }
+  if (access == System::Access::create_new) {
+    fd = above_standard_streams(::_open(
+        name, _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
+        _S_IREAD | _S_IWRITE));
     return Status::done_if(fd >= 0, errno);
   }
   fd = above_standard_streams(

@@ -40,8 +40,10 @@
 class System {
  public:
   enum class Access {
-    read,   // an existing file, for reading only
-    write,  // for writing only, created if missing, never emptied at open
+    read,        // an existing file, for reading only
+    write,       // for writing only, created if missing, never emptied at open
+    create_new,  // a new file for writing only: the open fails (EEXIST) when
+                 // the name is taken, by a link too, which is never followed
   };
 
   enum class Stream { input, output, error };
@@ -187,6 +189,17 @@ class System {
   virtual Status sync_file(int fd, const std::string& new_entry) = 0;
 
   virtual Status close_file(int fd) = 0;
+
+  // Removes the name `name` from its folder: the file, or the link, that
+  // it is; never what a link leads to. A name that is not there is done.
+  virtual Status remove_file(const char* name) = 0;
+
+  // Gives the file named `from` the name `to` in the same folder, in one
+  // step that replaces whatever `to` named (a link is replaced, never
+  // followed), and puts the folder's change on stable storage: after a
+  // power cut `to` names the old file or the new one, whole. `from` is
+  // closed.
+  virtual Status replace_file(const char* from, const char* to) = 0;
 
   // The modes of a terminal that the frame sets, for the answers and for
   // the pause's key; every other mode is kept as the terminal has it.

@@ -86,17 +86,102 @@ System_call failing_call(const Fault_outcome& outcome,
   return fault.call;
 }
 
-// Where the run closed its output, after which only the pause is left;
+// Where the run closed its output, after which only the pause is left:
+// the last close of its name (the copy's reads close theirs before it);
 // npos when it never did.
 std::size_t output_closed_at(const Fault_scenario& scenario,
                              const Fault_outcome& outcome) {
-  for (std::size_t i = 0; i < outcome.log.size(); ++i) {
+  for (std::size_t i = outcome.log.size(); i-- > 0;) {
     if (outcome.log[i].first == System_call::close_file &&
         outcome.log[i].second == scenario.program->output.name) {
       return i;
     }
   }
   return std::string::npos;
+}
+
+// Whether the call at `place` of the log is one of the kept copy's: on the
+// copy's own names, or made while the output is read through a descriptor
+// of its own (from its second open on, to the next close of its name).
+bool copy_call(const Fault_scenario& scenario, const Fault_outcome& outcome,
+               std::size_t place) {
+  const Data_file& output = scenario.program->output;
+  const std::string& target = outcome.log[place].second;
+  if (target == output.kept_as || target == output.kept_while_made) {
+    return true;
+  }
+  std::size_t opens = 0;
+  bool reading = false;
+  for (std::size_t i = 0; i <= place; ++i) {
+    if (outcome.log[i].second != output.name) continue;
+    if (outcome.log[i].first == System_call::open_file && ++opens > 1) {
+      reading = true;
+    } else if (outcome.log[i].first == System_call::close_file && i < place) {
+      reading = false;
+    }
+  }
+  return reading;
+}
+
+// Whether the call at `place` comes before the output was emptied.
+bool before_emptied(const Fault_scenario& scenario,
+                    const Fault_outcome& outcome, std::size_t place) {
+  for (std::size_t i = 0; i < place; ++i) {
+    if (outcome.log[i].first == System_call::empty_file &&
+        outcome.log[i].second == scenario.program->output.name) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The copy that a run finds or makes before it empties the output: none
+// was laid down, so it is the earlier output when that held anything.
+bool first_copy_made(const Fault_scenario& scenario) {
+  return scenario.output_exists && !scenario.earlier_output.empty();
+}
+
+// The kept copy is the one before the run, or the clean run's, whole, and
+// nothing it was made under is left.
+std::string check_kept(const Fault_scenario& scenario,
+                       const Fault_outcome& clean, const Fault_outcome& outcome,
+                       bool clean_one_allowed) {
+  if (outcome.made_left) return "the copy's file in the making was left";
+  // A run that stopped before the output was its own made no first copy.
+  const bool before =
+      !outcome.kept_exists ||
+      (first_copy_made(scenario) && outcome.kept == scenario.earlier_output);
+  const bool as_clean = outcome.kept_exists == clean.kept_exists &&
+                        outcome.kept == clean.kept;
+  if (before || (clean_one_allowed && as_clean)) return "";
+  return "the kept copy is neither the earlier one nor the whole run's: " +
+         (outcome.kept_exists ? outcome.kept : std::string("none"));
+}
+
+// A fault of the kept copy's calls: the run goes on as the clean one, but
+// for no room for the first copy, which stops it with no file changed.
+std::string check_copy_fault(const Fault_scenario& scenario,
+                             const Fault_outcome& clean,
+                             const Fault_outcome& outcome,
+                             const Planned_fault& fault, std::size_t place) {
+  const bool no_room = (fault.fault == Call_fault::no_space) &&
+                       before_emptied(scenario, outcome, place);
+  if (no_room) {
+    if (outcome.status != 1) return "no room for the first copy gave status 0";
+    if (!untouched(scenario, outcome.output))
+      return "no room for the first copy changed the output";
+    if (!ends_with(outcome.console, scenario.program->output.message)) {
+      return "the console does not end with the output's message";
+    }
+    return check_kept(scenario, clean, outcome, false);
+  }
+  if (outcome.status != clean.status)
+    return "a fault of the copy changed the status";
+  if (outcome.output != clean.output)
+    return "a fault of the copy changed the output";
+  if (outcome.console != clean.console)
+    return "a fault of the copy changed the console";
+  return check_kept(scenario, clean, outcome, true);
 }
 
 // A fault met at `place` of the run's calls that changes nothing it tells.
@@ -243,6 +328,10 @@ Fault_outcome run_with_faults(const Fault_scenario& scenario,
   outcome.input = system.files[scenario.program->input.name];
   auto output = system.files.find(scenario.program->output.name);
   if (output != system.files.end()) outcome.output = output->second;
+  const Data_file& out = scenario.program->output;
+  outcome.kept_exists = system.files.count(out.kept_as) != 0;
+  if (outcome.kept_exists) outcome.kept = system.files[out.kept_as];
+  outcome.made_left = system.files.count(out.kept_while_made) != 0;
   outcome.console = system.console_output;
   outcome.paused = ended_at_the_pause(system.console_output);
   outcome.terminal_put_back =
@@ -278,6 +367,8 @@ std::string check_faults(const Fault_scenario& scenario,
   // The first fault that the run met and did not bear decides the end.
   const Planned_fault* first = nullptr;
   std::size_t first_place = std::string::npos;
+  const Planned_fault* of_copy = nullptr;
+  std::size_t copy_place = std::string::npos;
   bool console_broken = false;
   for (std::size_t i = 0; i < faults.size(); ++i) {
     const Planned_fault& fault = faults[i];
@@ -285,6 +376,13 @@ std::string check_faults(const Fault_scenario& scenario,
     if (place == std::string::npos ||
         harmless(scenario, outcome, fault, place) ||
         planned_before(faults, i)) {
+      continue;
+    }
+    if (copy_call(scenario, outcome, place)) {
+      if (!of_copy) {
+        of_copy = &fault;
+        copy_place = place;
+      }
       continue;
     }
     if (failing_call(outcome, fault, place) == System_call::write_some &&
@@ -296,6 +394,9 @@ std::string check_faults(const Fault_scenario& scenario,
       first = &fault;
       first_place = place;
     }
+  }
+  if (!first && of_copy && !console_broken) {
+    return check_copy_fault(scenario, clean, outcome, *of_copy, copy_place);
   }
   if (!first) {
     if (console_broken) {
@@ -314,6 +415,13 @@ std::string check_faults(const Fault_scenario& scenario,
   std::string stopped = check_stopped(
       scenario, clean, outcome, met(outcome, faults, System_call::truncate_to));
   if (!stopped.empty()) return stopped;
+  // Once the run is cut short its copy stays; a close that fails after the
+  // whole output was copied may leave the new one.
+  const std::string kept = check_kept(
+      scenario, clean, outcome,
+      first->call == System_call::close_file &&
+          first->target == scenario.program->output.name);
+  if (!kept.empty()) return kept;
   const std::string message =
       file_at_fault(*scenario.program, end_at(scenario, *first))->message;
   if (!console_broken && !ends_with(outcome.console, message)) {
@@ -325,12 +433,27 @@ std::string check_faults(const Fault_scenario& scenario,
 std::string check_failed_allocation(const Fault_scenario& scenario,
                                     const Fault_outcome& clean,
                                     const Fault_outcome& outcome,
-                                    std::size_t failing) {
+                                    std::size_t failing, bool stays_exhausted) {
   if (outcome.input != scenario.input_data) return "the input file changed";
   if (!outcome.terminal_put_back) {
     return "the terminal was not put back as the caller left it";
   }
   if (failing > clean.allocations) return "";  // never reached
+  const std::size_t calls_made = clean.calls_before_allocation[failing - 1];
+  if (calls_made > 0 && copy_call(scenario, clean, calls_made - 1)) {
+    // The copy could not be made: the run goes on as the clean one, until
+    // memory that stays exhausted stops it later.
+    if (stays_exhausted && outcome.status != clean.status) {
+      std::string stopped = check_stopped(scenario, clean, outcome, false);
+      return stopped.empty() ? check_kept(scenario, clean, outcome, false)
+                             : stopped;
+    }
+    if (outcome.status != clean.status)
+      return "memory that ran out for the copy changed the status";
+    if (outcome.output != clean.output)
+      return "memory that ran out for the copy changed the output";
+    return check_kept(scenario, clean, outcome, true);
+  }
   std::string stopped = check_stopped(scenario, clean, outcome, false);
   if (!stopped.empty()) return stopped;
   // Once the dialogue has begun (the console's first write, after the run
@@ -369,6 +492,7 @@ const char* call_name(System_call call) {
       "truncate_to",         "sync_file",
       "close_file",          "describe",
       "empty_file",          "read_at",
+      "remove_file",         "replace_file",
       "describe_named",      "wait_until_ready",
       "is_terminal",         "can_read",
       "terminal_modes",      "set_terminal_modes",

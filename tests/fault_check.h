@@ -36,6 +36,11 @@ struct Fault_outcome {
   std::string output;
   std::string console;
   bool paused = false;
+  // The output's kept copy, where there is one, and whether the file it is
+  // made under was left.
+  bool kept_exists = false;
+  std::string kept;
+  bool made_left = false;
   // Why the run failed, as the frame tells it.
   Status cause;
   // The terminal is in the caller's modes again, and none are kept.
@@ -106,10 +111,12 @@ std::string check_faults(const Fault_scenario& scenario,
                          const Fault_outcome& faulted,
                          const std::vector<Planned_fault>& faults);
 
-// The same for a run whose allocation number `failing` failed.
+// The same for a run whose allocation number `failing` failed (and every
+// one after it, when `stays_exhausted`).
 std::string check_failed_allocation(const Fault_scenario& scenario,
                                     const Fault_outcome& clean,
                                     const Fault_outcome& faulted,
-                                    std::size_t failing);
+                                    std::size_t failing,
+                                    bool stays_exhausted = false);
 
 #endif  // TESTS_FAULT_CHECK_H_

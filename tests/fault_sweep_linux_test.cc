@@ -105,6 +105,9 @@ Fault_outcome run_on_linux(const Fault_scenario& scenario,
   if (fs::exists(program.output.name)) {
     outcome.output = contents_of(program.output.name);
   }
+  outcome.kept_exists = fs::exists(program.output.kept_as);
+  if (outcome.kept_exists) outcome.kept = contents_of(program.output.kept_as);
+  outcome.made_left = fs::exists(program.output.kept_while_made);
   outcome.console = contents_of("screen");
   outcome.paused = ended_at_the_pause(outcome.console);
   outcome.calls = system.calls;
@@ -156,6 +159,7 @@ TEST(FaultSweepOnLinux, EveryCallFailedInEveryWay) {
         System_call::write_some, System_call::empty_file,
         System_call::truncate_to, System_call::sync_file,
         System_call::close_file, System_call::describe, System_call::read_at,
+        System_call::remove_file, System_call::replace_file,
         System_call::describe_named, System_call::wait_until_ready,
         System_call::is_terminal, System_call::can_read}) {
     EXPECT_EQ(swept.count(call), 1u)

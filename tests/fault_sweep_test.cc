@@ -164,7 +164,7 @@ TEST_F(FaultSweep, MemoryExhaustedFromEachAllocationOn) {
     for (std::size_t k = 1; k <= clean.allocations; ++k) {
       const Fault_outcome faulted = run_with_faults(scenario, {}, k, true);
       ++runs_[scenario.program->name];
-      EXPECT_EQ(check_failed_allocation(scenario, clean, faulted, k), "")
+      EXPECT_EQ(check_failed_allocation(scenario, clean, faulted, k, true), "")
           << named.what << ": allocations from " << k << " of "
           << clean.allocations;
     }
