@@ -470,6 +470,9 @@ Status Output_file::open_as(System& system, const char* name,
       !opened.ok()) {
     return opened;
   }
+  // A new file's entry needs no sync of its own: the name it takes next
+  // is synced (System::replace_file()).
+  if (access == System::Access::create_new) new_entry.clear();
   if (info.kind == Kind::regular) {
     hand_out<Regular_output>(file, system, fd, info, std::move(new_entry));
   } else {

@@ -141,7 +141,8 @@ class Output_file : public Named_file {
   static Status open(System& system, const char* name,
                      std::unique_ptr<Output_file>& file);
   // The same for a new file, made by this open: it fails (EEXIST) when the
-  // name is taken, by a link too.
+  // name is taken, by a link too. Its sync() puts its bytes on stable
+  // storage, not its name, which is to be replaced (System::replace_file()).
   static Status create_new(System& system, const char* name,
                            std::unique_ptr<Output_file>& file);
 

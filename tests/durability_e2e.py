@@ -397,12 +397,14 @@ class EachAnswerTypedOnStableStorage(TmuxCase):
     def test_a_line_that_cannot_be_synced_ends_the_run(self):
         # The second student's line fails its sync: the output's message,
         # status 1, and no third student shown. The output is there before
-        # the run, so that no sync of its folder comes between.
+        # the run, so that no sync of its folder comes between, and so is
+        # its copy, so that no first copy is made.
         for program, p in PROGRAMS.items():
             with self.subTest(program=program):
                 self.own_server(f"{self.server}-{program}")
                 self.dir = self.new_dir()
                 self.dir.write(p.output, EARLIER)
+                self.dir.write(p.kept, EARLIER)
                 screen, trace = self.run_on_terminal(
                     program, ("-e", "trace=write,fsync,fdatasync", "-e",
                               "inject=fsync,fdatasync:error=EIO:when=2"),
@@ -419,7 +421,8 @@ class EachAnswerTypedOnStableStorage(TmuxCase):
                                     + b" cannot be written, the disk failed"
                                     b" (an I/O error): copy the lists to a"
                                     b" sound disk, then start "
-                                    + program.encode() + b" again")
+                                    + program.encode() + b" again"
+                                    ) + p.kept_note()
                 self.assertRegex(re.sub(r"\s", "", screen),
                                  re.escape(re.sub(r"\s", "", told.decode()))
                                  + rf"(?:{echoed})*STATUS=1")
@@ -446,7 +449,10 @@ class OnStableStorage(Case):
     def test_the_output_and_a_new_name_reach_the_disk(self):
         # Which files are synced, by the paths that strace gives their
         # descriptors: the output, then the folder that received its new
-        # name; a file that existed already has its name on disk.
+        # name; a file that existed already has its name on disk. Each copy
+        # of the output (of the one there before the first emptying, and of
+        # the whole run's) syncs its bytes, and its folder once it has its
+        # name.
         for program, p in PROGRAMS.items():
             for existed in (False, True):
                 with self.subTest(program=program, existed=existed):
@@ -460,9 +466,11 @@ class OnStableStorage(Case):
                     synced = [re.match(r"fsync\(\d+<(.*)>\)", call)[1]
                               for call in syncs]
                     self.assertEqual(done.status, 0)
+                    made = os.path.join(folder, p.kept[:-3] + "tmp")
+                    output = os.path.join(folder, p.output)
                     self.assertEqual(
-                        synced, [os.path.join(folder, p.output)] +
-                        ([] if existed else [folder]))
+                        synced, ([made, folder, output] if existed else
+                                 [output, folder]) + [made, folder])
                     self.assertEqual(self.dir.read(p.output), p.written)
 
     def test_a_link_to_a_file_not_there_yet(self):
@@ -479,6 +487,10 @@ class OnStableStorage(Case):
                         program, "-e", "trace=openat,fsync")
                     self.assertEqual(done.status, 0)
                     self.assertEqual(self.dir.read(target), p.written)
+                    # Up to the output's copy, which syncs its own folder.
+                    copied = next(i for i, line in enumerate(trace)
+                                  if f'"{p.output}", O_RDONLY' in line)
+                    trace = trace[:copied]
                     folder = os.path.dirname(target) or "."
                     folders = [line.split(" = ")[-1].strip()
                                for line in trace if line.startswith("openat(")
@@ -510,8 +522,11 @@ class OnStableStorage(Case):
                         log_dir=logs, input=p.answers,
                         stdout=subprocess.PIPE, preexec_fn=user)
                     os.chmod(self.dir.path, 0o700)
+                    # The output, then, after a whole run, its copy: its
+                    # bytes, and its name once it has taken it.
                     self.assertEqual([line.split("(")[0] for line in calls],
-                                     ["fsync", "syncfs"])
+                                     ["fsync", "syncfs"] + ([] if failing else
+                                     ["fsync", "syncfs"]))
                     if failing:
                         self.assertEqual(done.status, 1)
                         self.assertTrue(done.stdout.endswith(p.error))
@@ -563,11 +578,15 @@ class OnStableStorage(Case):
             _, trace = self.traced_run(program, "-e", "trace=openat,close")
             closes = [file for name, file in calls_by_file(trace)
                       if name == "close"]
+            # The output's own close is the last of its name: its copy
+            # reads it through a descriptor closed before.
+            output_closed = len(closes) - closes[::-1].index(p.output)
             for file, status in ((p.output, 1), (p.input, 0)):
                 with self.subTest(program=program, failing=file):
                     self.dir = self.new_dir()
                     self.dir.write(p.input, p.data)
-                    when = closes.index(file) + 1
+                    when = (output_closed if file == p.output
+                            else closes.index(file) + 1)
                     done, _ = self.traced_run(
                         program, "-e", "trace=close",
                         "-e", f"inject=close:error=EIO:when={when}")

@@ -815,6 +815,125 @@ class LockThatCannotBeHad(Case):
                     self.assertEqual(self.dir.read(p.output), EARLIER)
 
 
+class KeptCopy(Case):
+    """The last whole output is kept as uclass.bak (library.bak): a run cut
+    short never replaces it, however often; the first run that finds none
+    keeps the output it found; the copy is never written through a link."""
+
+    def interrupted(self, program):
+        """Starts `program`, and ends it with Ctrl+C at its first question;
+        returns what it told on standard error."""
+        talk = Conversation(self.dir, program)
+        talk.expect(PROGRAMS[program].first_asked)
+        talk.process.send_signal(signal.SIGINT)
+        talk.finish()
+        self.assertEqual(talk.process.returncode, -signal.SIGINT)
+        return talk.told
+
+    def whole_run(self, program):
+        p = PROGRAMS[program]
+        done = self.dir.run(program, p.answers + b"x", stderr=subprocess.PIPE)
+        self.assertEqual((done.status, done.stderr), (0, b""))
+
+    @unittest.skipIf(UNDER_WINE, "Ctrl+C is a console's, which wine's pipes "
+                     "do not carry")
+    def test_a_whole_run_survives_starts_cut_short(self):
+        for program, p in PROGRAMS.items():
+            with self.subTest(program=program):
+                self.dir = self.new_dir()
+                self.dir.write(p.input, p.data)
+                self.whole_run(program)
+                self.assertEqual(self.dir.read(p.kept), p.written)
+                for _ in range(2):
+                    self.interrupted(program)
+                    self.assertEqual(self.dir.read(p.output), b"")
+                    self.assertEqual(self.dir.read(p.kept), p.written)
+                self.assertEqual(sorted(os.listdir(self.dir.path)),
+                                 sorted([p.input, p.output, p.kept]))
+
+    @unittest.skipIf(UNDER_WINE, "Ctrl+C is a console's, which wine's pipes "
+                     "do not carry")
+    def test_the_first_start_keeps_the_output_it_found(self):
+        # An output from before the copies were kept; an empty one has
+        # nothing to keep.
+        for program, p in PROGRAMS.items():
+            for found in (EARLIER, b""):
+                with self.subTest(program=program, found=found):
+                    self.dir = self.new_dir()
+                    self.dir.write(p.input, p.data)
+                    self.dir.write(p.output, found)
+                    self.interrupted(program)
+                    self.assertEqual(self.dir.read(p.output), b"")
+                    self.assertEqual(self.dir.exists(p.kept), bool(found))
+                    if found:
+                        self.assertEqual(self.dir.read(p.kept), found)
+
+    @unittest.skipIf(UNDER_WINE, "wine makes no links of Linux's")
+    def test_a_copy_named_by_a_link_replaces_the_link(self):
+        for program, p in PROGRAMS.items():
+            for target in (p.input, "elsewhere.dat"):
+                with self.subTest(program=program, target=target):
+                    self.dir = self.new_dir()
+                    self.dir.write(p.input, p.data)
+                    self.dir.write("elsewhere.dat", EARLIER)
+                    os.symlink(target, self.dir.file(p.kept))
+                    self.whole_run(program)
+                    self.assertFalse(os.path.islink(self.dir.file(p.kept)))
+                    self.assertEqual(self.dir.read(p.kept), p.written)
+                    self.assertEqual(self.dir.read(p.input), p.data)
+                    self.assertEqual(self.dir.read("elsewhere.dat"), EARLIER)
+
+    @unittest.skipIf(RUNNER, "would fail the emulator's calls too")
+    @unittest.skipUnless(shutil.which("strace"), "needs strace")
+    def test_no_room_for_the_first_copy_changes_no_file(self):
+        # The disk is full for the copy's file alone, with strace.
+        for program, p in PROGRAMS.items():
+            with self.subTest(program=program):
+                self.dir = self.new_dir()
+                self.dir.write(p.input, p.data)
+                self.dir.write(p.output, EARLIER)
+                made = p.kept[:-3] + "tmp"
+                done, _ = traced(self.dir, self.dir.command(program),
+                                 ["-P", self.dir.file(made), "-e", "trace=write",
+                                  "-e", "inject=write:error=ENOSPC"],
+                                 input=p.answers, stdout=subprocess.PIPE,
+                                 stderr=subprocess.PIPE)
+                self.assertEqual((done.stdout, done.status), (p.error, 1))
+                self.assertEqual(done.stderr, p.told(
+                    b"there is no room on the disk for " + p.kept.encode()
+                    + b", the copy of " + p.output.encode() + b" kept before"
+                    b" it is emptied: make room on the disk, then start "
+                    + program.encode() + b" again"))
+                self.assertEqual(self.dir.read(p.output), EARLIER)
+                self.assertEqual(sorted(os.listdir(self.dir.path)),
+                                 sorted([p.input, p.output]))
+
+    @unittest.skipIf(UNDER_WINE, "wine grants what Linux refuses")
+    @unittest.skipIf(os.geteuid() == 0, "root may read any file")
+    def test_an_output_that_may_not_be_read_is_written_all_the_same(self):
+        for program, p in PROGRAMS.items():
+            with self.subTest(program=program):
+                self.dir = self.new_dir()
+                self.dir.write(p.input, p.data)
+                self.dir.write(p.output, EARLIER)
+                os.chmod(self.dir.file(p.output), 0o200)
+                done = self.dir.run(program, p.answers + b"x",
+                                    stderr=subprocess.PIPE)
+                os.chmod(self.dir.file(p.output), 0o600)
+                self.assertEqual(done.status, 0)
+                self.assertEqual(self.dir.read(p.output), p.written)
+                self.assertFalse(self.dir.exists(p.kept))
+                told = [p.output.encode() + b" could not be copied to "
+                        + p.kept.encode() + b" before it was emptied (no"
+                        b" permission)",
+                        p.kept.encode() + b" could not be made from the whole "
+                        + p.output.encode() + b" (no permission): "
+                        + p.output.encode() + b" is right; copy it yourself to"
+                        b" keep it"]
+                self.assertEqual(done.stderr,
+                                 b"".join(p.told(line) for line in told))
+
+
 class TwoRunsAtOnce(Case):
     def test_a_second_writer_stops_and_so_does_a_reader_of_its_output(self):
         # The first run has written one line and waits at a prompt.

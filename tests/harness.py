@@ -215,7 +215,7 @@ class Program:
     it shows of the first student up to its first question, and what those
     answers write."""
 
-    def __init__(self, name, input, data, output, input_error, error,
+    def __init__(self, name, input, data, output, kept, input_error, error,
                  answers, first_asked, written):
         self.name = name
         # From the environment, as the build's tests set it; else the test
@@ -228,6 +228,7 @@ class Program:
         self.input = input
         self.data = data
         self.output = output
+        self.kept = kept  # the copy of the last whole output
         self.input_error = input_error
         self.error = error
         self.answers = answers
@@ -243,6 +244,14 @@ class Program:
         """`message`, and then on its line the cause of the failure."""
         return message + b" - " + self.told(cause)
 
+    def kept_note(self):
+        """The line that tells, after a failure, where the last whole output
+        is kept."""
+        return self.told(b"the last whole " + self.output.encode()
+                         + b" is kept in " + self.kept.encode() + b": copy "
+                         + self.kept.encode() + b" to " + self.output.encode()
+                         + b" to have it back")
+
     def screen_a_file(self, name):
         """The cause told when standard output is the data file `name`."""
         return (b"standard output is " + name.encode()
@@ -252,11 +261,13 @@ class Program:
 
 PROGRAMS = {program.name: program for program in (
     Program("placement", input="class.dat", data=CLASS_LIST,
-            output="uclass.dat", input_error=b"error in class.dat",
+            output="uclass.dat", kept="uclass.bak",
+            input_error=b"error in class.dat",
             error=b"error in uclass.dat", answers=b"11B\n11C\n",
             first_asked=COUNT + echo(ANN) + PROMPT, written=PLACED),
     Program("clubroll", input="uclass.dat", data=PLACED,
-            output="library.dat", input_error=b"error in uclass.dat",
+            output="library.dat", kept="library.bak",
+            input_error=b"error in uclass.dat",
             error=b"error in librarydat",
             answers=b"y\nmember\n01-01-01\nn\n",
             first_asked=echo(PLACED[:28]) + QUESTION, written=LIBRARY),

@@ -86,9 +86,10 @@ class SystemCalls(Case):
 
 
     def test_an_output_takes_one_open_or_three_behind_a_new_link(self):
-        # An output that is there is opened once, and so is one that cannot
-        # be opened (a directory); one made behind a link at most three
-        # times: as it is, to create it, and to create the link's target.
+        # An output that is there is opened once for writing, and so is one
+        # that cannot be opened (a directory); one made behind a link at
+        # most three times: as it is, to create it, and to create the link's
+        # target. (Its copy reads it through an open of its own.)
         for program, p in PROGRAMS.items():
             for output in ("there", "a directory", "behind a new link"):
                 with self.subTest(program=program, output=output):
@@ -103,9 +104,11 @@ class SystemCalls(Case):
                     _, trace = traced(self.dir, self.dir.command(program),
                                       ["-e", "trace=openat"],
                                       input=p.answers, stdout=subprocess.PIPE)
-                    opens = [call for call, file in calls_by_file(trace)
-                             if call == "openat" and
-                             file in (p.output, "new.dat")]
+                    opens = [line for line in trace
+                             if line.startswith("openat(") and
+                             "O_RDONLY" not in line and
+                             any(f'"{name}"' in line
+                                 for name in (p.output, "new.dat"))]
                     self.assertLessEqual(
                         len(opens), 3 if output == "behind a new link" else 1,
                         trace)
