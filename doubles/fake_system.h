@@ -53,6 +53,10 @@ class Fake_system final : public System, public Fault_plan {
   // program were held, '-' when not.
   std::string file_writes_held;
   bool signals_held = false;
+  // What a signal that ends the program would say now, and how often it
+  // was set.
+  std::string words_when_ended;
+  int words_when_ended_set = 0;
   // The console closes with the program (started from Explorer, say).
   bool console_of_its_own = false;
   // The system pauses its own way (as Windows' command interpreter does),
@@ -117,6 +121,10 @@ class Fake_system final : public System, public Fault_plan {
   Status truncate_to(int fd, long long size) override;
   void hold_ending_signals() override { signals_held = true; }
   void release_ending_signals() override { signals_held = false; }
+  void say_when_ended(const char* words, std::size_t size) override {
+    words_when_ended = words ? std::string(words, size) : std::string();
+    ++words_when_ended_set;
+  }
   Status sync_file(int fd, const std::string& new_entry) override;
   Status close_file(int fd) override;
   Status remove_file(const char* name) override;

@@ -53,6 +53,9 @@ class System_wrapper : public System {
   }
   void hold_ending_signals() override { target_.hold_ending_signals(); }
   void release_ending_signals() override { target_.release_ending_signals(); }
+  void say_when_ended(const char* words, std::size_t size) override {
+    target_.say_when_ended(words, size);
+  }
   Status sync_file(int fd, const std::string& new_entry) override {
     return target_.sync_file(fd, new_entry);
   }

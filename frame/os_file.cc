@@ -465,8 +465,7 @@ Status Output_file::open_as(System& system, const char* name,
   int fd = -1;
   std::string new_entry;
   System::File_info info;
-  if (Status opened =
-          open_described(system, name, access, fd, new_entry, info);
+  if (Status opened = open_described(system, name, access, fd, new_entry, info);
       !opened.ok()) {
     return opened;
   }

@@ -181,8 +181,7 @@ class Output_file : public Named_file {
   using Named_file::Named_file;
 
  private:
-  static Status open_as(System& system, const char* name,
-                        System::Access access,
+  static Status open_as(System& system, const char* name, System::Access access,
                         std::unique_ptr<Output_file>& file);
 };
 

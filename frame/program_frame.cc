@@ -1,6 +1,8 @@
 #include "program_frame.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <initializer_list>
 #include <memory>
 #include <new>
@@ -123,6 +125,53 @@ Program_end report_emptied(System& system, Console& console,
   return end;
 }
 
+// While the output is emptied and not whole yet, a signal that ends the
+// program (Ctrl+C) tells where the last whole output is kept, on a line of
+// its own, unless standard error is one of the open data files (or may
+// be). The words go with this object.
+class Words_when_ended {
+ public:
+  Words_when_ended(System& system, Console& console, const Program& program,
+                   const Os_file& input, const Os_file& output)
+      : system_(system) {
+    const Os_file& aside = console.error_file();
+    if (!copy_is_kept(system, program.output) ||
+        aside.same_identity_as(input) != Same_identity::no ||
+        aside.same_identity_as(output) != Same_identity::no) {
+      return;
+    }
+    const Cause_line line(program, Copy_note::kept_after_failure,
+                          Status::done(), 0);
+    const char* end = system.line_end();
+    // The signal's own echo (^C) leaves the terminal's line begun.
+    if (system.is_terminal(console.error_file().descriptor())) add(end);
+    add(line.text());
+    add(end);
+    system_.say_when_ended(words_, size_);
+  }
+  ~Words_when_ended() { said_no_more(); }
+  Words_when_ended(const Words_when_ended&) = delete;
+  Words_when_ended& operator=(const Words_when_ended&) = delete;
+
+  void said_no_more() {
+    if (size_ == 0) return;
+    system_.say_when_ended(nullptr, 0);
+    size_ = 0;
+  }
+
+ private:
+  void add(const char* text) {
+    const std::size_t length =
+        std::min(std::strlen(text), sizeof words_ - size_);
+    std::memcpy(words_ + size_, text, length);
+    size_ += length;
+  }
+
+  System& system_;
+  char words_[600];
+  std::size_t size_ = 0;
+};
+
 // The console written into a data file would corrupt it: nothing goes
 // there, no file is opened, and the message goes to standard error unless
 // that is a data file too. Standard input that can never answer ends the
@@ -195,8 +244,8 @@ Status open_output(System& system, Console& console, const Program& program,
         kept.error == Status::no_room_for_copy) {
       return kept;
     }
-    tell_copy_note(system, console, program,
-                   Copy_note::not_kept_before_emptied, kept);
+    tell_copy_note(system, console, program, Copy_note::not_kept_before_emptied,
+                   kept);
   }
   if (Status emptied = file->empty(); !emptied.ok()) return emptied;
   output = std::make_unique<Text_output_file>(std::move(file));
@@ -262,6 +311,8 @@ Program_end run_on(System& system, Console& console, const Program& program) {
       !opened.ok()) {
     return report(system, console, program, Failed_part::output, opened);
   }
+  Words_when_ended cut_short(system, console, program, files.input->file(),
+                             files.output->file());
   if (console.answers_are_typed()) files.output->file().sync_every_line();
   const Run_end end = program.run(files.input->stream(), files.output->stream(),
                                   console.in(), console.out());
@@ -273,6 +324,7 @@ Program_end run_on(System& system, Console& console, const Program& program) {
     }
   }
   const Status closed = files.output->close();
+  cut_short.said_no_more();
   files.input->close();
   if (end != Run_end::normal) {
     return report_emptied(system, console, program, part_of(end),

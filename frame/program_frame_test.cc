@@ -390,3 +390,45 @@ TEST(RunConsoleProgram, AFailureTellsItsCauseOnStandardError) {
         << c.what;
   }
 }
+
+// What a signal that ends the program would say, as the run reads its
+// first line.
+Fake_system* watched = nullptr;
+std::string words_during_the_run;
+
+Run_end watching_run(std::istream& input_file, std::ostream& output_file,
+                     std::istream&, std::ostream&) {
+  words_during_the_run = watched->words_when_ended;
+  output_file << input_file.rdbuf() << std::flush;
+  return Run_end::normal;
+}
+
+constexpr Program keeping_copier = {
+    copier.name,
+    copier.description,
+    copier.input,
+    {"out.dat", "error in out.dat", "out.dat fails\n", nullptr, "out.bak",
+     "out.tmp"},
+    watching_run};
+
+// Ctrl+C while the output is emptied would tell where its last whole
+// contents are kept; before the output is emptied, and once it is whole,
+// nothing: nor where no copy is kept.
+TEST(RunConsoleProgram, ASignalThatEndsTheRunTellsWhereTheCopyIsKept) {
+  for (const bool earlier : {true, false}) {
+    Fake_system system;
+    watched = &system;
+    system.files["in.dat"] = "a line\n";
+    if (earlier) system.files["out.dat"] = "earlier\r\n";
+    EXPECT_EQ(run_console_program(system, keeping_copier).status, 0);
+    EXPECT_EQ(words_during_the_run,
+              earlier ? "copier: the last whole out.dat is kept in out.bak:"
+                        " copy out.bak to out.dat to have it back\n"
+                      : "")
+        << earlier;
+    EXPECT_EQ(system.words_when_ended, "");
+    EXPECT_EQ(system.words_when_ended_set, earlier ? 2 : 0);
+    EXPECT_EQ(system.files["out.bak"], "a line\r\n");
+    EXPECT_EQ(system.files.count("out.tmp"), 0u);
+  }
+}

@@ -30,12 +30,12 @@ struct Status {
   // What the program itself finds wrong with a file, where every call
   // succeeded.
   enum Finding : int {
-    changed = 1,      // an input changed while it was read
-    utf16_text,       // a list saved as UTF-16 ("Unicode") text
-    same_as_input,    // the output is the input under another name
-    same_as_answers,  // the output is where the answers come from
-    no_progress,      // a write that moved nothing and told no error
-    no_answers,       // standard input can never give an answer
+    changed = 1,       // an input changed while it was read
+    utf16_text,        // a list saved as UTF-16 ("Unicode") text
+    same_as_input,     // the output is the input under another name
+    same_as_answers,   // the output is where the answers come from
+    no_progress,       // a write that moved nothing and told no error
+    no_answers,        // standard input can never give an answer
     no_room_for_copy,  // the disk has no room for the output's kept copy
   };
   // The code, the error's origin and number and the bytes moved: small

@@ -212,32 +212,54 @@ void take_default_action(int signal_number) {
   ::raise(signal_number);
 }
 
-extern "C" void put_back_on_signal(int signal_number) {
+// What a signal that ends the program says first (say_when_ended()).
+const char* volatile words_when_ended = nullptr;
+volatile std::size_t words_size = 0;
+
+void say_words_when_ended() {
+  const char* words = words_when_ended;
+  for (std::size_t left = words ? words_size : 0; left > 0;) {
+    const ssize_t put = ::write(STDERR_FILENO, words, left);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return;
+    words += put;
+    left -= static_cast<std::size_t>(put);
+  }
+}
+
+// Puts the kept modes back, where there are, and says the words, where
+// there are, before the signal ends the program; a stop says nothing.
+extern "C" void on_ending_signal(int signal_number) {
   const int saved_errno = errno;
+  const int terminal = kept_terminal;
   termios at_signal{};
-  const bool known = ::tcgetattr(kept_terminal, &at_signal) == 0;
-  set_modes_now(kept_terminal, kept_modes);
+  const bool known = terminal >= 0 && ::tcgetattr(terminal, &at_signal) == 0;
+  if (terminal >= 0) set_modes_now(terminal, kept_modes);
+  if (signal_number != SIGTSTP) say_words_when_ended();
   take_default_action(signal_number);
   // Only a stop returns here, once the program is continued.
   struct sigaction again {};
-  again.sa_handler = put_back_on_signal;
+  again.sa_handler = on_ending_signal;
   again.sa_mask = handled_mask;
   ::sigaction(signal_number, &again, nullptr);
-  if (known) set_modes_now(kept_terminal, at_signal);
+  if (known) set_modes_now(terminal, at_signal);
   errno = saved_errno;
 }
 
 // Room for every signal's number: Linux has 64, a few systems 128.
 constexpr int signal_room = 129;
 
-// The handlers for as long as modes are kept; a signal that the program
-// was started ignoring (or ignores itself) stays ignored.
+// The handlers for as long as modes are kept or words are to be said; a
+// signal that the program was started ignoring (or ignores itself) stays
+// ignored. Taking them twice takes them once.
 class Signal_handlers {
  public:
   void take() {
+    if (taken_any_) return;
+    taken_any_ = true;
     handled_mask = signals_that(&Signal_use::restores);
     struct sigaction ours {};
-    ours.sa_handler = put_back_on_signal;
+    ours.sa_handler = on_ending_signal;
     ours.sa_mask = handled_mask;
     for (int number = 1; number < signal_room; ++number) {
       taken_[number] = false;
@@ -254,14 +276,25 @@ class Signal_handlers {
       if (taken_[number]) ::sigaction(number, &previous_[number], nullptr);
       taken_[number] = false;
     }
+    taken_any_ = false;
   }
 
  private:
+  bool taken_any_ = false;
   struct sigaction previous_[signal_room] = {};
   bool taken_[signal_room] = {};
 };
 
 Signal_handlers handlers;
+
+// The handlers are ours while either needs them.
+void handlers_as_needed() {
+  if (kept_terminal >= 0 || words_when_ended) {
+    handlers.take();
+  } else {
+    handlers.give_back();
+  }
+}
 
 bool has(tcflag_t flags, tcflag_t flag) { return (flags & flag) != 0; }
 
@@ -326,6 +359,11 @@ class Linux_system final : public System {
   }
   void hold_ending_signals() override;
   void release_ending_signals() override;
+  void say_when_ended(const char* words, std::size_t size) override {
+    words_size = size;
+    words_when_ended = words;
+    handlers_as_needed();
+  }
   Status sync_file(int fd, const std::string& new_entry) override;
   Status close_file(int fd) override {
     return Status::done_if(::close(fd) == 0, errno);
@@ -488,10 +526,9 @@ Status Linux_system::set_terminal_modes(int fd, const Terminal_modes& modes) {
 Status Linux_system::keep_terminal_modes(int fd) {
   termios now{};
   if (::tcgetattr(fd, &now) != 0) return Status::failed(errno);
-  if (kept_terminal >= 0) handlers.give_back();
   kept_terminal = fd;
   kept_modes = now;
-  handlers.take();
+  handlers_as_needed();
   return Status::done();
 }
 
@@ -504,8 +541,8 @@ Status Linux_system::put_back_terminal_modes() {
       break;
     }
   }
-  handlers.give_back();
   kept_terminal = -1;
+  handlers_as_needed();
   return put;
 }
 

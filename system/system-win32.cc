@@ -117,6 +117,26 @@ bool is_disk_file(int fd) {
 // Ctrl+C or Ctrl+Break that came while the ending signals were held.
 volatile LONG interrupt_held = 0;
 
+// What an event that ends the program says first (say_when_ended()).
+const char* volatile words_when_ended = nullptr;
+volatile DWORD words_size = 0;
+
+void say_words_when_ended() {
+  const char* words = words_when_ended;
+  DWORD put = 0;
+  if (words) {
+    ::WriteFile(::GetStdHandle(STD_ERROR_HANDLE), words, words_size, &put,
+                nullptr);
+  }
+}
+
+// Says the words, and lets the next handler (the system's own, at the
+// last) end the program.
+BOOL WINAPI say_then_end(DWORD) {
+  say_words_when_ended();
+  return FALSE;
+}
+
 }  // namespace
 
 BOOL WINAPI windows_system::hold_interrupt(DWORD event) {
@@ -154,6 +174,7 @@ class Windows_system final : public System {
   Status truncate_to(int fd, long long size) override;
   void hold_ending_signals() override;
   void release_ending_signals() override;
+  void say_when_ended(const char* words, std::size_t size) override;
   Status sync_file(int fd, const std::string& new_entry) override;
   Status close_file(int fd) override;
   Status remove_file(const char* name) override {
@@ -161,10 +182,9 @@ class Windows_system final : public System {
   }
   // The move is on disk when it returns.
   Status replace_file(const char* from, const char* to) override {
-    return done_if_windows(::MoveFileExA(
-                               from, to,
-                               MOVEFILE_REPLACE_EXISTING |
-                                   MOVEFILE_WRITE_THROUGH) != 0);
+    return done_if_windows(
+        ::MoveFileExA(from, to,
+                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0);
   }
   // A console's line input is left as the caller set it: the system's own
   // line input already ends an answer at Enter. So it has no modes here.
@@ -239,9 +259,9 @@ Status Windows_system::open_file(const char* name, System::Access access,
     return Status::done_if(fd >= 0, errno);
   }
   if (access == System::Access::create_new) {
-    fd = above_standard_streams(::_open(
-        name, _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
-        _S_IREAD | _S_IWRITE));
+    fd = above_standard_streams(
+        ::_open(name, _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
+                _S_IREAD | _S_IWRITE));
     return Status::done_if(fd >= 0, errno);
   }
   fd = above_standard_streams(
@@ -363,7 +383,19 @@ void Windows_system::hold_ending_signals() {
 void Windows_system::release_ending_signals() {
   ::SetConsoleCtrlHandler(hold_interrupt, FALSE);
   if (::InterlockedExchange(&interrupt_held, 0) != 0) {
+    say_words_when_ended();
     ::ExitProcess(STATUS_CONTROL_C_EXIT);
+  }
+}
+
+// The handler is added once, while there are words; the one that holds
+// Ctrl+C while a line goes out comes after it, so it is asked first.
+void Windows_system::say_when_ended(const char* words, std::size_t size) {
+  const bool had_words = words_when_ended != nullptr;
+  words_size = static_cast<DWORD>(std::min<std::size_t>(size, MAXDWORD));
+  words_when_ended = words;
+  if (had_words != (words != nullptr)) {
+    ::SetConsoleCtrlHandler(say_then_end, words != nullptr);
   }
 }
 

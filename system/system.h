@@ -183,6 +183,12 @@ class System {
   virtual void hold_ending_signals() = 0;
   virtual void release_ending_signals() = 0;
 
+  // From now on, a signal that ends the program (Ctrl+C, a hang-up, a
+  // termination; on Windows Ctrl+C, Ctrl+Break and a closed window) first
+  // writes `words` (`size` bytes) on standard error, as they stand; none
+  // once they are nullptr. The words must last until they are replaced.
+  virtual void say_when_ended(const char* words, std::size_t size) = 0;
+
   // Puts what was written to a regular file (Os_file syncs no other kind)
   // on stable storage; with `new_entry` (not empty), also the directory
   // entry of that path, which this open created.

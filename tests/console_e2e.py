@@ -554,6 +554,27 @@ class AtThePauseFromDash(TmuxCase):
                                  b"".join(placed_line(line, b"11B")
                                           for line in students(2)))
 
+    def test_ctrl_c_at_a_question_tells_where_the_last_list_is_kept(self):
+        # The copy of a whole run's list is there; Ctrl+C at the question
+        # of the next run: its words stand on a line of their own, after
+        # the terminal's ^C, and the shell's prompt on the next.
+        self.start_placement()
+        self.type_line("11B")
+        self.wait_for(PAUSE_PROMPT.decode())
+        self.tmux("send-keys", "-t", self.session, "q")
+        self.wait_for_prompt(2)
+        self.type_line(self.shell_command())
+        self.wait_for("(3char) ", times=2)
+        self.tmux("send-keys", "-t", self.session, "C-c")
+        self.wait_for_prompt(3)
+        # (dash ends a line of its own after a Ctrl+C.)
+        self.assertRegex(self.screen(), re.escape(
+            "(3char) ^C\nplacement: the last whole uclass.dat is kept in"
+            " uclass.bak: copy uclass.bak to uclass.dat to have it back\n")
+            + r"\n?" + re.escape(DASH_PROMPT.rstrip()))
+        self.assertEqual(self.dir.read("uclass.bak"), placed_line(ANN, b"11B"))
+        self.assertEqual(self.dir.read("uclass.dat"), b"")
+
     def test_ctrl_z_and_fg_in_the_dialogue_leave_the_run_as_it_was(self):
         # On a terminal in its usual modes, where the run changes nothing:
         # Ctrl+Z stops the run between two answers (dash goes on with the

@@ -151,8 +151,8 @@ std::string check_kept(const Fault_scenario& scenario,
   const bool before =
       !outcome.kept_exists ||
       (first_copy_made(scenario) && outcome.kept == scenario.earlier_output);
-  const bool as_clean = outcome.kept_exists == clean.kept_exists &&
-                        outcome.kept == clean.kept;
+  const bool as_clean =
+      outcome.kept_exists == clean.kept_exists && outcome.kept == clean.kept;
   if (before || (clean_one_allowed && as_clean)) return "";
   return "the kept copy is neither the earlier one nor the whole run's: " +
          (outcome.kept_exists ? outcome.kept : std::string("none"));
@@ -417,10 +417,10 @@ std::string check_faults(const Fault_scenario& scenario,
   if (!stopped.empty()) return stopped;
   // Once the run is cut short its copy stays; a close that fails after the
   // whole output was copied may leave the new one.
-  const std::string kept = check_kept(
-      scenario, clean, outcome,
-      first->call == System_call::close_file &&
-          first->target == scenario.program->output.name);
+  const std::string kept =
+      check_kept(scenario, clean, outcome,
+                 first->call == System_call::close_file &&
+                     first->target == scenario.program->output.name);
   if (!kept.empty()) return kept;
   const std::string message =
       file_at_fault(*scenario.program, end_at(scenario, *first))->message;

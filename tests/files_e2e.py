@@ -845,7 +845,7 @@ class KeptCopy(Case):
                 self.whole_run(program)
                 self.assertEqual(self.dir.read(p.kept), p.written)
                 for _ in range(2):
-                    self.interrupted(program)
+                    self.assertEqual(self.interrupted(program), p.kept_note())
                     self.assertEqual(self.dir.read(p.output), b"")
                     self.assertEqual(self.dir.read(p.kept), p.written)
                 self.assertEqual(sorted(os.listdir(self.dir.path)),
@@ -862,9 +862,10 @@ class KeptCopy(Case):
                     self.dir = self.new_dir()
                     self.dir.write(p.input, p.data)
                     self.dir.write(p.output, found)
-                    self.interrupted(program)
+                    told = self.interrupted(program)
                     self.assertEqual(self.dir.read(p.output), b"")
                     self.assertEqual(self.dir.exists(p.kept), bool(found))
+                    self.assertEqual(told, p.kept_note() if found else b"")
                     if found:
                         self.assertEqual(self.dir.read(p.kept), found)
 
