@@ -2,7 +2,9 @@
 // no checks beyond the calls' own, that makes the same system calls as
 // placement or clubroll on a piped run. It reads the list and the answers
 // in blocks of 64 KiB, makes one write for each line and prompt with the
-// same bytes, syncs the output once at the end and closes the files.
+// same bytes, syncs the output once at the end, keeps its copy as the
+// programs do (read back in blocks into a new file, synced, renamed over the
+// copy, the folder synced) and closes the files.
 //
 //   floor placement|clubroll    (in the folder of the data files)
 //
@@ -17,6 +19,24 @@
 namespace {
 
 constexpr int block = 64 * 1024;
+
+// The output's bytes, read back, as the copy `kept` made under `made`.
+void keep_copy(const char* name, const char* made, const char* kept) {
+  const int from = ::open(name, O_RDONLY);
+  ::unlink(made);
+  const int to = ::open(made, O_WRONLY | O_CREAT | O_EXCL, 0666);
+  static char data[block];
+  for (ssize_t got; (got = ::read(from, data, sizeof data)) > 0;) {
+    if (::write(to, data, static_cast<size_t>(got)) != got) break;
+  }
+  ::fsync(to);
+  ::close(to);
+  ::rename(made, kept);
+  const int folder = ::open(".", O_RDONLY | O_DIRECTORY);
+  ::fsync(folder);
+  ::close(folder);
+  ::close(from);
+}
 
 // An input read in blocks, a line at a time, its CRs dropped.
 struct Input {
@@ -102,6 +122,7 @@ int placement() {
     put(output, line, at);
   }
   ::fsync(output);
+  keep_copy("uclass.dat", "uclass.tmp", "uclass.bak");
   ::close(output);
   ::close(list.fd);
   pause_at_the_end(answers);
@@ -141,6 +162,7 @@ int clubroll() {
     ++count;
   }
   ::fsync(output);
+  keep_copy("library.dat", "library.tmp", "library.bak");
   ::close(output);
   ::close(list.fd);
   put(1, line,

@@ -295,6 +295,40 @@ int main(int argc, char** argv) {
     }
   }
 
+  // Each run again without its copy: what keeping the last whole output
+  // costs. strace stops the program at its opens alone and, for the runs
+  // without, fails the open of the file the copy is made under, so that no
+  // copy is made; both runs are under it, so that it costs them alike.
+  if (strace) {
+    std::printf("\n%-10s %9s %12s %12s\n", "copy", "students", "ms copied",
+                "ms without");
+    for (long n : sizes) {
+      write_file(dir + "/class.dat", n,
+                 [](long i) { return student_line(i) + "\r\n"; });
+      write_file(dir + "/placement.in", n, [](long) { return "11B\n"; });
+      for (const std::string& program : {placement, clubroll}) {
+        const bool placing = program == placement;
+        const std::string input = dir + (placing ? "/placement.in" : "/n.in");
+        if (!placing) write_file(input, n, [](long) { return "y\nm\n1\n"; });
+        // By the name the program opens it by, in the folder it runs in.
+        const std::string made = placing ? "uclass.tmp" : "library.tmp";
+        Measure copied = fastest_of_three(
+            {"strace", "-f", "--seccomp-bpf", "-qq", "-o", "/dev/null", "-e",
+             "trace=openat", "-P", made, program},
+            dir, input);
+        Measure without = fastest_of_three(
+            {"strace", "-f", "--seccomp-bpf", "-qq", "-o", "/dev/null", "-e",
+             "trace=openat", "-P", made, "-e", "inject=openat:error=EACCES",
+             program},
+            dir, input);
+        ok &= check(copied, "copied run") && check(without, "uncopied run");
+        std::printf("%-10s %9ld %12.3f %12.3f\n",
+                    placing ? "placement" : "clubroll", n, copied.seconds * 1e3,
+                    without.seconds * 1e3);
+      }
+    }
+  }
+
   // A class code of 40 MiB, answered once: it is moved into the record, never
   // copied, so the peak stays below three times its length.
   {

@@ -8,7 +8,8 @@
 // as asked); flags (1: an output exists, 2: an allocation fails); the
 // failing allocation's number, or the number of faults (up to 3); for each
 // fault five bytes: the kind of call, its target (the input file, the output
-// file, the console), which of those calls (from 1), the way it fails among
+// file, the console, the output's kept copy, the file that copy is made
+// under), which of those calls (from 1), the way it fails among
 // those that fit, and what a short write moves; then the record lines up to
 // a byte 0, and the answers.
 #ifndef FUZZ_FAULT_DRIVER_H_
@@ -65,11 +66,13 @@ inline int fuzz_faults(const std::uint8_t* bytes, std::size_t size,
   std::vector<Planned_fault> faults;
   if (!allocation) {
     const std::string targets[] = {program.input.name, program.output.name,
-                                   fake_console};
+                                   fake_console, program.output.kept_as,
+                                   program.output.kept_while_made};
     for (std::size_t i = 0; i < number % 4; ++i) {
       const auto call =
           static_cast<System_call>(input.next() % file_call_kinds);
-      const std::string& target = targets[input.next() % 3];
+      const std::string& target =
+          targets[input.next() % (sizeof targets / sizeof targets[0])];
       const std::size_t nth = 1 + input.next() % 12;
       const std::vector<Failure_mode>& ways = failure_modes_of(call);
       const Call_fault fault = ways[input.next() % ways.size()].fault;

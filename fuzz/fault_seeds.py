@@ -44,13 +44,16 @@ WAYS = {call: ways_of(source("tests/fault_check.cc"), ways)
                            ("write_some", "write"), ("read_at", "read_again"))}
 FAILS = ways_of(source("tests/fault_check.cc"), "fails")
 # The driver's targets, in its order.
-TARGETS = ["input", "output", "console"]
+TARGETS = ["input", "output", "console", "copy", "copy_made"]
 # The calls each target meets.
 MET = {"input": ["open_file", "describe", "lock_file", "read_some",
                  "read_at", "close_file"],
        "output": ["open_file", "describe", "lock_file", "write_some",
                   "empty_file", "sync_file", "close_file"],
-       "console": ["read_some", "write_some"]}
+       "console": ["read_some", "write_some"],
+       "copy": ["replace_file"],
+       "copy_made": ["remove_file", "open_file", "describe", "write_some",
+                     "sync_file", "close_file"]}
 ANSWERS = {"placement_faults": b"11B\n11C\n",
            "clubroll_faults": b"y\nmember\n01-01-01\nn\n"}
 # Answers whose second line is longer than the output's buffer, so that it

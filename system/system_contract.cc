@@ -242,6 +242,44 @@ TEST_P(SystemContract, ReadAtReadsFromTheOffsetAndKeepsThePosition) {
   EXPECT_EQ(system().read_at(fd, 0, buffer, sizeof buffer).code, Code::failed);
 }
 
+// --- create_new, remove_file, replace_file -----------------------------------
+
+// A new file is made only where its name is free, and is empty; a name
+// that is taken is left as it was.
+TEST_P(SystemContract, OpenFileAsNewTakesOnlyAFreeName) {
+  place().lay_file("taken.dat", "abc");
+  int fd = -1;
+  std::string entry;
+  EXPECT_EQ(system().open_file("taken.dat", Access::create_new, fd, entry)
+                .error,
+            EEXIST);
+  EXPECT_EQ(place().contents_of("taken.dat"), "abc");
+  fd = opened(system(), "new.dat", Access::create_new);
+  ASSERT_TRUE(system().write_some(fd, "xy", 2).ok());
+  EXPECT_TRUE(system().close_file(fd).ok());
+  EXPECT_EQ(place().contents_of("new.dat"), "xy");
+}
+
+// A name goes; one that is not there is done all the same.
+TEST_P(SystemContract, RemoveFileTakesTheNameAway) {
+  place().lay_file("a.tmp", "abc");
+  EXPECT_TRUE(system().remove_file("a.tmp").ok());
+  EXPECT_FALSE(place().has_file("a.tmp"));
+  EXPECT_TRUE(system().remove_file("a.tmp").ok());
+}
+
+// The file takes the new name with its bytes, the old name goes, and what
+// the new name named before is replaced; a file that is not there fails.
+TEST_P(SystemContract, ReplaceFileGivesTheFileTheOtherName) {
+  place().lay_file("a.tmp", "new copy");
+  place().lay_file("a.bak", "old copy");
+  EXPECT_TRUE(system().replace_file("a.tmp", "a.bak").ok());
+  EXPECT_FALSE(place().has_file("a.tmp"));
+  EXPECT_EQ(place().contents_of("a.bak"), "new copy");
+  EXPECT_EQ(system().replace_file("a.tmp", "a.bak").code, Code::failed);
+  EXPECT_EQ(place().contents_of("a.bak"), "new copy");
+}
+
 // --- empty_file, write_some, truncate_to ----------------------------------
 
 // Emptying leaves nothing; a write puts its bytes; cutting back keeps the
