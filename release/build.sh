@@ -21,9 +21,17 @@
 #   bash release/build.sh [--quick | --suites]
 #     --quick   leaves out the test suites and the clean root
 #     --suites  leaves out the clean root only (what the test command runs)
+# The clean root needs root: for anyone else the full check says so and
+# leaves it out, as --suites does. JOBS=N sets the jobs of every build and
+# test (one a core by default).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
+# Every build and test runs as many jobs as JOBS says, one a core by default
+# (cmake --build and ctest read these).
+JOBS=${JOBS:-$(nproc)}
+export CMAKE_BUILD_PARALLEL_LEVEL=$JOBS CTEST_PARALLEL_LEVEL=$JOBS
+
 quick=0
 clean_root=1
 case "${1:-}" in

@@ -3,7 +3,9 @@
 # installed by hand: a clean Debian 12 root made with mmdebstrap from the
 # archive that this machine's apt is set up for, a fresh clone of the commit
 # in it, and `bash .ci/run` inside as root with no standard input and no
-# controlling terminal. It prints the time of the root and then each
+# controlling terminal; then, with what that installed, the release's
+# suites (`bash release/build.sh --suites`) as a user who is not root, in a
+# clone of their own. It prints the time of the root and then each
 # stage's, and removes the root and its mounts on every way out.
 #   bash release/clean_root.sh [--cores LIST] [COMMIT]
 # (as root; COMMIT defaults to HEAD; --cores 0,1 runs it on those cores, as
@@ -100,6 +102,28 @@ main() {
   wait "$inside" || status=$?
   inside=""
   echo "== clean root: .ci/run ended $status in $((SECONDS - started)) s"
+  if [ "$status" -ne 0 ]; then exit "$status"; fi
+
+  # A user of no privilege (written into the root's own files: the root
+  # may have no useradd), who owns a clone of the commit and nothing else.
+  local id=1500 home=/home/clerk
+  echo "clerk:x:$id:$id:clerk:$home:/bin/bash" >>"$root/etc/passwd"
+  echo "clerk:x:$id:" >>"$root/etc/group"
+  mkdir -p "$root$home"
+  git clone --quiet --no-local "$root/work/main" "$root$home/main"
+  chown -R "$id:$id" "$root$home"
+  run=(setsid --wait chroot --userspec="$id:$id" "$root" /usr/bin/env -i
+    HOME="$home" USER=clerk LANG=C.UTF-8
+    PATH=/usr/local/bin:/usr/bin:/bin
+    bash -c 'cd ~/main && bash release/build.sh --suites')
+  if [ -n "$cores" ]; then run=(taskset -c "$cores" "${run[@]}"); fi
+  started=$SECONDS
+  "${run[@]}" </dev/null &
+  inside=$!
+  wait "$inside" || status=$?
+  inside=""
+  echo "== clean root: the release's suites as a user ended $status" \
+    "in $((SECONDS - started)) s"
   exit "$status"
 }
 

@@ -13,9 +13,15 @@
 # root it installs what is missing, as anyone else it names it and stops.
 # REQUIRE_WINDOWS=1 makes a Windows need that does not answer (a MinGW-w64
 # compiler, either wine loader) a failure instead of a skip.
-# At its end, and at a failure, it prints each stage's time.
+# At its end, and at a failure, it prints each stage's time. JOBS=N sets the
+# jobs of every build and test (one a core by default).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+# Every build and test runs as many jobs as JOBS says, one a core by default
+# (cmake --build and ctest read these).
+JOBS=${JOBS:-$(nproc)}
+export CMAKE_BUILD_PARALLEL_LEVEL=$JOBS CTEST_PARALLEL_LEVEL=$JOBS
 
 # Each stage's name and time, printed on every way out, so that a stage that
 # grows shows.
