@@ -192,12 +192,17 @@ Status Fake_system::lock_file(int fd, System::Lock_mode mode) {
   return Status::done();
 }
 
+// Only a file open for writing can be emptied, as on a real system.
 Status Fake_system::empty_file(int fd) {
   Inside inside(*this);
   if (fault_for(System_call::empty_file, fd))
     return Status::failed(planned_io_error);
-  files[file_of(fd)->name].clear();
-  changed(file_of(fd)->name);
+  Open_file* file = file_of(fd);
+  if (!file || file->access != System::Access::write) {
+    return Status::failed(file ? EINVAL : EBADF);
+  }
+  files[file->name].clear();
+  changed(file->name);
   return Status::done();
 }
 
@@ -288,7 +293,7 @@ Status Fake_system::truncate_to(int fd, long long size) {
 Status Fake_system::sync_file(int fd, const std::string&) {
   Inside inside(*this);
   Open_file* file = file_of(fd);
-  if (!file) return Status::failed(planned_io_error);
+  if (!file) return Status::failed(EBADF);
   synced += file->name + ";";
   return Status::done_if(!fault_for(System_call::sync_file, fd),
                          planned_io_error);
@@ -297,7 +302,7 @@ Status Fake_system::sync_file(int fd, const std::string&) {
 Status Fake_system::close_file(int fd) {
   Inside inside(*this);
   Open_file* file = file_of(fd);
-  if (!file) return Status::failed(planned_io_error);
+  if (!file) return Status::failed(EBADF);
   bool fails = fault_for(System_call::close_file, fd) != nullptr;
   file->name.clear();
   file->held = Held::nothing;

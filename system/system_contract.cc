@@ -217,6 +217,30 @@ TEST_P(SystemContract, LockFileOnAClosedDescriptorFails) {
   EXPECT_EQ(system().lock_file(fd, Lock_mode::shared).code, Code::failed);
 }
 
+// Each call of a file on a descriptor that is not open fails, as a failure
+// of the file, and changes nothing; a description tells no file.
+TEST_P(SystemContract, FileCallsOnAClosedDescriptorFail) {
+  place().lay_file("a.dat", "abc");
+  const int fd = opened(system(), "a.dat", Access::write);
+  ASSERT_TRUE(system().close_file(fd).ok());
+  const struct {
+    const char* call;
+    Status answer;
+  } calls[] = {
+      {"empty_file", system().empty_file(fd)},
+      {"truncate_to", system().truncate_to(fd, 1)},
+      {"sync_file", system().sync_file(fd, "")},
+      {"close_file", system().close_file(fd)},
+  };
+  for (const auto& call : calls) {
+    EXPECT_EQ(call.answer.code, Code::failed) << call.call;
+  }
+  System::File_info info;
+  EXPECT_TRUE(system().describe(fd, info).ok());
+  EXPECT_EQ(info.kind, System::Kind::none);
+  EXPECT_EQ(place().contents_of("a.dat"), "abc");
+}
+
 // --- read_at -----------------------------------------------------------------
 
 // A read at an offset gives the bytes from there, and none at the end,
