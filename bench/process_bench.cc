@@ -316,11 +316,11 @@ int main(int argc, char** argv) {
             {"strace", "-f", "--seccomp-bpf", "-qq", "-o", "/dev/null", "-e",
              "trace=openat", "-P", made, program},
             dir, input);
-        Measure without = fastest_of_three(
-            {"strace", "-f", "--seccomp-bpf", "-qq", "-o", "/dev/null", "-e",
-             "trace=openat", "-P", made, "-e", "inject=openat:error=EACCES",
-             program},
-            dir, input);
+        Measure without =
+            fastest_of_three({"strace", "-f", "--seccomp-bpf", "-qq", "-o",
+                              "/dev/null", "-e", "trace=openat", "-P", made,
+                              "-e", "inject=openat:error=EACCES", program},
+                             dir, input);
         ok &= check(copied, "copied run") && check(without, "uncopied run");
         std::printf("%-10s %9ld %12.3f %12.3f\n",
                     placing ? "placement" : "clubroll", n, copied.seconds * 1e3,

@@ -274,9 +274,9 @@ TEST_P(SystemContract, OpenFileAsNewTakesOnlyAFreeName) {
   place().lay_file("taken.dat", "abc");
   int fd = -1;
   std::string entry;
-  EXPECT_EQ(system().open_file("taken.dat", Access::create_new, fd, entry)
-                .error,
-            EEXIST);
+  EXPECT_EQ(
+      system().open_file("taken.dat", Access::create_new, fd, entry).error,
+      EEXIST);
   EXPECT_EQ(place().contents_of("taken.dat"), "abc");
   fd = opened(system(), "new.dat", Access::create_new);
   ASSERT_TRUE(system().write_some(fd, "xy", 2).ok());
