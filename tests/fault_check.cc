@@ -484,6 +484,31 @@ std::string check_failed_allocation(const Fault_scenario& scenario,
   return "memory that ran out was told as: " + outcome.console;
 }
 
+// Each way of failing by its name.
+const char* fault_name(Call_fault fault) {
+  switch (fault) {
+    case Call_fault::fails:
+      return "fails";
+    case Call_fault::interrupted:
+      return "interrupted";
+    case Call_fault::not_ready:
+      return "not ready";
+    case Call_fault::short_write:
+      return "a short write";
+    case Call_fault::no_space:
+      return "no space";
+    case Call_fault::io_error:
+      return "an I/O error";
+    case Call_fault::hung_up:
+      return "hung up";
+    case Call_fault::lock_held:
+      return "a lock held";
+    case Call_fault::no_locks:
+      return "no locks";
+  }
+  return "?";
+}
+
 // Each kind of call by the name of the system's call it counts.
 const char* call_name(System_call call) {
   static const char* const names[] = {
@@ -550,14 +575,19 @@ std::vector<std::string> sweep_calls(const Fault_scenario& scenario,
            plans_for(call, target, nth)) {
         const Fault_outcome faulted = run(scenario, faults);
         ++runs;
-        for (const Planned_fault& fault : faults) swept.insert(fault.call);
+        // A kind counts as swept once a run met a fault planned for it,
+        // not when a plan was made.
+        for (const Planned_fault& fault : faults) {
+          if (place_in_log(faulted, fault) != std::string::npos) {
+            swept.insert(fault.call);
+          }
+        }
         const std::string wrong =
             check_faults(scenario, clean, faulted, faults);
         if (wrong.empty()) continue;
-        std::string plan =
-            std::string(call_name(call)) + " " + std::to_string(nth) + " of " +
-            target + ", fault " +
-            std::to_string(static_cast<int>(faults.front().fault));
+        std::string plan = std::string(call_name(call)) + " " +
+                           std::to_string(nth) + " of " + target + ", " +
+                           fault_name(faults.front().fault);
         if (faults.size() > 1) {
           plan += std::string(", then ") + call_name(faults.back().call);
         }

@@ -63,6 +63,8 @@ const std::vector<Failure_mode>& failure_modes_of(System_call call);
 
 // The name of the system's call that a kind of call counts.
 const char* call_name(System_call call);
+// Each way of failing by its name, as a failure names it.
+const char* fault_name(Call_fault fault);
 
 // The plans for the nth call of a kind on a target: each way it can fail;
 // and the calls that only a fault makes, failing after it: for a read or a

@@ -151,9 +151,10 @@ TEST(FaultSweepOnLinux, EveryCallFailedInEveryWay) {
     }
   }
   std::printf("fault sweep on Linux: %zu runs\n", count);
-  // Every call of the files and of a console on files is failed by some
-  // plan; the terminal's calls need a terminal, which the sweep in memory
-  // gives.
+
+  // Every call of the files and of a console on files meets a fault in
+  // some run; the terminal's calls need a terminal, which the sweep in
+  // memory gives.
   for (System_call call :
        {System_call::open_file, System_call::lock_file, System_call::read_some,
         System_call::write_some, System_call::empty_file,
@@ -163,7 +164,7 @@ TEST(FaultSweepOnLinux, EveryCallFailedInEveryWay) {
         System_call::describe_named, System_call::wait_until_ready,
         System_call::is_terminal, System_call::can_read}) {
     EXPECT_EQ(swept.count(call), 1u)
-        << call_name(call) << " is failed by no plan";
+        << call_name(call) << " met no fault in any run";
   }
 }
 

@@ -130,10 +130,11 @@ TEST_F(FaultSweep, EveryCallFailedInEveryWay) {
       ADD_FAILURE() << named.what << ": " << fault;
     }
   }
-  // A kind of call that no plan fails would be swept by none.
+  // A kind of call that no run met a fault of is swept by none.
   for (std::size_t call = 0; call < system_call_kinds; ++call) {
     EXPECT_EQ(swept.count(static_cast<System_call>(call)), 1u)
-        << call_name(static_cast<System_call>(call)) << " is failed by no plan";
+        << call_name(static_cast<System_call>(call))
+        << " met no fault in any run";
   }
 }
 
