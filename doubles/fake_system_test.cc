@@ -109,6 +109,6 @@ std::unique_ptr<Contract_place> memory_place() {
 
 INSTANTIATE_TEST_SUITE_P(InMemory, SystemContract,
                          testing::Values(Contract_system{"memory",
-                                                         &memory_place}));
+                                                         &memory_place, "\n"}));
 
 }  // namespace

@@ -171,8 +171,8 @@ std::unique_ptr<Contract_place> linux_place() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Linux, SystemContract,
-                         testing::Values(Contract_system{"linux",
-                                                         &linux_place}));
+                         testing::Values(Contract_system{"linux", &linux_place,
+                                                         "\n"}));
 
 class LinuxSystemTest : public testing::Test {
  protected:

@@ -162,9 +162,7 @@ class Windows_system final : public System {
   Status describe(int fd, File_info& info) override;
   Status describe_named(const char* name, File_info& info) override;
   Status lock_file(int fd, System::Lock_mode mode) override;
-  Status empty_file(int fd) override {
-    return Status::done_if(::_chsize_s(fd, 0) == 0, errno);
-  }
+  Status empty_file(int fd) override { return truncate_to(fd, 0); }
   Status read_some(int fd, char* buffer, std::size_t size) override;
   Status write_some(int fd, const char* data, std::size_t size) override;
   Status read_at(int fd, long long offset, char* buffer,
@@ -365,7 +363,10 @@ Status Windows_system::read_at(int fd, long long offset, char* buffer,
   return Status::done(static_cast<std::size_t>(got));
 }
 
+// A descriptor that is not open is refused first: not every runtime's
+// _chsize_s tells one.
 Status Windows_system::truncate_to(int fd, long long size) {
+  if (!has_handle(handle_of(fd))) return Status::failed(EBADF);
   return Status::done_if(
       ::_chsize_s(fd, size) == 0 && ::_lseeki64(fd, size, SEEK_SET) == size,
       errno);

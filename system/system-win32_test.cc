@@ -233,7 +233,7 @@ TEST_F(WindowsSystemTest, NoOtherConsoleEventIsHeld) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, SystemContract,
-                         testing::Values(Contract_system{"windows",
-                                                         &windows_place}));
+                         testing::Values(Contract_system{
+                             "windows", &windows_place, "\r\n"}));
 
 }  // namespace

@@ -479,8 +479,12 @@ TEST_P(SystemContract, QuestionsOfADataFile) {
   EXPECT_TRUE(system().close_file(writer).ok());
   EXPECT_FALSE(system().can_read(writer));
   EXPECT_TRUE(system().close_file(reader).ok());
-  const std::string line_end = system().line_end();
-  EXPECT_TRUE(line_end == "\n" || line_end == "\r\n");
+}
+
+// --- line_end --------------------------------------------------------------
+
+TEST_P(SystemContract, LineEndIsTheSystemsOwn) {
+  EXPECT_STREQ(system().line_end(), GetParam().line_end);
 }
 
 // --- the terminal ----------------------------------------------------------

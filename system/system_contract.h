@@ -78,6 +78,9 @@ class Contract_place {
 struct Contract_system {
   const char* name;
   std::unique_ptr<Contract_place> (*make_place)();
+  // How the system's own text files end a line: LF on POSIX (and in
+  // memory), CR LF on Windows.
+  const char* line_end;
 };
 
 inline void PrintTo(const Contract_system& system, std::ostream* out) {
