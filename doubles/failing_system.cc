@@ -5,7 +5,9 @@
 
 std::string Failing_system::target_of(int fd) const {
   auto named = names_.find(fd);
-  return named == names_.end() ? fake_console : named->second;
+  if (named != names_.end()) return named->second;
+  if (fd == System::descriptor_of(Stream::error)) return standard_error;
+  return fake_console;
 }
 
 Status Failing_system::open_file(const char* name, Access access, int& fd,
@@ -31,10 +33,7 @@ bool Failing_system::can_read(int fd) {
 }
 
 Status Failing_system::describe(int fd, File_info& info) {
-  const std::string target = fd == System::descriptor_of(Stream::error)
-                                 ? standard_error
-                                 : target_of(fd);
-  if (fault_for(System_call::describe, target)) {
+  if (fault_for(System_call::describe, target_of(fd))) {
     return Status::failed(planned_io_error);
   }
   return System_wrapper::describe(fd, info);

@@ -48,8 +48,11 @@ Fake_system::Open_file* Fake_system::file_of(int fd) {
   return file.name.empty() ? nullptr : &file;
 }
 
+// Standard error is a target of its own: a failure there is no failure of
+// the console that the operator reads.
 std::string Fake_system::target_of(int fd) {
   if (Open_file* file = file_of(fd)) return file->name;
+  if (fd == System::descriptor_of(Stream::error)) return standard_error;
   return fake_console;
 }
 

@@ -64,8 +64,9 @@ enum class Call_fault {
 
 // What a call's target is called in a plan: a file's name, or this.
 inline constexpr char fake_console[] = "(console)";
-// What standard error is called where it is told apart from the console:
-// in a description, which decides whether a message may go there.
+// What standard error is called: a target apart from the console, whose
+// description decides whether a message may go there, and whose writes
+// tell a cause.
 inline constexpr char standard_error[] = "(standard error)";
 
 // A call meets the first fault planned for it, if any.
