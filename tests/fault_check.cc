@@ -101,22 +101,27 @@ std::size_t output_closed_at(const Fault_scenario& scenario,
 }
 
 // Whether the call at `place` of the log is one of the kept copy's: on the
-// copy's own names, or made while the output is read through a descriptor
-// of its own (from its second open on, to the next close of its name).
+// copy's own names, or made while the output is read back through a
+// descriptor of its own: from its second open on (itself, or one that
+// opened, which its description follows), to the next close of its name.
 bool copy_call(const Fault_scenario& scenario, const Fault_outcome& outcome,
                std::size_t place) {
   const Data_file& output = scenario.program->output;
-  const std::string& target = outcome.log[place].second;
+  const auto& log = outcome.log;
+  const std::string& target = log[place].second;
   if (target == output.kept_as || target == output.kept_while_made) {
     return true;
   }
+  const auto is = [&](std::size_t i, System_call call) {
+    return i < log.size() && log[i].first == call &&
+           log[i].second == output.name;
+  };
   std::size_t opens = 0;
   bool reading = false;
   for (std::size_t i = 0; i <= place; ++i) {
-    if (outcome.log[i].second != output.name) continue;
-    if (outcome.log[i].first == System_call::open_file && ++opens > 1) {
-      reading = true;
-    } else if (outcome.log[i].first == System_call::close_file && i < place) {
+    if (is(i, System_call::open_file) && ++opens > 1) {
+      reading = i == place || is(i + 1, System_call::describe);
+    } else if (is(i, System_call::close_file) && i < place) {
       reading = false;
     }
   }
