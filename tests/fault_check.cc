@@ -163,22 +163,31 @@ std::string check_kept(const Fault_scenario& scenario,
          (outcome.kept_exists ? outcome.kept : std::string("none"));
 }
 
-// A fault of the kept copy's calls: the run goes on as the clean one, but
-// for no room for the first copy, which stops it with no file changed.
+// A fault of the kept copy's calls: the run goes on as the clean one (or
+// as one whose console failed, with status 1), but for no room for the
+// first copy, which stops it with no file changed.
 std::string check_copy_fault(const Fault_scenario& scenario,
                              const Fault_outcome& clean,
                              const Fault_outcome& outcome,
-                             const Planned_fault& fault, std::size_t place) {
+                             const Planned_fault& fault, std::size_t place,
+                             bool console_broken) {
   const bool no_room = (fault.fault == Call_fault::no_space) &&
                        before_emptied(scenario, outcome, place);
   if (no_room) {
     if (outcome.status != 1) return "no room for the first copy gave status 0";
     if (!untouched(scenario, outcome.output))
       return "no room for the first copy changed the output";
-    if (!ends_with(outcome.console, scenario.program->output.message)) {
+    if (!console_broken &&
+        !ends_with(outcome.console, scenario.program->output.message)) {
       return "the console does not end with the output's message";
     }
     return check_kept(scenario, clean, outcome, false);
+  }
+  if (console_broken) {
+    if (outcome.status != 1) return "a console that failed gave status 0";
+    if (outcome.output != clean.output)
+      return "a console that failed changed the output";
+    return check_kept(scenario, clean, outcome, true);
   }
   if (outcome.status != clean.status)
     return "a fault of the copy changed the status";
@@ -400,8 +409,9 @@ std::string check_faults(const Fault_scenario& scenario,
       first_place = place;
     }
   }
-  if (!first && of_copy && !console_broken) {
-    return check_copy_fault(scenario, clean, outcome, *of_copy, copy_place);
+  if (!first && of_copy) {
+    return check_copy_fault(scenario, clean, outcome, *of_copy, copy_place,
+                            console_broken);
   }
   if (!first) {
     if (console_broken) {
