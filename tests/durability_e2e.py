@@ -411,21 +411,22 @@ class EachAnswerTypedOnStableStorage(TmuxCase):
                     pauses=False)
                 # The keys are typed ahead: the echo of those that come
                 # after the run has ended (an answer, its Enter) may stand
-                # between the two.
-                # The cause follows the message on its line, which the
-                # screen wraps wherever a line fills: it is compared without
-                # the spaces and line ends.
-                echoed = "|".join(re.escape(answer.decode())
-                                  for answer in self.ANSWERS[program])
-                told = p.told_after(p.error, p.output.encode()
-                                    + b" cannot be written, the disk failed"
-                                    b" (an I/O error): copy the lists to a"
-                                    b" sound disk, then start "
-                                    + program.encode() + b" again"
-                                    ) + p.kept_note()
-                self.assertRegex(re.sub(r"\s", "", screen),
-                                 re.escape(re.sub(r"\s", "", told.decode()))
-                                 + rf"(?:{echoed})*STATUS=1")
+                # between the message, its cause, the line that tells of the
+                # copy and what the shell prints. The cause follows the
+                # message on its line, which the screen wraps wherever a
+                # line fills: all is compared without spaces and line ends.
+                echoed = "(?:%s)*" % "|".join(
+                    re.escape(answer.decode())
+                    for answer in self.ANSWERS[program])
+                cause = p.told(p.output.encode()
+                               + b" cannot be written, the disk failed (an"
+                               b" I/O error): copy the lists to a sound disk,"
+                               b" then start " + program.encode() + b" again")
+                pieces = (p.error, b" - " + cause, p.kept_note(), b"STATUS=1")
+                self.assertRegex(
+                    re.sub(r"\s", "", screen), echoed.join(
+                        re.escape(re.sub(r"\s", "", piece.decode()))
+                        for piece in pieces))
                 self.assertEqual(self.events(program, trace),
                                  ["student", "line", "sync"] * 2)
 
