@@ -174,6 +174,54 @@ bool check(const Measure& m, const char* what) {
 
 }  // namespace
 
+// The headings of a table of runs with and without one piece of their work.
+struct Table_heads {
+  const char* name;
+  const char* with;
+  const char* without;
+};
+
+// Each program on each size under strace, as it is (`traced`, the options
+// that choose the calls strace stops at) and with `taken_out` added, which
+// answers those calls so that the piece of work is not made; the quickest of
+// three runs each, as the disk is noisy. Prints the table; false when a run
+// failed.
+template <typename Traced>
+bool with_and_without(const Table_heads& heads, const std::string& placement,
+                      const std::string& clubroll, const std::string& dir,
+                      const std::vector<long>& sizes, Traced traced,
+                      const std::vector<std::string>& taken_out) {
+  bool ok = true;
+  std::printf("\n%-10s %9s %12s %12s\n", heads.name, "students", heads.with,
+              heads.without);
+  for (long n : sizes) {
+    write_file(dir + "/class.dat", n,
+               [](long i) { return student_line(i) + "\r\n"; });
+    write_file(dir + "/placement.in", n, [](long) { return "11B\n"; });
+    for (const std::string& program : {placement, clubroll}) {
+      const bool placing = program == placement;
+      const std::string input = dir + (placing ? "/placement.in" : "/n.in");
+      if (!placing) write_file(input, n, [](long) { return "y\nm\n1\n"; });
+      std::vector<std::string> as_it_is = {"strace", "-f", "--seccomp-bpf",
+                                           "-qq",    "-o", "/dev/null"};
+      for (const std::string& option : traced(program)) {
+        as_it_is.push_back(option);
+      }
+      std::vector<std::string> without = as_it_is;
+      without.insert(without.end(), taken_out.begin(), taken_out.end());
+      as_it_is.push_back(program);
+      without.push_back(program);
+      const Measure made = fastest_of_three(as_it_is, dir, input);
+      const Measure not_made = fastest_of_three(without, dir, input);
+      ok &= check(made, heads.with) && check(not_made, heads.without);
+      std::printf("%-10s %9ld %12.3f %12.3f\n",
+                  placing ? "placement" : "clubroll", n, made.seconds * 1e3,
+                  not_made.seconds * 1e3);
+    }
+  }
+  return ok;
+}
+
 int main(int argc, char** argv) {
   if (argc < 3) {
     std::fprintf(stderr, "usage: %s PLACEMENT CLUBROLL [STUDENTS...]\n",
@@ -268,65 +316,28 @@ int main(int argc, char** argv) {
   // runs without, answers each as done without making it; both runs are
   // under it, so that it costs them alike.
   if (strace) {
-    std::printf("\n%-10s %9s %12s %12s\n", "sync", "students", "ms synced",
-                "ms without");
-    for (long n : sizes) {
-      write_file(dir + "/class.dat", n,
-                 [](long i) { return student_line(i) + "\r\n"; });
-      write_file(dir + "/placement.in", n, [](long) { return "11B\n"; });
-      for (const std::string& program : {placement, clubroll}) {
-        const bool placing = program == placement;
-        const std::string input = dir + (placing ? "/placement.in" : "/n.in");
-        if (!placing) write_file(input, n, [](long) { return "y\nm\n1\n"; });
-        // The quickest of three runs each, as the disk is noisy.
-        Measure synced =
-            fastest_of_three({"strace", "-f", "--seccomp-bpf", "-qq", "-o",
-                              "/dev/null", "-e", "trace=fsync", program},
-                             dir, input);
-        Measure without = fastest_of_three(
-            {"strace", "-f", "--seccomp-bpf", "-qq", "-o", "/dev/null", "-e",
-             "trace=fsync", "-e", "inject=fsync:retval=0", program},
-            dir, input);
-        ok &= check(synced, "synced run") && check(without, "unsynced run");
-        std::printf("%-10s %9ld %12.3f %12.3f\n",
-                    placing ? "placement" : "clubroll", n, synced.seconds * 1e3,
-                    without.seconds * 1e3);
-      }
-    }
+    ok &= with_and_without(
+        {"sync", "ms synced", "ms without"}, placement, clubroll, dir, sizes,
+        [](const std::string&) {
+          return std::vector<std::string>{"-e", "trace=fsync"};
+        },
+        {"-e", "inject=fsync:retval=0"});
   }
 
   // Each run again without its copy: what keeping the last whole output
   // costs. strace stops the program at its opens alone and, for the runs
-  // without, fails the open of the file the copy is made under, so that no
-  // copy is made; both runs are under it, so that it costs them alike.
+  // without, fails the open of the file the copy is made under (by the name
+  // the program opens it by, in the folder it runs in), so that no copy is
+  // made; both runs are under it, so that it costs them alike.
   if (strace) {
-    std::printf("\n%-10s %9s %12s %12s\n", "copy", "students", "ms copied",
-                "ms without");
-    for (long n : sizes) {
-      write_file(dir + "/class.dat", n,
-                 [](long i) { return student_line(i) + "\r\n"; });
-      write_file(dir + "/placement.in", n, [](long) { return "11B\n"; });
-      for (const std::string& program : {placement, clubroll}) {
-        const bool placing = program == placement;
-        const std::string input = dir + (placing ? "/placement.in" : "/n.in");
-        if (!placing) write_file(input, n, [](long) { return "y\nm\n1\n"; });
-        // By the name the program opens it by, in the folder it runs in.
-        const std::string made = placing ? "uclass.tmp" : "library.tmp";
-        Measure copied = fastest_of_three(
-            {"strace", "-f", "--seccomp-bpf", "-qq", "-o", "/dev/null", "-e",
-             "trace=openat", "-P", made, program},
-            dir, input);
-        Measure without =
-            fastest_of_three({"strace", "-f", "--seccomp-bpf", "-qq", "-o",
-                              "/dev/null", "-e", "trace=openat", "-P", made,
-                              "-e", "inject=openat:error=EACCES", program},
-                             dir, input);
-        ok &= check(copied, "copied run") && check(without, "uncopied run");
-        std::printf("%-10s %9ld %12.3f %12.3f\n",
-                    placing ? "placement" : "clubroll", n, copied.seconds * 1e3,
-                    without.seconds * 1e3);
-      }
-    }
+    ok &= with_and_without(
+        {"copy", "ms copied", "ms without"}, placement, clubroll, dir, sizes,
+        [&](const std::string& program) {
+          return std::vector<std::string>{
+              "-e", "trace=openat", "-P",
+              program == placement ? "uclass.tmp" : "library.tmp"};
+        },
+        {"-e", "inject=openat:error=EACCES"});
   }
 
   // A class code of 40 MiB, answered once: it is moved into the record, never
