@@ -167,8 +167,7 @@ Status Failing_system::remove_file(const char* name) {
 // A rename's target is the name it gives.
 Status Failing_system::replace_file(const char* from, const char* to) {
   if (const Planned_fault* fault = fault_for(System_call::replace_file, to)) {
-    return Status::failed(
-        fault->fault == Call_fault::no_space ? ENOSPC : planned_io_error);
+    return planned_failure(*fault);
   }
   return System_wrapper::replace_file(from, to);
 }

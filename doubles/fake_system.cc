@@ -326,8 +326,7 @@ Status Fake_system::remove_file(const char* name) {
 Status Fake_system::replace_file(const char* from, const char* to) {
   Inside inside(*this);
   if (const Planned_fault* fault = fault_for(System_call::replace_file, to)) {
-    return Status::failed(
-        fault->fault == Call_fault::no_space ? ENOSPC : planned_io_error);
+    return planned_failure(*fault);
   }
   if (files.count(from) == 0) return Status::failed(ENOENT);
   const File_info moved = info_of(from);

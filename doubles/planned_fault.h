@@ -117,6 +117,13 @@ inline Status refused_lock(const Planned_fault& fault) {
   }
 }
 
+// The failure that a planned fault gives a call that moves no bytes: a
+// full disk for no space, else an I/O error.
+inline Status planned_failure(const Planned_fault& fault) {
+  return Status::failed(fault.fault == Call_fault::no_space ? ENOSPC
+                                                            : planned_io_error);
+}
+
 // What a read or a write does when its planned fault lets nothing move;
 // false when it lets bytes move (none planned, or a short write).
 inline bool moves_nothing(const Planned_fault* fault, Status& result) {
@@ -131,11 +138,8 @@ inline bool moves_nothing(const Planned_fault* fault, Status& result) {
     case Call_fault::hung_up:
       result = Status::done(0);
       break;
-    case Call_fault::no_space:
-      result = Status::failed(ENOSPC);
-      break;
     default:
-      result = Status::failed(planned_io_error);
+      result = planned_failure(*fault);
   }
   return true;
 }
