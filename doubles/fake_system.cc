@@ -453,7 +453,7 @@ Status Fake_system::discard_typed_ahead(int fd) {
   return Status::done();
 }
 
-bool Fake_system::pause_own_way() {
+bool Fake_system::paused_own_way() {
   if (!pauses_own_way) return false;
   console_output += "(pause)";
   return true;

@@ -136,7 +136,7 @@ class Fake_system final : public System, public Fault_plan {
   Status read_within(int fd, char* buffer, std::size_t size,
                      int milliseconds) override;
   Status discard_typed_ahead(int fd) override;
-  bool pause_own_way() override;
+  bool paused_own_way() override;
   bool console_closes_at_the_end(int) override { return console_of_its_own; }
 
  private:

@@ -85,7 +85,7 @@ class System_wrapper : public System {
   Status discard_typed_ahead(int fd) override {
     return target_.discard_typed_ahead(fd);
   }
-  bool pause_own_way() override { return target_.pause_own_way(); }
+  bool paused_own_way() override { return target_.paused_own_way(); }
   bool console_closes_at_the_end(int input) override {
     return target_.console_closes_at_the_end(input);
   }

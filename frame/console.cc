@@ -4,7 +4,7 @@
 
 Console::Console(System& system)
     : system_(system),
-      input_file_(system, System::Stream::input),
+      input_file_(system),
       output_file_(system, System::Stream::output),
       error_file_(system, System::Stream::error),
       in_(input_file_),
@@ -16,7 +16,7 @@ Console::Console(System& system)
 // The pause takes its key in modes of its own over the caller's.
 void Console::pause() {
   line_mode_.release();
-  pause_console(system_, input_file_, in(), out());
+  pause_console(system_, system_, input_file_, in(), out());
 }
 
 void Console::hold_failure_on_screen() {
@@ -24,8 +24,8 @@ void Console::hold_failure_on_screen() {
 }
 
 bool Console::one_terminal() const {
-  System::File_info output;
-  System::File_info error;
+  Files::File_info output;
+  Files::File_info error;
   return system_.is_terminal(output_file_.descriptor()) &&
          system_.is_terminal(error_file_.descriptor()) &&
          output_file_.describe(output).ok() &&

@@ -30,7 +30,7 @@ class Console {
   const Os_file& error_file() const { return error_file_; }
 
   // False when standard input can never give an answer (see
-  // Standard_stream::can_read()).
+  // Standard_input::can_read()).
   bool can_answer() const { return input_file_.can_read(); }
   // True when the answers come from a terminal, typed by a person, rather
   // than from a file or a pipe that can give them again.
@@ -69,9 +69,9 @@ class Console {
 
  private:
   System& system_;
-  Standard_stream input_file_;
-  Standard_stream output_file_;
-  Standard_stream error_file_;
+  Standard_input input_file_;
+  Standard_output output_file_;
+  Standard_output error_file_;
   Text_reader in_;
   Text_writer out_;
   Line_mode line_mode_;

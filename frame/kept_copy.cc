@@ -17,24 +17,24 @@ Status copy_into_kept(Output_file& file, const Data_file& output) {
 
 }  // namespace
 
-bool copy_is_kept(System& system, const Data_file& output) {
-  System::File_info kept;
-  return output.kept_as && system.describe_named(output.kept_as, kept).ok() &&
-         kept.kind != System::Kind::none;
+bool copy_is_kept(Files& files, const Data_file& output) {
+  Files::File_info kept;
+  return output.kept_as && files.describe_named(output.kept_as, kept).ok() &&
+         kept.kind != Files::Kind::none;
 }
 
 // A copy that cannot be told to be there or not is taken as there: no
 // first copy replaces it.
-Status keep_first_copy(System& system, Output_file& file,
+Status keep_first_copy(Files& files, Process& process, Output_file& file,
                        const Data_file& output) {
-  System::File_info kept;
+  Files::File_info kept;
   if (!output.kept_as || !file.held_data() ||
-      !system.describe_named(output.kept_as, kept).ok() ||
-      kept.kind != System::Kind::none) {
+      !files.describe_named(output.kept_as, kept).ok() ||
+      kept.kind != Files::Kind::none) {
     return Status::done();
   }
   Status copied = copy_into_kept(file, output);
-  const int error = system.runtime_error_of(copied);
+  const int error = process.runtime_error_of(copied);
   if (error == ENOSPC || error == EFBIG) {
     return Status::found(Status::no_room_for_copy);
   }

@@ -11,12 +11,13 @@
 #include "system.h"
 
 // Whether `output` has a copy kept.
-bool copy_is_kept(System& system, const Data_file& output);
+bool copy_is_kept(Files& files, const Data_file& output);
 
 // Before the output `file` is emptied: keeps what it holds as the copy
 // where no copy is kept yet. Done when there was nothing to keep; a
-// failure of the disk's room is Status::no_room_for_copy.
-Status keep_first_copy(System& system, Output_file& file,
+// failure of the disk's room (as `process` reads its cause) is
+// Status::no_room_for_copy.
+Status keep_first_copy(Files& files, Process& process, Output_file& file,
                        const Data_file& output);
 
 // After a whole run, with the output `file` synced: makes it the copy.

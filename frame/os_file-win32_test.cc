@@ -27,12 +27,16 @@ TEST(WindowsLock, ASecondWriterFailsAtOnceAndReadersGoOn) {
   const std::string data = sample_students::placed_ann + "\r\n";
   {
     std::unique_ptr<Output_file> first;
-    ASSERT_TRUE(Output_file::open(this_system(), name.c_str(), first).ok());
+    ASSERT_TRUE(
+        Output_file::open(this_system(), this_system(), name.c_str(), first)
+            .ok());
     ASSERT_TRUE(first->lock_and_empty().ok());
     ASSERT_TRUE(first->write_all(data.data(), data.size()).ok());
 
     std::unique_ptr<Output_file> second;
-    ASSERT_TRUE(Output_file::open(this_system(), name.c_str(), second).ok());
+    ASSERT_TRUE(
+        Output_file::open(this_system(), this_system(), name.c_str(), second)
+            .ok());
     auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(second->lock_and_empty().ok());
     EXPECT_LT(std::chrono::steady_clock::now() - start,

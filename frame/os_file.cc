@@ -7,28 +7,28 @@
 #include <new>
 #include <utility>
 
-using Kind = System::Kind;
-using Lock_mode = System::Lock_mode;
+using Kind = Files::Kind;
+using Lock_mode = Files::Lock_mode;
 
-Status Os_file::describe(System::File_info& info) const {
+Status Os_file::describe(Files::File_info& info) const {
   if (!described_.ok()) return described_;
   info = info_;
   return Status::done();
 }
 
-bool Os_file::never_a_data_file(const System::File_info& info) {
+bool Os_file::never_a_data_file(const Files::File_info& info) {
   return info.kind == Kind::none || info.kind == Kind::device;
 }
 
-bool Os_file::same_identity(const System::File_info& one,
-                            const System::File_info& other) {
+bool Os_file::same_identity(const Files::File_info& one,
+                            const Files::File_info& other) {
   return !never_a_data_file(one) && !never_a_data_file(other) &&
          one.volume == other.volume && one.number == other.number;
 }
 
 Same_identity Os_file::same_identity_as(const Os_file& other) const {
-  System::File_info one;
-  System::File_info two;
+  Files::File_info one;
+  Files::File_info two;
   if (!describe(one).ok() || !other.describe(two).ok()) {
     return Same_identity::cannot_tell;
   }
@@ -45,7 +45,7 @@ Status Os_file::until_done(bool for_writing, Call call) {
       case Status::Code::interrupted:
         continue;
       case Status::Code::not_ready:
-        if (Status ready = system_.wait_until_ready(fd_, for_writing);
+        if (Status ready = files_.wait_until_ready(fd_, for_writing);
             !ready.ok()) {
           return ready;
         }
@@ -56,17 +56,16 @@ Status Os_file::until_done(bool for_writing, Call call) {
   }
 }
 
-Status Os_file::read_some(char* buffer, std::size_t size) {
-  return until_done(false,
-                    [&] { return system_.read_some(fd_, buffer, size); });
+Status Os_file::read_here(char* buffer, std::size_t size) {
+  return until_done(false, [&] { return files_.read_some(fd_, buffer, size); });
 }
 
 // A write that moves nothing and tells no error would be made for ever: it
 // is a failure of its own.
-inline Status Os_file::write_every_byte(const char* data, std::size_t size) {
+Status Os_file::write_every_byte(const char* data, std::size_t size) {
   for (std::size_t left = size; left > 0;) {
     Status put =
-        until_done(true, [&] { return system_.write_some(fd_, data, left); });
+        until_done(true, [&] { return files_.write_some(fd_, data, left); });
     if (!put.ok()) return put;
     if (put.moved == 0) return Status::found(Status::no_progress);
     data += put.moved;
@@ -75,34 +74,36 @@ inline Status Os_file::write_every_byte(const char* data, std::size_t size) {
   return Status::done(size);
 }
 
-Status Os_file::write_all(const char* data, std::size_t size) {
-  return write_every_byte(data, size);
-}
-
 namespace {
 
 // What the standard stream `fd` is, once it reads and writes in binary.
-Os_file::Description stream_described(System& system, int fd) {
-  system.use_binary(fd);
+Os_file::Description stream_described(Files& files, int fd) {
+  files.use_binary(fd);
   Os_file::Description description;
-  description.told = system.describe(fd, description.info);
+  description.told = files.describe(fd, description.info);
   return description;
 }
 
 }  // namespace
 
-Standard_stream::Standard_stream(System& system, System::Stream which)
-    : Os_file(system, System::descriptor_of(which),
-              stream_described(system, System::descriptor_of(which))) {}
+Standard_input::Standard_input(Files& files)
+    : Os_file(
+          files, Files::descriptor_of(Files::Stream::input),
+          stream_described(files, Files::descriptor_of(Files::Stream::input))) {
+}
 
-int Standard_stream::write_line_end(const char* data, std::size_t size,
+Standard_output::Standard_output(Files& files, Files::Stream which)
+    : Os_file(files, Files::descriptor_of(which),
+              stream_described(files, Files::descriptor_of(which))) {}
+
+int Standard_output::write_line_end(const char* data, std::size_t size,
                                     Status& failure) {
   failure = write_every_byte(data, size);
   return failure.ok() ? 0 : -1;
 }
 
-bool Standard_stream::can_read() const {
-  return system_.can_read(fd_) &&
+bool Standard_input::can_read() const {
+  return files_.can_read(fd_) &&
          !(described_.ok() && info_.kind == Kind::directory);
 }
 
@@ -112,7 +113,7 @@ Status Named_file::close() {
   if (closed_) return Status::done();
   before_close();
   closed_ = true;
-  return system_.close_file(fd_);
+  return files_.close_file(fd_);
 }
 
 namespace {
@@ -193,8 +194,8 @@ class Digest {
 // that its end tells whether another program wrote it meanwhile.
 class Regular_input final : public Input_file {
  public:
-  Regular_input(System& system, int fd, const System::File_info& info)
-      : Input_file(system, fd, info) {}
+  Regular_input(Files& files, int fd, const Files::File_info& info)
+      : Input_file(files, fd, info) {}
 
   Status lock_for_reading() override;
   // Every byte read goes into the digest.
@@ -218,11 +219,11 @@ Status locked_or_none(Status locked) {
 }
 
 Status Regular_input::lock_for_reading() {
-  return locked_or_none(system_.lock_file(fd_, Lock_mode::shared));
+  return locked_or_none(files_.lock_file(fd_, Lock_mode::shared));
 }
 
 Status Regular_input::read_some(char* buffer, std::size_t size) {
-  Status got = Os_file::read_some(buffer, size);
+  Status got = read_here(buffer, size);
   if (!got.ok()) return got;
   if (got.moved == 0 && size > 0) reached_end_ = true;
   digest_.add(buffer, got.moved);
@@ -240,8 +241,8 @@ Status Regular_input::read_some(char* buffer, std::size_t size) {
 // read to its end must still end there; one cut at a byte 26 may hold
 // anything after it.
 Status Regular_input::still_as_read() {
-  System::File_info now;
-  if (Status told = system_.describe(fd_, now); !told.ok()) return told;
+  Files::File_info now;
+  if (Status told = files_.describe(fd_, now); !told.ok()) return told;
   if (!same_identity(now, info_) || now.size != info_.size ||
       now.modified != info_.modified || now.changed != info_.changed ||
       (reached_end_ && now.size != given_)) {
@@ -259,7 +260,7 @@ Status Regular_input::read_again(Digest& again) {
     const auto wanted = static_cast<std::size_t>(
         std::min<long long>(static_cast<long long>(sizeof block), given_ - at));
     Status got = until_done(
-        false, [&] { return system_.read_at(fd_, at, block, wanted); });
+        false, [&] { return files_.read_at(fd_, at, block, wanted); });
     if (!got.ok()) return got;
     if (got.moved == 0) return Status::found(Status::changed);  // now shorter
     again.add(block, got.moved);
@@ -272,8 +273,8 @@ Status Regular_input::read_again(Digest& again) {
 // compare at its end.
 class Stream_input final : public Input_file {
  public:
-  Stream_input(System& system, int fd, const System::File_info& info)
-      : Input_file(system, fd, info) {}
+  Stream_input(Files& files, int fd, const Files::File_info& info)
+      : Input_file(files, fd, info) {}
 
   Status lock_for_reading() override { return Status::done(); }
 };
@@ -282,13 +283,15 @@ class Stream_input final : public Input_file {
 // lines when a write fails, and synced.
 class Regular_output final : public Output_file {
  public:
-  Regular_output(System& system, int fd, const System::File_info& info,
-                 std::string new_entry)
-      : Output_file(system, fd, info), new_entry_(std::move(new_entry)) {}
+  Regular_output(Files& files, Process& process, int fd,
+                 const Files::File_info& info, std::string new_entry)
+      : Output_file(files, fd, info),
+        process_(process),
+        new_entry_(std::move(new_entry)) {}
   ~Regular_output() override { close(); }
 
   Status lock() override;
-  Status empty() override { return system_.empty_file(fd_); }
+  Status empty() override { return files_.empty_file(fd_); }
   bool held_data() const override { return info_.size > 0; }
   Status keep_copy(const char* name, const char* made,
                    const char* kept) override;
@@ -318,6 +321,7 @@ class Regular_output final : public Output_file {
   void before_close() override { let_signals_go(); }
   void let_signals_go();
 
+  Process& process_;       // whose signals a line holds
   std::string new_entry_;  // made by this open, until it is synced
   bool holding_ = false;   // the signals that end the program
   long long written_ = 0;  // bytes written
@@ -327,7 +331,7 @@ class Regular_output final : public Output_file {
 };
 
 Status Regular_output::lock() {
-  return locked_or_none(system_.lock_file(fd_, Lock_mode::exclusive));
+  return locked_or_none(files_.lock_file(fd_, Lock_mode::exclusive));
 }
 
 Status Regular_output::write_all(const char* data, std::size_t size) {
@@ -342,14 +346,14 @@ inline Status Regular_output::write_here(const char* data, std::size_t size) {
   }
   // Take back what was written of a line that could not be finished.
   // Should even that fail, the write's failure is reported all the same.
-  system_.truncate_to(fd_, whole_);
+  files_.truncate_to(fd_, whole_);
   let_signals_go();
   return put;
 }
 
 void Regular_output::line_goes_on() {
   if (holding_) return;
-  system_.hold_ending_signals();
+  process_.hold_ending_signals();
   holding_ = true;
 }
 
@@ -365,12 +369,12 @@ inline Status Regular_output::whole_here() {
 void Regular_output::let_signals_go() {
   if (!holding_) return;
   holding_ = false;
-  system_.release_ending_signals();
+  process_.release_ending_signals();
 }
 
 // The new file's name needs to reach the disk once only.
 Status Regular_output::sync() {
-  Status synced = system_.sync_file(fd_, new_entry_);
+  Status synced = files_.sync_file(fd_, new_entry_);
   if (synced.ok()) {
     synced_ = written_;
     new_entry_.clear();
@@ -382,8 +386,8 @@ Status Regular_output::sync() {
 // sync, and its writes, which may wait for ever, keep every signal.
 class Stream_output final : public Output_file {
  public:
-  Stream_output(System& system, int fd, const System::File_info& info)
-      : Output_file(system, fd, info) {}
+  Stream_output(Files& files, int fd, const Files::File_info& info)
+      : Output_file(files, fd, info) {}
 
   Status lock() override { return Status::done(); }
   Status empty() override { return Status::done(); }
@@ -397,27 +401,26 @@ class Stream_output final : public Output_file {
 
 // Opens `name` and tells what it is; the descriptor is closed again when
 // it cannot be told.
-Status open_described(System& system, const char* name, System::Access access,
-                      int& fd, std::string& new_entry,
-                      System::File_info& info) {
-  if (Status opened = system.open_file(name, access, fd, new_entry);
+Status open_described(Files& files, const char* name, Files::Access access,
+                      int& fd, std::string& new_entry, Files::File_info& info) {
+  if (Status opened = files.open_file(name, access, fd, new_entry);
       !opened.ok()) {
     return opened;
   }
-  Status told = system.describe(fd, info);
-  if (!told.ok()) system.close_file(fd);
+  Status told = files.describe(fd, info);
+  if (!told.ok()) files.close_file(fd);
   return told;
 }
 
 // Hands out the file opened on `fd` as a `Made`; the descriptor is closed
 // again when no memory is left for the object.
 template <typename Made, typename Role, typename... Rest>
-void hand_out(std::unique_ptr<Role>& file, System& system, int fd,
+void hand_out(std::unique_ptr<Role>& file, Files& files, int fd,
               Rest&&... rest) {
   try {
-    file.reset(new Made(system, fd, std::forward<Rest>(rest)...));
+    file.reset(new Made(std::forward<Rest>(rest)...));
   } catch (const std::bad_alloc&) {
-    system.close_file(fd);
+    files.close_file(fd);
     throw;
   }
 }
@@ -425,57 +428,58 @@ void hand_out(std::unique_ptr<Role>& file, System& system, int fd,
 }  // namespace
 
 // Not every system can read a folder as a file, so none is read.
-Status Input_file::open(System& system, const char* name,
+Status Input_file::open(Files& files, const char* name,
                         std::unique_ptr<Input_file>& file) {
   int fd = -1;
   std::string no_entry;
-  System::File_info info;
-  if (Status opened = open_described(system, name, System::Access::read, fd,
-                                     no_entry, info);
+  Files::File_info info;
+  if (Status opened =
+          open_described(files, name, Files::Access::read, fd, no_entry, info);
       !opened.ok()) {
     return opened;
   }
   switch (info.kind) {
     case Kind::directory:
-      system.close_file(fd);
+      files.close_file(fd);
       return Status::failed(EISDIR);
     case Kind::regular:
-      hand_out<Regular_input>(file, system, fd, info);
+      hand_out<Regular_input>(file, files, fd, files, fd, info);
       break;
     default:
-      hand_out<Stream_input>(file, system, fd, info);
+      hand_out<Stream_input>(file, files, fd, files, fd, info);
       break;
   }
   return Status::done();
 }
 
-Status Output_file::open(System& system, const char* name,
+Status Output_file::open(Files& files, Process& process, const char* name,
                          std::unique_ptr<Output_file>& file) {
-  return open_as(system, name, System::Access::write, file);
+  return open_as(files, process, name, Files::Access::write, file);
 }
 
-Status Output_file::create_new(System& system, const char* name,
+Status Output_file::create_new(Files& files, Process& process, const char* name,
                                std::unique_ptr<Output_file>& file) {
-  return open_as(system, name, System::Access::create_new, file);
+  return open_as(files, process, name, Files::Access::create_new, file);
 }
 
-Status Output_file::open_as(System& system, const char* name,
-                            System::Access access,
+Status Output_file::open_as(Files& files, Process& process, const char* name,
+                            Files::Access access,
                             std::unique_ptr<Output_file>& file) {
   int fd = -1;
   std::string new_entry;
-  System::File_info info;
-  if (Status opened = open_described(system, name, access, fd, new_entry, info);
+  Files::File_info info;
+  if (Status opened = open_described(files, name, access, fd, new_entry, info);
       !opened.ok()) {
     return opened;
   }
   // A new file's entry needs no sync of its own: the name it takes next
-  // is synced (System::replace_file()).
-  if (access == System::Access::create_new) new_entry.clear();
+  // is synced (Files::replace_file()).
+  if (access == Files::Access::create_new) new_entry.clear();
   if (info.kind == Kind::regular) {
-    hand_out<Regular_output>(file, system, fd, info, std::move(new_entry));
+    hand_out<Regular_output>(file, files, fd, files, process, fd, info,
+                             std::move(new_entry));
   } else {
-    hand_out<Stream_output>(file, system, fd, info);
+    hand_out<Stream_output>(file, files, fd, files, fd, info);
   }
   return Status::done();
 }
@@ -498,9 +502,10 @@ Status copy_bytes(Input_file& from, Output_file& to) {
 }
 
 // The copy made under `made`, whole and synced, then closed.
-Status make_copy(System& system, Input_file& from, const char* made) {
+Status make_copy(Files& files, Process& process, Input_file& from,
+                 const char* made) {
   std::unique_ptr<Output_file> copy;
-  if (Status opened = Output_file::create_new(system, made, copy);
+  if (Status opened = Output_file::create_new(files, process, made, copy);
       !opened.ok()) {
     return opened;
   }
@@ -517,22 +522,22 @@ Status make_copy(System& system, Input_file& from, const char* made) {
 Status Regular_output::keep_copy(const char* name, const char* made,
                                  const char* kept) {
   std::unique_ptr<Input_file> source;
-  if (Status opened = Input_file::open(system_, name, source); !opened.ok()) {
+  if (Status opened = Input_file::open(files_, name, source); !opened.ok()) {
     return opened;
   }
   if (source->same_identity_as(*this) != Same_identity::yes) {
     return Status::found(Status::changed);
   }
-  if (Status removed = system_.remove_file(made); !removed.ok()) {
+  if (Status removed = files_.remove_file(made); !removed.ok()) {
     return removed;
   }
   Status copied = Status::failed(ENOMEM);
   try {
-    copied = make_copy(system_, *source, made);
+    copied = make_copy(files_, process_, *source, made);
   } catch (const std::bad_alloc&) {
     // as if the copy had failed
   }
-  if (copied.ok()) copied = system_.replace_file(made, kept);
-  if (!copied.ok()) system_.remove_file(made);
+  if (copied.ok()) copied = files_.replace_file(made, kept);
+  if (!copied.ok()) files_.remove_file(made);
   return copied;
 }

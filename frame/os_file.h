@@ -20,12 +20,14 @@
 enum class Same_identity { no, yes, cannot_tell };
 
 // Each call that can fail answers with the system's Status, its cause kept.
-class Os_file : public Byte_source, public Byte_sink {
+// An open file reads or writes, as its role says: an input is a
+// Byte_source and has no write, an output a Byte_sink and has no read.
+class Os_file {
  public:
   // What the system told of a file when its object was made.
   struct Description {
     Status told;
-    System::File_info info;
+    Files::File_info info;
   };
 
   Os_file(const Os_file&) = delete;
@@ -35,33 +37,32 @@ class Os_file : public Byte_source, public Byte_sink {
 
   // What this file is, as the system told when the object was made; fails
   // when it could not tell. A closed standard stream is Kind::none.
-  Status describe(System::File_info& info) const;
+  Status describe(Files::File_info& info) const;
   // A device is never one of the data files, whatever names lead to it,
   // and no file is no data file.
-  static bool never_a_data_file(const System::File_info& info);
+  static bool never_a_data_file(const Files::File_info& info);
   // Whether two descriptions are of one data file.
-  static bool same_identity(const System::File_info& one,
-                            const System::File_info& other);
+  static bool same_identity(const Files::File_info& one,
+                            const Files::File_info& other);
   // Whether both are open on one file, whatever names led to it.
   Same_identity same_identity_as(const Os_file& other) const;
 
-  // Made again after a signal, and after a wait while the descriptor is not
-  // ready, so that neither is taken for the end or an error.
-  Status read_some(char* buffer, std::size_t size) override;
-  // Every byte, in as many writes as the system takes.
-  Status write_all(const char* data, std::size_t size) override;
-
  protected:
-  Os_file(System& system, int fd, const Description& description)
-      : system_(system),
+  Os_file(Files& files, int fd, const Description& description)
+      : files_(files),
         fd_(fd),
         described_(description.told),
         info_(description.info) {}
-  ~Os_file() override = default;
+  virtual ~Os_file() = default;
 
-  // What write_all() does, made in the caller's own frame: on some systems
-  // each call still open when a system call returns costs a guess that
-  // fails, and a data file's write adds its own.
+  // A read, made again after a signal, and after a wait while the
+  // descriptor is not ready, so that neither is taken for the end or an
+  // error.
+  Status read_here(char* buffer, std::size_t size);
+  // Every byte, in as many writes as the system takes, made in the
+  // caller's own frame: on some systems each call still open when a system
+  // call returns costs a guess that fails, and a data file's write adds its
+  // own.
   Status write_every_byte(const char* data, std::size_t size);
 
   // Makes `call` again after a signal, and after a wait while the
@@ -69,23 +70,38 @@ class Os_file : public Byte_source, public Byte_sink {
   template <typename Call>
   Status until_done(bool for_writing, Call call);
 
-  System& system_;
+  Files& files_;
   const int fd_;
   const Status described_;
-  const System::File_info info_;
+  const Files::File_info info_;
 };
 
-// A standard stream of the console, switched to binary where the system
-// would translate, and described as it is made. It is never closed by this
-// object.
-class Standard_stream final : public Os_file {
+// Standard input, read in binary where the system would translate, and
+// described as it is made. It is never closed by this object.
+class Standard_input final : public Os_file, public Byte_source {
  public:
-  Standard_stream(System& system, System::Stream which);
+  explicit Standard_input(Files& files);
 
   // False when nothing can ever be read here: a closed standard stream, one
   // open for writing only, or a directory.
   bool can_read() const;
 
+  Status read_some(char* buffer, std::size_t size) override {
+    return read_here(buffer, size);
+  }
+};
+
+// Standard output or standard error, written in binary where the system
+// would translate, and described as it is made. It is never closed by this
+// object.
+class Standard_output final : public Os_file, public Byte_sink {
+ public:
+  // `which` is Files::Stream::output or Files::Stream::error.
+  Standard_output(Files& files, Files::Stream which);
+
+  Status write_all(const char* data, std::size_t size) override {
+    return write_every_byte(data, size);
+  }
   // Nothing of a console's output is taken back: the line end's write is
   // the whole call.
   int write_line_end(const char* data, std::size_t size,
@@ -102,8 +118,8 @@ class Named_file : public Os_file {
   Status close();
 
  protected:
-  Named_file(System& system, int fd, const System::File_info& info)
-      : Os_file(system, fd, {Status::done(), info}) {}
+  Named_file(Files& files, int fd, const Files::File_info& info)
+      : Os_file(files, fd, {Status::done(), info}) {}
 
   // A regular file's close lets go of the signals its last line held.
   virtual void before_close() {}
@@ -113,13 +129,17 @@ class Named_file : public Os_file {
 };
 
 // The data file that a run reads.
-class Input_file : public Named_file {
+class Input_file : public Named_file, public Byte_source {
  public:
   // Opens the existing file `name` for reading into `file`, which is set
   // only when it opened. A file that cannot be described does not open,
   // and neither does a folder.
-  static Status open(System& system, const char* name,
+  static Status open(Files& files, const char* name,
                      std::unique_ptr<Input_file>& file);
+
+  Status read_some(char* buffer, std::size_t size) override {
+    return read_here(buffer, size);
+  }
 
   // Makes the file this run's own: locks a regular file against writers
   // (never against other readers) until it is closed. Fails (held) when a
@@ -133,18 +153,24 @@ class Input_file : public Named_file {
 };
 
 // The data file that a run writes.
-class Output_file : public Named_file {
+class Output_file : public Named_file, public Byte_sink {
  public:
   // Opens `name` for writing into `file`, which is set only when it opened:
   // created if missing, and emptied only by lock_and_empty(). A file that
-  // cannot be described does not open.
-  static Status open(System& system, const char* name,
+  // cannot be described does not open. A line that takes several writes
+  // holds back the signals of `process` that end the program until it is
+  // whole.
+  static Status open(Files& files, Process& process, const char* name,
                      std::unique_ptr<Output_file>& file);
   // The same for a new file, made by this open: it fails (EEXIST) when the
   // name is taken, by a link too. Its sync() puts its bytes on stable
-  // storage, not its name, which is to be replaced (System::replace_file()).
-  static Status create_new(System& system, const char* name,
+  // storage, not its name, which is to be replaced (Files::replace_file()).
+  static Status create_new(Files& files, Process& process, const char* name,
                            std::unique_ptr<Output_file>& file);
+
+  Status write_all(const char* data, std::size_t size) override {
+    return write_every_byte(data, size);
+  }
 
   // Makes the file this run's own: locks a regular file against readers
   // and writers until it is closed. Fails, with the file unchanged, when
@@ -181,7 +207,8 @@ class Output_file : public Named_file {
   using Named_file::Named_file;
 
  private:
-  static Status open_as(System& system, const char* name, System::Access access,
+  static Status open_as(Files& files, Process& process, const char* name,
+                        Files::Access access,
                         std::unique_ptr<Output_file>& file);
 };
 

@@ -17,7 +17,7 @@ namespace {
 // The file `name` opened for its role; none when it did not open.
 std::unique_ptr<Output_file> output_named(System& system, const char* name) {
   std::unique_ptr<Output_file> file;
-  EXPECT_TRUE(Output_file::open(system, name, file).ok()) << name;
+  EXPECT_TRUE(Output_file::open(system, system, name, file).ok()) << name;
   return file;
 }
 
@@ -291,7 +291,7 @@ TEST_F(OsFileTest, ADataFileKnowsWhatItIsFromItsOpen) {
   system.faults = {{System_call::describe, "out.dat", 1, Call_fault::fails}};
   system.calls.clear();
   std::unique_ptr<Output_file> undescribed;
-  EXPECT_FALSE(Output_file::open(system, "out.dat", undescribed).ok());
+  EXPECT_FALSE(Output_file::open(system, system, "out.dat", undescribed).ok());
   EXPECT_FALSE(undescribed);
   const auto closes =
       std::make_pair(System_call::close_file, std::string("out.dat"));

@@ -18,7 +18,7 @@
 // no terminal, or one where Enter already ends a line.
 class Line_mode {
  public:
-  Line_mode(System& system, int input);
+  Line_mode(Terminal& terminal, int input);
   ~Line_mode() { release(); }
   Line_mode(const Line_mode&) = delete;
   Line_mode& operator=(const Line_mode&) = delete;
@@ -27,17 +27,18 @@ class Line_mode {
   void release();
 
  private:
-  System& system_;
+  Terminal& terminal_;
   bool held_ = false;
 };
 
-// The pause where no command interpreter provides one: our own prompt, then
+// The pause: the system's own where it has one (see
+// Process::paused_own_way()), else our own prompt, then
 // one key of the console whose standard input is `input`, read as the text
 // stream `in`. On a terminal a single key press ends it, without Enter and
 // without echo, and the rest of that key's bytes, or of a paste, is thrown
 // away, so that nothing reaches whatever reads the terminal next. Otherwise
 // it takes one byte of the input, or nothing once it ended.
-void pause_console(System& system, Os_file& input, std::istream& in,
-                   std::ostream& out);
+void pause_console(Terminal& terminal, Process& process, Standard_input& input,
+                   std::istream& in, std::ostream& out);
 
 #endif  // FRAME_PAUSE_H_

@@ -34,7 +34,7 @@ struct Overlap {
 Overlap overlap_of(System& system, const Os_file& stream,
                    const Program& program) {
   Overlap overlap;
-  System::File_info own;
+  Files::File_info own;
   if (Status told = stream.describe(own); !told.ok()) {
     overlap.could_be = &program.output;
     overlap.cause = told;
@@ -42,7 +42,7 @@ Overlap overlap_of(System& system, const Os_file& stream,
   }
   if (Os_file::never_a_data_file(own)) return overlap;
   for (const Data_file* data : {&program.input, &program.output}) {
-    System::File_info named;
+    Files::File_info named;
     if (Status told = system.describe_named(data->name, named); !told.ok()) {
       if (!overlap.could_be) {
         overlap.could_be = data;
@@ -77,10 +77,10 @@ const Data_file& file_of(const Program& program, Failed_part part) {
 // folder is told as one, though Windows' runtime refuses its open as a file
 // that may not be used.
 int error_to_tell(System& system, const Data_file& file, const Status& cause) {
-  System::File_info named;
+  Files::File_info named;
   if (cause.origin != Status::Origin::found &&
       system.describe_named(file.name, named).ok() &&
-      named.kind == System::Kind::directory) {
+      named.kind == Files::Kind::directory) {
     return EISDIR;
   }
   return system.runtime_error_of(cause);
@@ -226,7 +226,8 @@ Status open_output(System& system, Console& console, const Program& program,
                    const Os_file& input,
                    std::unique_ptr<Text_output_file>& output) {
   std::unique_ptr<Output_file> file;
-  if (Status opened = Output_file::open(system, program.output.name, file);
+  if (Status opened =
+          Output_file::open(system, system, program.output.name, file);
       !opened.ok()) {
     return opened;
   }
@@ -238,7 +239,7 @@ Status open_output(System& system, Console& console, const Program& program,
     return Status::found(Status::same_as_answers);
   }
   if (Status locked = file->lock(); !locked.ok()) return locked;
-  if (Status kept = keep_first_copy(system, *file, program.output);
+  if (Status kept = keep_first_copy(system, system, *file, program.output);
       !kept.ok()) {
     if (kept.origin == Status::Origin::found &&
         kept.error == Status::no_room_for_copy) {

@@ -381,7 +381,7 @@ class Linux_system final : public System {
   Status discard_typed_ahead(int fd) override {
     return Status::done_if(::tcflush(fd, TCIFLUSH) == 0, errno);
   }
-  bool pause_own_way() override { return false; }
+  bool paused_own_way() override { return false; }
   // A terminal of POSIX stays open after the program.
   bool console_closes_at_the_end(int) override { return false; }
 };

@@ -196,7 +196,7 @@ class Windows_system final : public System {
     return not_here();
   }
   Status discard_typed_ahead(int) override { return not_here(); }
-  bool pause_own_way() override;
+  bool paused_own_way() override;
   bool console_closes_at_the_end(int input) override;
 };
 
@@ -440,7 +440,7 @@ std::wstring command_interpreter() {
 // the run waits for it to end. When no interpreter can be started, nothing
 // is run. It inherits the console as the runtime's system() would give it;
 // no data file is open by then, and none is ever inherited.
-bool Windows_system::pause_own_way() {
+bool Windows_system::paused_own_way() {
   const std::wstring interpreter = command_interpreter();
   if (interpreter.empty()) return true;
   std::wstring command = L"\"" + interpreter + L"\" /c pause";

@@ -1,9 +1,11 @@
-// The few system calls under the files, the console and its terminal, as
-// one object that the frame is handed: the real system's (this_system(), one
-// implementation per system) or one in memory that a test makes. Each call
-// works on a runtime descriptor and translates no byte, and each one that
-// can fail answers with a Status; questions (is this a terminal?) answer yes
-// or no.
+// The few system calls under the files, the console and its terminal, in
+// three roles, each an interface of its own that a caller takes alone: the
+// files (Os_file), the terminal (the console's modes and its pause) and the
+// process (its start, its signals, its conventions). A System is all three,
+// as the real system's (this_system(), one implementation per system) and
+// one in memory that a test makes both are. Each call works on a runtime
+// descriptor and translates no byte, and each one that can fail answers
+// with a Status; questions (is this a terminal?) answer yes or no.
 //
 // What Os_file builds on them, and what each implementation must keep:
 // - A descriptor opened here never takes the place of a standard stream, and
@@ -17,7 +19,8 @@
 //   failure calls truncate_to() with the size the file had at the last end
 //   of a line (Os_file::whole_up_to_here()), so that the file keeps whole lines
 //   only, whatever the number of writes the line took.
-// - A lock that another process holds (held), or one refused for any cause
+// - A lock that another process holds (Status::Code::held), or one refused for
+// any cause
 //   but "this file system gives no locks" (no_locks), keeps a run from a
 //   file; a lock that is not there lets it go on. Os_file alone decides what a
 //   file is: it locks, empties, syncs and watches regular files only, never a
@@ -37,7 +40,9 @@
 
 #include "status.h"
 
-class System {
+// The files: opened by name, described, locked, read, written, waited
+// on, emptied, cut back, synced, closed, removed and replaced.
+class Files {
  public:
   enum class Access {
     read,        // an existing file, for reading only
@@ -95,12 +100,7 @@ class System {
   // keeps out readers and writers.
   enum class Lock_mode { shared, exclusive };
 
-  virtual ~System() = default;
-
-  // Sets up the process for a run, once, before any file is opened: a write
-  // beyond a file-size limit, or to a reader that has gone, then fails as a
-  // full disk does instead of ending the program.
-  virtual void prepare_process() = 0;
+  virtual ~Files() = default;
 
   // Opens a file by name in binary into `fd`; a directory may open (Os_file
   // refuses it for reading). A file opened for writing is created if
@@ -111,22 +111,9 @@ class System {
   virtual Status open_file(const char* name, Access access, int& fd,
                            std::string& new_entry) = 0;
 
-  // How the system's own text files end a line: LF on POSIX, CR LF on
-  // Windows. The console dialogue and the data files keep CR LF everywhere.
-  virtual const char* line_end() const = 0;
-
-  // The runtime's number (errno) nearest to the cause of `failure`, by
-  // which the frame tells the operator what went wrong: the number itself
-  // for the runtime's own; for the system's own, the runtime's nearest (on
-  // Windows, ERROR_DISK_FULL is ENOSPC); 0 for a Finding or where none is
-  // near. A quota that is used up is a full disk (EDQUOT is ENOSPC).
-  virtual int runtime_error_of(const Status& failure) const = 0;
-
   // Switches a standard stream's descriptor to binary, where the system
   // would translate its bytes.
   virtual void use_binary(int fd) = 0;
-
-  virtual bool is_terminal(int fd) = 0;
 
   // Whether `fd` can give the answers: false for a closed descriptor or
   // one open for writing only (Os_file refuses a directory itself). A file
@@ -174,21 +161,6 @@ class System {
   // Cuts a file back to `size` bytes.
   virtual Status truncate_to(int fd, long long size) = 0;
 
-  // Holds back every signal that can be held, all that may end a program
-  // among them (an interrupt, a hang-up, a termination, a real-time signal:
-  // on Linux those that its table of signals says are held; on Windows
-  // Ctrl+C and Ctrl+Break) until release_ending_signals(), while
-  // a line that takes several writes goes out: one that comes meanwhile
-  // takes effect then, with the line whole. The two always come in pairs.
-  virtual void hold_ending_signals() = 0;
-  virtual void release_ending_signals() = 0;
-
-  // From now on, a signal that ends the program (Ctrl+C, a hang-up, a
-  // termination; on Windows Ctrl+C, Ctrl+Break and a closed window) first
-  // writes `words` (`size` bytes) on standard error, as they stand; none
-  // once they are nullptr. The words must last until they are replaced.
-  virtual void say_when_ended(const char* words, std::size_t size) = 0;
-
   // Puts what was written to a regular file (Os_file syncs no other kind)
   // on stable storage; with `new_entry` (not empty), also the directory
   // entry of that path, which this open created.
@@ -206,6 +178,16 @@ class System {
   // power cut `to` names the old file or the new one, whole. `from` is
   // closed.
   virtual Status replace_file(const char* from, const char* to) = 0;
+};
+
+// The console's terminal: whether a descriptor is one, its modes, a read
+// that waits a limited time, and what was typed ahead.
+class Terminal {
+ public:
+  virtual ~Terminal() = default;
+
+  // Whether `fd` is a terminal (on Windows, a console).
+  virtual bool is_terminal(int fd) = 0;
 
   // The modes of a terminal that the frame sets, for the answers and for
   // the pause's key; every other mode is kept as the terminal has it.
@@ -233,16 +215,54 @@ class System {
   virtual Status put_back_terminal_modes() = 0;
 
   // Reads what the terminal `fd` has to give, waiting up to `milliseconds`
-  // for it: not_ready when nothing came in that time.
+  // for it: not_ready (EAGAIN) when nothing came in that time.
   virtual Status read_within(int fd, char* buffer, std::size_t size,
                              int milliseconds) = 0;
   // Throws away what was typed on the terminal `fd` and not read yet.
   virtual Status discard_typed_ahead(int fd) = 0;
+};
 
-  // Pauses the system's own way, with its own prompt and key, where it has
-  // one (Windows: the command interpreter's "pause"), and then returns true;
-  // false where the frame pauses itself.
-  virtual bool pause_own_way() = 0;
+// The process: its start, the signals that end it, the system's
+// conventions, and the console that it runs in.
+class Process {
+ public:
+  virtual ~Process() = default;
+
+  // Sets up the process for a run, once, before any file is opened: a write
+  // beyond a file-size limit, or to a reader that has gone, then fails as a
+  // full disk does instead of ending the program.
+  virtual void prepare_process() = 0;
+
+  // How the system's own text files end a line: LF on POSIX, CR LF on
+  // Windows. The console dialogue and the data files keep CR LF everywhere.
+  virtual const char* line_end() const = 0;
+
+  // The runtime's number (errno) nearest to the cause of `failure`, by
+  // which the frame tells the operator what went wrong: the number itself
+  // for the runtime's own; for the system's own, the runtime's nearest (on
+  // Windows, ERROR_DISK_FULL is ENOSPC); 0 for a Finding or where none is
+  // near. A quota that is used up is a full disk (EDQUOT is ENOSPC).
+  virtual int runtime_error_of(const Status& failure) const = 0;
+
+  // Holds back every signal that can be held, all that may end a program
+  // among them (an interrupt, a hang-up, a termination, a real-time signal:
+  // on Linux those that its table of signals says are held; on Windows
+  // Ctrl+C and Ctrl+Break) until release_ending_signals(), while
+  // a line that takes several writes goes out: one that comes meanwhile
+  // takes effect then, with the line whole. The two always come in pairs.
+  virtual void hold_ending_signals() = 0;
+  virtual void release_ending_signals() = 0;
+
+  // From now on, a signal that ends the program (Ctrl+C, a hang-up, a
+  // termination; on Windows Ctrl+C, Ctrl+Break and a closed window) first
+  // writes `words` (`size` bytes) on standard error, as they stand; none
+  // once they are nullptr. The words must last until they are replaced.
+  virtual void say_when_ended(const char* words, std::size_t size) = 0;
+
+  // Whether the system paused its own way, with its own prompt and key,
+  // where it has one (Windows: the command interpreter's "pause"): asked
+  // once, at the pause; false where the frame pauses itself.
+  virtual bool paused_own_way() = 0;
 
   // True when the program is alone on a console of its own that is also
   // its input (a Windows program started from Explorer): its window closes
@@ -250,6 +270,10 @@ class System {
   // read. Never on a terminal of POSIX, which stays open after the program.
   virtual bool console_closes_at_the_end(int input) = 0;
 };
+
+// All three roles of one system: what main hands the frame, which hands
+// each of its parts the role it uses.
+class System : public Files, public Terminal, public Process {};
 
 // The system that this program runs on; what main hands the frame.
 System& this_system();

@@ -414,12 +414,13 @@ TEST_P(SystemContract, UseBinaryKeepsEveryByteAsItIs) {
   EXPECT_EQ(place().contents_of("bytes.dat"), bytes);
 }
 
-// --- pause_own_way -----------------------------------------------------------
+// --- paused_own_way
+// -----------------------------------------------------------
 
 // A system without a pause of its own says so, and the frame pauses.
 TEST_P(SystemContract, PauseOwnWayIsTold) {
   NEEDS(Contract_need::own_pause);
-  EXPECT_FALSE(system().pause_own_way());
+  EXPECT_FALSE(system().paused_own_way());
 }
 
 // A write that the descriptor cannot take whole moves what it takes and
