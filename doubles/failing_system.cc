@@ -10,12 +10,14 @@ std::string Failing_system::target_of(int fd) const {
   return fake_console;
 }
 
+// --- The files -------------------------------------------------------------
+
 Status Failing_system::open_file(const char* name, Access access, int& fd,
                                  std::string& new_entry) {
-  if (fault_for(System_call::open_file, name)) {
+  if (const Planned_fault* fault = fault_for(System_call::open_file, name)) {
     fd = -1;
     new_entry.clear();
-    return Status::failed(EACCES);
+    return planned_answer(*fault);
   }
   Status opened = System_wrapper::open_file(name, access, fd, new_entry);
   if (opened.ok()) names_[fd] = name;
@@ -23,39 +25,38 @@ Status Failing_system::open_file(const char* name, Access access, int& fd,
 }
 
 // A question fails as the answer no.
-bool Failing_system::is_terminal(int fd) {
-  return !fault_for(System_call::is_terminal, fd) &&
-         System_wrapper::is_terminal(fd);
-}
-
 bool Failing_system::can_read(int fd) {
   return !fault_for(System_call::can_read, fd) && System_wrapper::can_read(fd);
 }
 
 Status Failing_system::describe(int fd, File_info& info) {
-  if (fault_for(System_call::describe, target_of(fd))) {
-    return Status::failed(planned_io_error);
+  if (const Planned_fault* fault = fault_for(System_call::describe, fd)) {
+    info = File_info{};
+    return planned_answer(*fault);
   }
   return System_wrapper::describe(fd, info);
 }
 
 Status Failing_system::describe_named(const char* name, File_info& info) {
-  if (fault_for(System_call::describe_named, name)) {
-    return Status::failed(planned_io_error);
+  if (const Planned_fault* fault =
+          fault_for(System_call::describe_named, name)) {
+    info = File_info{};
+    return planned_answer(*fault);
   }
   return System_wrapper::describe_named(name, info);
 }
 
 Status Failing_system::lock_file(int fd, Lock_mode mode) {
   if (const Planned_fault* fault = fault_for(System_call::lock_file, fd)) {
-    return refused_lock(*fault);
+    return planned_answer(*fault);
   }
   return System_wrapper::lock_file(fd, mode);
 }
 
 Status Failing_system::empty_file(int fd) {
-  if (fault_for(System_call::empty_file, fd))
-    return Status::failed(planned_io_error);
+  if (const Planned_fault* fault = fault_for(System_call::empty_file, fd)) {
+    return planned_answer(*fault);
+  }
   return System_wrapper::empty_file(fd);
 }
 
@@ -86,57 +87,85 @@ Status Failing_system::read_at(int fd, long long offset, char* buffer,
 }
 
 Status Failing_system::wait_until_ready(int fd, bool for_writing) {
-  if (fault_for(System_call::wait_until_ready, fd)) {
-    return Status::failed(planned_io_error);
+  if (const Planned_fault* fault =
+          fault_for(System_call::wait_until_ready, fd)) {
+    return planned_answer(*fault);
   }
   return System_wrapper::wait_until_ready(fd, for_writing);
 }
 
 Status Failing_system::truncate_to(int fd, long long size) {
-  if (fault_for(System_call::truncate_to, fd))
-    return Status::failed(planned_io_error);
+  if (const Planned_fault* fault = fault_for(System_call::truncate_to, fd)) {
+    return planned_answer(*fault);
+  }
   return System_wrapper::truncate_to(fd, size);
 }
 
 Status Failing_system::sync_file(int fd, const std::string& new_entry) {
-  if (fault_for(System_call::sync_file, fd))
-    return Status::failed(planned_io_error);
+  if (const Planned_fault* fault = fault_for(System_call::sync_file, fd)) {
+    return planned_answer(*fault);
+  }
   return System_wrapper::sync_file(fd, new_entry);
 }
 
 // A close that fails has closed the descriptor all the same, as a real
 // close does.
 Status Failing_system::close_file(int fd) {
-  const bool fails = fault_for(System_call::close_file, fd) != nullptr;
+  const Planned_fault* fault = fault_for(System_call::close_file, fd);
   names_.erase(fd);
   Status closed = System_wrapper::close_file(fd);
-  return fails ? Status::failed(planned_io_error) : closed;
+  return fault ? planned_answer(*fault) : closed;
+}
+
+Status Failing_system::remove_file(const char* name) {
+  if (const Planned_fault* fault = fault_for(System_call::remove_file, name)) {
+    return planned_answer(*fault);
+  }
+  return System_wrapper::remove_file(name);
+}
+
+// A rename's target is the name it gives.
+Status Failing_system::replace_file(const char* from, const char* to) {
+  if (const Planned_fault* fault = fault_for(System_call::replace_file, to)) {
+    return planned_answer(*fault);
+  }
+  return System_wrapper::replace_file(from, to);
+}
+
+// --- The terminal ----------------------------------------------------------
+
+bool Failing_system::is_terminal(int fd) {
+  return !fault_for(System_call::is_terminal, fd) &&
+         System_wrapper::is_terminal(fd);
 }
 
 Status Failing_system::terminal_modes(int fd, Terminal_modes& modes) {
-  if (fault_for(System_call::terminal_modes, fd)) {
-    return Status::failed(planned_io_error);
+  if (const Planned_fault* fault = fault_for(System_call::terminal_modes, fd)) {
+    return planned_answer(*fault);
   }
   return System_wrapper::terminal_modes(fd, modes);
 }
 
 Status Failing_system::set_terminal_modes(int fd, const Terminal_modes& modes) {
-  if (fault_for(System_call::set_terminal_modes, fd)) {
-    return Status::failed(planned_io_error);
+  if (const Planned_fault* fault =
+          fault_for(System_call::set_terminal_modes, fd)) {
+    return planned_answer(*fault);
   }
   return System_wrapper::set_terminal_modes(fd, modes);
 }
 
 Status Failing_system::keep_terminal_modes(int fd) {
-  if (fault_for(System_call::keep_terminal_modes, fd)) {
-    return Status::failed(planned_io_error);
+  if (const Planned_fault* fault =
+          fault_for(System_call::keep_terminal_modes, fd)) {
+    return planned_answer(*fault);
   }
   return System_wrapper::keep_terminal_modes(fd);
 }
 
 Status Failing_system::put_back_terminal_modes() {
-  if (fault_for(System_call::put_back_terminal_modes, fake_console)) {
-    return Status::failed(planned_io_error);
+  if (const Planned_fault* fault =
+          fault_for(System_call::put_back_terminal_modes, fake_console)) {
+    return planned_answer(*fault);
   }
   return System_wrapper::put_back_terminal_modes();
 }
@@ -151,23 +180,21 @@ Status Failing_system::read_within(int fd, char* buffer, std::size_t size,
 }
 
 Status Failing_system::discard_typed_ahead(int fd) {
-  if (fault_for(System_call::discard_typed_ahead, fd)) {
-    return Status::failed(planned_io_error);
+  if (const Planned_fault* fault =
+          fault_for(System_call::discard_typed_ahead, fd)) {
+    return planned_answer(*fault);
   }
   return System_wrapper::discard_typed_ahead(fd);
 }
 
-Status Failing_system::remove_file(const char* name) {
-  if (fault_for(System_call::remove_file, name)) {
-    return Status::failed(planned_io_error);
-  }
-  return System_wrapper::remove_file(name);
+// --- The process -----------------------------------------------------------
+
+bool Failing_system::paused_own_way() {
+  return !fault_for(System_call::paused_own_way, fake_console) &&
+         System_wrapper::paused_own_way();
 }
 
-// A rename's target is the name it gives.
-Status Failing_system::replace_file(const char* from, const char* to) {
-  if (const Planned_fault* fault = fault_for(System_call::replace_file, to)) {
-    return planned_failure(*fault);
-  }
-  return System_wrapper::replace_file(from, to);
+bool Failing_system::console_closes_at_the_end(int input) {
+  return !fault_for(System_call::console_closes_at_the_end, input) &&
+         System_wrapper::console_closes_at_the_end(input);
 }

@@ -23,9 +23,9 @@ class Failing_system final : public System_wrapper, public Fault_plan {
     faults = std::move(plan);
   }
 
+  // The files.
   Status open_file(const char* name, Access access, int& fd,
                    std::string& new_entry) override;
-  bool is_terminal(int fd) override;
   bool can_read(int fd) override;
   Status describe(int fd, File_info& info) override;
   Status describe_named(const char* name, File_info& info) override;
@@ -41,6 +41,9 @@ class Failing_system final : public System_wrapper, public Fault_plan {
   Status close_file(int fd) override;
   Status remove_file(const char* name) override;
   Status replace_file(const char* from, const char* to) override;
+
+  // The terminal.
+  bool is_terminal(int fd) override;
   Status terminal_modes(int fd, Terminal_modes& modes) override;
   Status set_terminal_modes(int fd, const Terminal_modes& modes) override;
   Status keep_terminal_modes(int fd) override;
@@ -48,6 +51,10 @@ class Failing_system final : public System_wrapper, public Fault_plan {
   Status read_within(int fd, char* buffer, std::size_t size,
                      int milliseconds) override;
   Status discard_typed_ahead(int fd) override;
+
+  // The process: its two questions, each answered no when it fails.
+  bool paused_own_way() override;
+  bool console_closes_at_the_end(int input) override;
 
  private:
   std::string target_of(int fd) const;

@@ -114,7 +114,9 @@ Status Fake_system::open_file(const char* name, System::Access access, int& fd,
   bool exists = files.count(name) != 0;
   new_entry.clear();
   fd = -1;
-  if (fault_for(System_call::open_file, name)) return Status::failed(EACCES);
+  if (const Planned_fault* fault = fault_for(System_call::open_file, name)) {
+    return planned_answer(*fault);
+  }
   if (access == System::Access::create_new) {
     if (exists) return Status::failed(EEXIST);
     access = System::Access::write;
@@ -138,37 +140,35 @@ bool Fake_system::is_terminal(int fd) {
 bool Fake_system::can_read(int fd) {
   Inside inside(*this);
   if (fault_for(System_call::can_read, fd)) return false;
-  if (fd == 0) return !console_cannot_answer;
+  if (fd == 0) return true;
   Open_file* file = file_of(fd);
   return file && file->access == System::Access::read;
 }
 
-// The console is a device here, never a file.
+// The console is a device here, never a file; a pipe is a pipe.
 Status Fake_system::describe(int fd, File_info& info) {
   Inside inside(*this);
   info = File_info{};
-  if (identity_unknown) return Status::failed(planned_io_error);
+  if (const Planned_fault* fault = fault_for(System_call::describe, fd)) {
+    return planned_answer(*fault);
+  }
   Open_file* file = file_of(fd);
   if (!file && fd >= first_file_fd) return Status::done();  // closed: none
-  if (!file && console_identity_unknown)
-    return Status::failed(planned_io_error);
   if (!file) {
     info.kind = console_on_pipes ? Kind::other : Kind::device;
     return Status::done();
   }
-  if (fault_for(System_call::describe, fd))
-    return Status::failed(planned_io_error);
   info = info_of(file->name);
+  if (pipes.count(file->name) != 0) info.kind = Kind::other;
   return Status::done();
 }
 
 Status Fake_system::describe_named(const char* name, File_info& info) {
   Inside inside(*this);
   info = File_info{};
-  if (identity_unknown || names_unknown)
-    return Status::failed(planned_io_error);
-  if (fault_for(System_call::describe_named, name)) {
-    return Status::failed(planned_io_error);
+  if (const Planned_fault* fault =
+          fault_for(System_call::describe_named, name)) {
+    return planned_answer(*fault);
   }
   if (std::strlen(name) > longest_name) return Status::failed(ENAMETOOLONG);
   if (files.count(name) != 0) info = info_of(name);
@@ -179,10 +179,11 @@ Status Fake_system::describe_named(const char* name, File_info& info) {
 // system's does; a planned fault stands for one that another run holds.
 Status Fake_system::lock_file(int fd, System::Lock_mode mode) {
   Inside inside(*this);
-  const Planned_fault* fault = fault_for(System_call::lock_file, fd);
+  if (const Planned_fault* fault = fault_for(System_call::lock_file, fd)) {
+    return planned_answer(*fault);
+  }
   Open_file* file = file_of(fd);
   if (!file) return Status::failed(EBADF);
-  if (fault) return refused_lock(*fault);
   const bool exclusive = mode == System::Lock_mode::exclusive;
   for (const Open_file& other : open_files_) {
     if (&other == file || other.name != file->name) continue;
@@ -198,8 +199,9 @@ Status Fake_system::lock_file(int fd, System::Lock_mode mode) {
 // Only a file open for writing can be emptied, as on a real system.
 Status Fake_system::empty_file(int fd) {
   Inside inside(*this);
-  if (fault_for(System_call::empty_file, fd))
-    return Status::failed(planned_io_error);
+  if (const Planned_fault* fault = fault_for(System_call::empty_file, fd)) {
+    return planned_answer(*fault);
+  }
   Open_file* file = file_of(fd);
   if (!file || file->access != System::Access::write) {
     return Status::failed(file ? EINVAL : EBADF);
@@ -212,17 +214,41 @@ Status Fake_system::empty_file(int fd) {
 Status Fake_system::read_some(int fd, char* buffer, std::size_t size) {
   Inside inside(*this);
   Status result = Status::done();
+  if (moves_nothing(fault_for(System_call::read_some, fd), result))
+    return result;
   Open_file* file = file_of(fd);
   if (!file && fd != 0) return Status::failed(EBADF);
   if (file && file->access != System::Access::read) {
     return Status::failed(EBADF);
   }
-  if (moves_nothing(fault_for(System_call::read_some, fd), result))
-    return result;
   if (!file) return read_console(buffer, size);
+  if (pipes.count(file->name) != 0) return read_pipe(file->name, buffer, size);
   result.moved = copy_out(*file, file->offset, buffer, size);
   file->offset += result.moved;
   return result;
+}
+
+// A pipe gives what it holds, once; while it holds nothing, a read would
+// wait, which a non-blocking descriptor never does.
+Status Fake_system::read_pipe(const std::string& name, char* buffer,
+                              std::size_t size) {
+  std::string& held = files[name];
+  if (held.empty() && size > 0) return Status::of(Status::Code::not_ready);
+  const std::size_t moved = held.copy(buffer, std::min(size, most_per_read));
+  held.erase(0, moved);
+  return Status::done(moved);
+}
+
+// A pipe takes what fits, and nothing while it is full.
+Status Fake_system::write_pipe(const std::string& name, const char* data,
+                               std::size_t size) {
+  std::string& held = files[name];
+  const std::size_t most = pipes[name];
+  const std::size_t room = most > held.size() ? most - held.size() : 0;
+  if (room == 0 && size > 0) return Status::of(Status::Code::not_ready);
+  const std::size_t moved = std::min({size, room, most_per_write});
+  held.append(data, moved);
+  return Status::done(moved);
 }
 
 // Reads from the offset, whatever the descriptor's position, which stays.
@@ -230,13 +256,14 @@ Status Fake_system::read_at(int fd, long long offset, char* buffer,
                             std::size_t size) {
   Inside inside(*this);
   Status result = Status::done();
+  if (moves_nothing(fault_for(System_call::read_at, fd), result)) {
+    return result;
+  }
   Open_file* file = file_of(fd);
   if (!file || file->access != System::Access::read || offset < 0) {
     return Status::failed(file && offset < 0 ? EINVAL : EBADF);
   }
-  if (moves_nothing(fault_for(System_call::read_at, fd), result)) {
-    return result;
-  }
+  if (pipes.count(file->name) != 0) return Status::failed(ESPIPE);
   result.moved =
       copy_out(*file, static_cast<std::size_t>(offset), buffer, size);
   return result;
@@ -262,7 +289,10 @@ Status Fake_system::write_some(int fd, const char* data, std::size_t size) {
   } else if (fd == 2) {
     error_output.append(data, put);
   } else if (Open_file* file = file_of(fd);
-             file && file->access == System::Access::write) {
+             file && file->access == System::Access::write &&
+             pipes.count(file->name) != 0) {
+    return write_pipe(file->name, data, put);
+  } else if (file && file->access == System::Access::write) {
     std::string& contents = files[file->name];
     const std::size_t room = room_at(contents, file->offset);
     if (room == 0 && size > 0) return Status::failed(ENOSPC);  // no space left
@@ -281,8 +311,9 @@ Status Fake_system::write_some(int fd, const char* data, std::size_t size) {
 
 Status Fake_system::truncate_to(int fd, long long size) {
   Inside inside(*this);
-  if (fault_for(System_call::truncate_to, fd))
-    return Status::failed(planned_io_error);
+  if (const Planned_fault* fault = fault_for(System_call::truncate_to, fd)) {
+    return planned_answer(*fault);
+  }
   Open_file* file = file_of(fd);
   if (!file || file->access != System::Access::write) {
     return Status::failed(EBADF);
@@ -295,28 +326,32 @@ Status Fake_system::truncate_to(int fd, long long size) {
 
 Status Fake_system::sync_file(int fd, const std::string&) {
   Inside inside(*this);
+  const Planned_fault* fault = fault_for(System_call::sync_file, fd);
   Open_file* file = file_of(fd);
-  if (!file) return Status::failed(EBADF);
-  synced += file->name + ";";
-  return Status::done_if(!fault_for(System_call::sync_file, fd),
-                         planned_io_error);
+  if (file) synced += file->name + ";";  // asked for, whether it fails or not
+  if (fault) return planned_answer(*fault);
+  return Status::done_if(file != nullptr, EBADF);
 }
 
+// A close that fails has closed the descriptor all the same, as a real
+// close does.
 Status Fake_system::close_file(int fd) {
   Inside inside(*this);
+  const Planned_fault* fault = fault_for(System_call::close_file, fd);
   Open_file* file = file_of(fd);
-  if (!file) return Status::failed(EBADF);
-  bool fails = fault_for(System_call::close_file, fd) != nullptr;
-  file->name.clear();
-  file->held = Held::nothing;
-  return Status::done_if(!fails, planned_io_error);
+  if (file) {
+    file->name.clear();
+    file->held = Held::nothing;
+  }
+  if (fault) return planned_answer(*fault);
+  return Status::done_if(file != nullptr, EBADF);
 }
 
 // A terminal in line mode gives one line a read, as the operator types it.
 Status Fake_system::remove_file(const char* name) {
   Inside inside(*this);
-  if (fault_for(System_call::remove_file, name)) {
-    return Status::failed(planned_io_error);
+  if (const Planned_fault* fault = fault_for(System_call::remove_file, name)) {
+    return planned_answer(*fault);
   }
   forget(name);
   return Status::done();
@@ -326,7 +361,7 @@ Status Fake_system::remove_file(const char* name) {
 Status Fake_system::replace_file(const char* from, const char* to) {
   Inside inside(*this);
   if (const Planned_fault* fault = fault_for(System_call::replace_file, to)) {
-    return planned_failure(*fault);
+    return planned_answer(*fault);
   }
   if (files.count(from) == 0) return Status::failed(ENOENT);
   const File_info moved = info_of(from);
@@ -375,8 +410,9 @@ Status Fake_system::read_console(char* buffer, std::size_t size) {
 // Keys typed later come now; a terminal with none to come has hung up.
 Status Fake_system::wait_until_ready(int fd, bool) {
   Inside inside(*this);
-  if (fault_for(System_call::wait_until_ready, fd)) {
-    return Status::failed(planned_io_error);
+  if (const Planned_fault* fault =
+          fault_for(System_call::wait_until_ready, fd)) {
+    return planned_answer(*fault);
   }
   if (fd == 0 && console_left().empty()) console_hung_up_ = true;
   console_input += typed_later;
@@ -386,51 +422,57 @@ Status Fake_system::wait_until_ready(int fd, bool) {
 
 Status Fake_system::terminal_modes(int fd, Terminal_modes& modes) {
   Inside inside(*this);
+  if (const Planned_fault* fault = fault_for(System_call::terminal_modes, fd)) {
+    return planned_answer(*fault);
+  }
   if (fd != 0 || !console_is_terminal) return Status::failed(ENOTTY);
-  if (fault_for(System_call::terminal_modes, fd))
-    return Status::failed(planned_io_error);
   modes = terminal;
   return Status::done();
 }
 
 Status Fake_system::set_terminal_modes(int fd, const Terminal_modes& modes) {
   Inside inside(*this);
+  if (const Planned_fault* fault =
+          fault_for(System_call::set_terminal_modes, fd)) {
+    return planned_answer(*fault);
+  }
   if (fd != 0 || !console_is_terminal) return Status::failed(ENOTTY);
-  if (fault_for(System_call::set_terminal_modes, fd))
-    return Status::failed(planned_io_error);
   terminal = modes;
   return Status::done();
 }
 
 Status Fake_system::keep_terminal_modes(int fd) {
   Inside inside(*this);
+  if (const Planned_fault* fault =
+          fault_for(System_call::keep_terminal_modes, fd)) {
+    return planned_answer(*fault);
+  }
   if (fd != 0 || !console_is_terminal) return Status::failed(ENOTTY);
-  if (fault_for(System_call::keep_terminal_modes, fd))
-    return Status::failed(planned_io_error);
   kept_ = terminal;
   modes_kept = true;
   return Status::done();
 }
 
-// Modes that cannot be put back stay as they are; the handlers go all the
-// same.
+// A put back that fails leaves the modes as they are and forgets the kept
+// ones, as a real one does.
 Status Fake_system::put_back_terminal_modes() {
   Inside inside(*this);
-  if (!modes_kept) return Status::done();
+  const Planned_fault* fault =
+      fault_for(System_call::put_back_terminal_modes, fake_console);
+  const bool kept = modes_kept;
   modes_kept = false;
-  if (fault_for(System_call::put_back_terminal_modes, 0))
-    return Status::failed(planned_io_error);
-  terminal = kept_;
+  if (fault) return planned_answer(*fault);
+  if (kept) terminal = kept_;
   return Status::done();
 }
 
 Status Fake_system::read_within(int fd, char* buffer, std::size_t size, int) {
   Inside inside(*this);
-  if (fd != 0 || !console_is_terminal) return Status::failed(EBADF);
   Status result = Status::done();
   if (moves_nothing(fault_for(System_call::read_within, fd), result)) {
     return result;
   }
+  if (fd != 0 || !console_is_terminal) return Status::failed(EBADF);
   if (console_read_ >= console_input.size()) {
     if (typed_later.empty()) {
       return Status::of(Status::Code::not_ready);  // the time ran out
@@ -443,9 +485,11 @@ Status Fake_system::read_within(int fd, char* buffer, std::size_t size, int) {
 
 Status Fake_system::discard_typed_ahead(int fd) {
   Inside inside(*this);
+  if (const Planned_fault* fault =
+          fault_for(System_call::discard_typed_ahead, fd)) {
+    return planned_answer(*fault);
+  }
   if (fd != 0 || !console_is_terminal) return Status::failed(ENOTTY);
-  if (fault_for(System_call::discard_typed_ahead, fd))
-    return Status::failed(planned_io_error);
   if (console_read_ < console_input.size()) {
     discarded += console_input.substr(console_read_);
     console_read_ = console_input.size();
@@ -454,7 +498,16 @@ Status Fake_system::discard_typed_ahead(int fd) {
 }
 
 bool Fake_system::paused_own_way() {
-  if (!pauses_own_way) return false;
+  Inside inside(*this);
+  if (fault_for(System_call::paused_own_way, fake_console) || !has_own_pause) {
+    return false;
+  }
   console_output += "(pause)";
   return true;
+}
+
+bool Fake_system::console_closes_at_the_end(int input) {
+  Inside inside(*this);
+  return !fault_for(System_call::console_closes_at_the_end, input) &&
+         console_of_its_own;
 }

@@ -1,8 +1,11 @@
 // A system in memory that a test makes and hands to the real Os_file and
-// all that is built on it: files by name, a console that may be a terminal
-// with modes, and faults that a test plans: the n-th call of a kind, on a
-// file or on the console, fails in a chosen way. Each test makes its own;
-// nothing is shared.
+// all that is built on it: files by name, non-blocking pipes, a console
+// that may be a terminal with modes, and faults that a test plans: the n-th
+// call of a kind (or every one), on a file or on the console, fails in a
+// chosen way. A plan is its only way to fail a call, and a plan means here
+// what it means over a real system (Failing_system): each call is counted
+// first, and one that meets a fault answers as planned_answer() says,
+// whatever the state. Each test makes its own; nothing is shared.
 #ifndef DOUBLES_FAKE_SYSTEM_H_
 #define DOUBLES_FAKE_SYSTEM_H_
 
@@ -35,20 +38,18 @@ class Fake_system final : public System, public Fault_plan {
   // The bytes that all files together may hold, as a disk does: a write
   // that crosses it is short, and the next one fails for want of space.
   std::size_t capacity = std::numeric_limits<std::size_t>::max();
+  // The names that are non-blocking pipes (a FIFO made so), each with the
+  // most bytes it holds: a read takes the bytes it holds, and is not ready
+  // (EAGAIN) while it holds none; a write moves what fits, and is not ready
+  // while it is full. Their bytes are in `files`; a reader elsewhere takes
+  // them by emptying it there.
+  std::map<std::string, std::size_t> pipes;
   // The faults planned, and the calls made (see Fault_plan).
   // The files synced, in order, each time it was synced.
   std::string synced;
-  // What no file is can be told (the console's and the names' lookups).
-  bool identity_unknown = false;
-  // What the console's streams are cannot be told; the files' can.
-  bool console_identity_unknown = false;
   // The console's streams are pipes, which are compared with the data
-  // files, and the names alone cannot be looked up (their folder may not be
-  // searched).
+  // files.
   bool console_on_pipes = false;
-  bool names_unknown = false;
-  // Standard input can never give an answer (closed, a folder, write-only).
-  bool console_cannot_answer = false;
   // For each write to a file, in order: 'h' when the signals that end the
   // program were held, '-' when not.
   std::string file_writes_held;
@@ -61,7 +62,7 @@ class Fake_system final : public System, public Fault_plan {
   bool console_of_its_own = false;
   // The system pauses its own way (as Windows' command interpreter does),
   // and showed "(pause)".
-  bool pauses_own_way = false;
+  bool has_own_pause = false;
 
   // The console as a terminal: its modes now, and for each read of it the
   // modes it was read in. In line mode a read gives at most one line, as a
@@ -98,16 +99,10 @@ class Fake_system final : public System, public Fault_plan {
   // not the program's.
   bool inside_a_call() const { return calls_running_ > 0; }
 
-  void prepare_process() override {}
+  // The files.
   Status open_file(const char* name, System::Access access, int& fd,
                    std::string& new_entry) override;
-  const char* line_end() const override { return "\n"; }
-  // Every failure in memory is planted with the runtime's numbers.
-  int runtime_error_of(const Status& failure) const override {
-    return failure.origin == Status::Origin::runtime ? failure.error : 0;
-  }
   void use_binary(int) override {}
-  bool is_terminal(int fd) override;
   bool can_read(int fd) override;
   Status describe(int fd, System::File_info& info) override;
   Status describe_named(const char* name, System::File_info& info) override;
@@ -119,16 +114,13 @@ class Fake_system final : public System, public Fault_plan {
                  std::size_t size) override;
   Status wait_until_ready(int fd, bool for_writing) override;
   Status truncate_to(int fd, long long size) override;
-  void hold_ending_signals() override { signals_held = true; }
-  void release_ending_signals() override { signals_held = false; }
-  void say_when_ended(const char* words, std::size_t size) override {
-    words_when_ended = words ? std::string(words, size) : std::string();
-    ++words_when_ended_set;
-  }
   Status sync_file(int fd, const std::string& new_entry) override;
   Status close_file(int fd) override;
   Status remove_file(const char* name) override;
   Status replace_file(const char* from, const char* to) override;
+
+  // The terminal.
+  bool is_terminal(int fd) override;
   Status terminal_modes(int fd, Terminal_modes& modes) override;
   Status set_terminal_modes(int fd, const Terminal_modes& modes) override;
   Status keep_terminal_modes(int fd) override;
@@ -136,8 +128,22 @@ class Fake_system final : public System, public Fault_plan {
   Status read_within(int fd, char* buffer, std::size_t size,
                      int milliseconds) override;
   Status discard_typed_ahead(int fd) override;
+
+  // The process.
+  void prepare_process() override {}
+  const char* line_end() const override { return "\n"; }
+  // Every failure in memory is planted with the runtime's numbers.
+  int runtime_error_of(const Status& failure) const override {
+    return failure.origin == Status::Origin::runtime ? failure.error : 0;
+  }
+  void hold_ending_signals() override { signals_held = true; }
+  void release_ending_signals() override { signals_held = false; }
+  void say_when_ended(const char* words, std::size_t size) override {
+    words_when_ended = words ? std::string(words, size) : std::string();
+    ++words_when_ended_set;
+  }
   bool paused_own_way() override;
-  bool console_closes_at_the_end(int) override { return console_of_its_own; }
+  bool console_closes_at_the_end(int input) override;
 
  private:
   // What a lock of an open file keeps out.
@@ -158,6 +164,9 @@ class Fake_system final : public System, public Fault_plan {
   const Planned_fault* fault_for(System_call call, int fd);
   std::size_t moved(std::size_t size, const Planned_fault* fault) const;
   Status read_console(char* buffer, std::size_t size);
+  Status read_pipe(const std::string& name, char* buffer, std::size_t size);
+  Status write_pipe(const std::string& name, const char* data,
+                    std::size_t size);
   std::size_t copy_out(const Open_file& file, std::size_t offset, char* buffer,
                        std::size_t size);
   std::size_t room_at(const std::string& contents, std::size_t offset) const;

@@ -4,9 +4,9 @@
 
 #include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
+#include "failing_system.h"
 #include "system_contract.h"
 
 namespace {
@@ -20,13 +20,15 @@ class Memory_place final : public Contract_place {
       case Contract_need::folders:
         return "the system in memory keeps files, and no folders";
       case Contract_need::gone_reader:
-        return "the system in memory has no pipes";
+        return "the pipes in memory have no reader to go";
+      case Contract_need::interrupted_read:
+      case Contract_need::interrupted_write:
+        return "the system in memory has no signals: no call of it waits, "
+               "so none is interrupted";
       case Contract_need::terminal:
       case Contract_need::not_ready_input:
       case Contract_need::full_output:
       case Contract_need::held_signals:
-      case Contract_need::interrupted_read:
-      case Contract_need::interrupted_write:
       case Contract_need::own_pause:
         break;
     }
@@ -51,52 +53,31 @@ class Memory_place final : public Contract_place {
   }
   void type(const std::string& keys) override { system_.console_input += keys; }
 
-  // A file whose first read finds the descriptor made non-blocking, as a
-  // plan tells the system in memory.
-  int input_not_ready() override {
-    return opened_with_plan(
-        "pipe", System::Access::read,
-        {{System_call::read_some, "pipe", 1, Call_fault::not_ready}});
-  }
+  // A non-blocking pipe that holds nothing yet, and one that holds less
+  // than a large write gives it: each answers "not ready" as a real pipe
+  // does, by itself, until bytes come or a reader makes room.
+  int input_not_ready() override { return opened_pipe(System::Access::read); }
   void make_ready(const std::string& bytes) override {
-    system_.files["pipe"] = bytes;
+    system_.files[pipe_name] = bytes;
   }
+  int output_soon_full() override { return opened_pipe(System::Access::write); }
+  void make_room() override { system_.files[pipe_name].clear(); }
 
-  // A file whose first read a plan interrupts.
-  int input_interrupted() override {
-    return opened_with_plan(
-        "slow", System::Access::read,
-        {{System_call::read_some, "slow", 1, Call_fault::interrupted}});
-  }
-
-  // A file whose first write a plan cuts short and whose second finds the
-  // descriptor made non-blocking.
-  int output_soon_full() override {
-    return opened_with_plan(
-        "full", System::Access::write,
-        {{System_call::write_some, "full", 1, Call_fault::short_write, 4096},
-         {System_call::write_some, "full", 2, Call_fault::not_ready}});
-  }
-  void make_room() override {}
-
-  int output_interrupted() override {
-    return opened_with_plan(
-        "slow", System::Access::write,
-        {{System_call::write_some, "slow", 1, Call_fault::interrupted}});
-  }
+  int input_interrupted() override { return -1; }
+  int output_interrupted() override { return -1; }
 
   bool ending_signals_held() override { return system_.signals_held; }
   int pipe_without_reader() override { return -1; }
 
  private:
-  // The file `name`, empty, opened for `access` under a plan of faults.
-  int opened_with_plan(const char* name, System::Access access,
-                       std::vector<Planned_fault> plan) {
-    system_.files[name] = "";
-    system_.faults = std::move(plan);
+  static constexpr char pipe_name[] = "pipe";
+
+  int opened_pipe(System::Access access) {
+    system_.files[pipe_name] = "";
+    system_.pipes[pipe_name] = 64 * 1024;
     int fd = -1;
     std::string new_entry;
-    system_.open_file(name, access, fd, new_entry);
+    system_.open_file(pipe_name, access, fd, new_entry);
     return fd;
   }
 
@@ -110,5 +91,106 @@ std::unique_ptr<Contract_place> memory_place() {
 INSTANTIATE_TEST_SUITE_P(InMemory, SystemContract,
                          testing::Values(Contract_system{"memory",
                                                          &memory_place, "\n"}));
+
+// What a call answered, all of it.
+std::string told(const Status& status) {
+  return std::to_string(static_cast<int>(status.code)) + "/" +
+         std::to_string(static_cast<int>(status.origin)) + "/" +
+         std::to_string(status.error) + "/" + std::to_string(status.moved) +
+         " ";
+}
+std::string told(bool answer) { return answer ? "yes " : "no "; }
+
+// Every call of the seam once, on a list, an output and the console, and
+// what each answered.
+std::string every_call_answered(System& system) {
+  std::string answers;
+  int in = -1;
+  int out = -1;
+  std::string entry;
+  System::File_info info;
+  System::Terminal_modes modes;
+  char buffer[8];
+  answers += told(system.open_file("in.dat", System::Access::read, in, entry));
+  answers +=
+      told(system.open_file("out.dat", System::Access::write, out, entry));
+  answers += told(system.can_read(0));
+  answers += told(system.describe(in, info));
+  answers += told(system.describe(0, info));
+  answers += told(system.describe_named("in.dat", info));
+  answers += told(system.lock_file(out, System::Lock_mode::exclusive));
+  answers += told(system.empty_file(out));
+  answers += told(system.write_some(out, "abc", 3));
+  answers += told(system.truncate_to(out, 1));
+  answers += told(system.read_some(in, buffer, sizeof buffer));
+  answers += told(system.read_at(in, 0, buffer, sizeof buffer));
+  answers += told(system.wait_until_ready(in, false));
+  answers += told(system.sync_file(out, entry));
+  answers += told(system.is_terminal(0));
+  answers += told(system.terminal_modes(0, modes));
+  answers += told(system.keep_terminal_modes(0));
+  answers += told(system.set_terminal_modes(0, modes));
+  answers += told(system.read_within(0, buffer, sizeof buffer, 0));
+  answers += told(system.discard_typed_ahead(0));
+  answers += told(system.put_back_terminal_modes());
+  answers += told(system.paused_own_way());
+  answers += told(system.console_closes_at_the_end(0));
+  answers += told(system.close_file(in));
+  answers += told(system.close_file(out));
+  answers += told(system.replace_file("out.dat", "out.bak"));
+  answers += told(system.remove_file("in.dat"));
+  return answers;
+}
+
+// The same plan, for any call and any way of failing, answers the same in
+// memory as over a system that hands the calls on (as the sweep over the
+// real system has it): every call is counted, and a fault met answers as
+// planned, on a console that is a terminal and on one that is not.
+TEST(OnePlan, MeansTheSameInMemoryAndOverAWrapper) {
+  const Call_fault ways[] = {
+      Call_fault::fails,       Call_fault::interrupted, Call_fault::not_ready,
+      Call_fault::short_write, Call_fault::no_space,    Call_fault::io_error,
+      Call_fault::hung_up,     Call_fault::lock_held,   Call_fault::no_locks};
+  auto set_up = [](Fake_system& system, bool terminal) {
+    system.files["in.dat"] = "S042\r\n";
+    system.console_input = "k";
+    system.console_is_terminal = terminal;
+    system.console_of_its_own = true;
+    system.has_own_pause = true;
+  };
+  for (bool terminal : {true, false}) {
+    for (std::size_t kind = 0; kind < system_call_kinds; ++kind) {
+      const auto call = static_cast<System_call>(kind);
+      const std::string target =
+          role_of(call) == Role::files && call != System_call::can_read
+              ? (call == System_call::write_some ||
+                         call == System_call::truncate_to ||
+                         call == System_call::sync_file ||
+                         call == System_call::empty_file ||
+                         call == System_call::lock_file
+                     ? "out.dat"
+                 : call == System_call::replace_file ? "out.bak"
+                                                     : "in.dat")
+              : fake_console;
+      for (Call_fault way : ways) {
+        const std::vector<Planned_fault> plan = {{call, target, 1, way, 1}};
+        Fake_system alone;
+        set_up(alone, terminal);
+        alone.faults = plan;
+        Fake_system under;
+        set_up(under, terminal);
+        Failing_system over(under, plan);
+        const std::string what = std::string(call_name(call)) + " of " +
+                                 target + ", way " +
+                                 std::to_string(static_cast<int>(way)) +
+                                 (terminal ? ", a terminal" : ", no terminal");
+        EXPECT_EQ(every_call_answered(alone), every_call_answered(over))
+            << what;
+        EXPECT_EQ(alone.log, over.log) << what;
+        EXPECT_EQ(alone.files, under.files) << what;
+      }
+    }
+  }
+}
 
 }  // namespace

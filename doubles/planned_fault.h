@@ -13,52 +13,82 @@
 
 #include "status.h"
 
-// The kinds of call that a fault plan counts, named as the system's calls
-// are. The first twelve are the files' calls; the rest are the questions of
-// a descriptor, the wait for one that is not ready, and the terminal's
-// calls: its modes read, set, kept and put back, a read that waits a
-// limited time, and typed-ahead input thrown away. Each can be failed.
+// The roles of the seam (see system.h).
+enum class Role { files, terminal, process };
+
+// Every call of the seam that a plan can fail, with its role: the one list
+// that the kinds of call, their names and the sweeps' checks are made from.
+// The order is the kinds' numbers, which the fuzz targets' seeds count by:
+// a new call goes at the end. The first twelve are the files' calls that a
+// fuzz target plans.
+#define SEAM_CALLS(CALL)                  \
+  CALL(files, open_file)                  \
+  CALL(files, lock_file)                  \
+  CALL(files, read_some)                  \
+  CALL(files, write_some)                 \
+  CALL(files, truncate_to)                \
+  CALL(files, sync_file)                  \
+  CALL(files, close_file)                 \
+  CALL(files, describe)                   \
+  CALL(files, empty_file)                 \
+  CALL(files, read_at)                    \
+  CALL(files, remove_file)                \
+  CALL(files, replace_file)               \
+  CALL(files, describe_named)             \
+  CALL(files, wait_until_ready)           \
+  CALL(terminal, is_terminal)             \
+  CALL(files, can_read)                   \
+  CALL(terminal, terminal_modes)          \
+  CALL(terminal, set_terminal_modes)      \
+  CALL(terminal, keep_terminal_modes)     \
+  CALL(terminal, put_back_terminal_modes) \
+  CALL(terminal, read_within)             \
+  CALL(terminal, discard_typed_ahead)     \
+  CALL(process, paused_own_way)           \
+  CALL(process, console_closes_at_the_end)
+
 enum class System_call {
-  open_file,
-  lock_file,
-  read_some,
-  write_some,
-  truncate_to,
-  sync_file,
-  close_file,
-  describe,
-  empty_file,
-  read_at,
-  remove_file,
-  replace_file,
-  describe_named,
-  wait_until_ready,
-  is_terminal,
-  can_read,
-  terminal_modes,
-  set_terminal_modes,
-  keep_terminal_modes,
-  put_back_terminal_modes,
-  read_within,
-  discard_typed_ahead,
+#define SEAM_CALL_KIND(role, name) name,
+  SEAM_CALLS(SEAM_CALL_KIND)
+#undef SEAM_CALL_KIND
 };
-// How many kinds there are, and how many of them the files' calls.
-inline constexpr std::size_t system_call_kinds = 22;
+
+namespace seam_calls {
+#define SEAM_CALL_NAME(role, name) #name,
+inline constexpr const char* names[] = {SEAM_CALLS(SEAM_CALL_NAME)};
+#undef SEAM_CALL_NAME
+#define SEAM_CALL_ROLE(role, name) Role::role,
+inline constexpr Role roles[] = {SEAM_CALLS(SEAM_CALL_ROLE)};
+#undef SEAM_CALL_ROLE
+}  // namespace seam_calls
+
+// How many kinds there are, and how many of them the fuzz targets plan.
+inline constexpr std::size_t system_call_kinds =
+    sizeof seam_calls::names / sizeof seam_calls::names[0];
 inline constexpr std::size_t file_call_kinds = 12;
+
+// A kind of call by the name of the system's call it counts, and its role.
+inline const char* call_name(System_call call) {
+  return seam_calls::names[static_cast<std::size_t>(call)];
+}
+inline Role role_of(System_call call) {
+  return seam_calls::roles[static_cast<std::size_t>(call)];
+}
 
 // How a planned call fails.
 enum class Call_fault {
   fails,        // an open, a description, an emptying, a cut, a sync, a
-                // close, a wait or a call of the terminal that fails; a
-                // question answered no
+                // close, a wait or a call of the terminal that fails (EIO;
+                // an open EACCES); a question answered no
   interrupted,  // a read or a write that a signal interrupts
-  not_ready,    // a read or a write on a descriptor made non-blocking
+  not_ready,    // a read or a write on a descriptor made non-blocking that
+                // cannot move a byte now (EAGAIN)
   short_write,  // a write that moves only `bytes` bytes (0: none, and no
                 // error either, as a driver that accepts nothing)
   no_space,     // a write on a full disk
   io_error,     // a read or a write that the device fails
   hung_up,      // a read of a terminal that hung up: the end, at once
-  lock_held,    // a lock that another run holds
+  lock_held,    // a lock that another process holds (EWOULDBLOCK)
   no_locks,     // a file system that gives no locks
 };
 
@@ -69,11 +99,18 @@ inline constexpr char fake_console[] = "(console)";
 // tell a cause.
 inline constexpr char standard_error[] = "(standard error)";
 
+// A plan's `nth` for every call of its kind on its target, and its target
+// for a call on any target: a state that lasts, such as a file system that
+// cannot tell what a file is.
+inline constexpr std::size_t every_call = 0;
+inline constexpr char every_target[] = "(every target)";
+
 // A call meets the first fault planned for it, if any.
 struct Planned_fault {
   System_call call;
   std::string target;
-  std::size_t nth;  // counted from 1 among the calls of this kind on target
+  std::size_t nth;  // counted from 1 among the calls of this kind on target,
+                    // or every_call
   Call_fault fault;
   std::size_t bytes = 0;  // for a short write
 };
@@ -91,7 +128,9 @@ struct Fault_plan {
     const std::size_t nth = ++calls[{call, target}];
     log.emplace_back(call, target);
     for (const Planned_fault& fault : faults) {
-      if (fault.call == call && fault.target == target && fault.nth == nth) {
+      if (fault.call == call &&
+          (fault.target == target || fault.target == every_target) &&
+          (fault.nth == nth || fault.nth == every_call)) {
         return &fault;
       }
     }
@@ -122,6 +161,20 @@ inline Status refused_lock(const Planned_fault& fault) {
 inline Status planned_failure(const Planned_fault& fault) {
   return Status::failed(fault.fault == Call_fault::no_space ? ENOSPC
                                                             : planned_io_error);
+}
+
+// What a call that moves no bytes answers when it meets `fault`, in memory
+// and over a real system alike: an open refused (EACCES), a lock as
+// refused_lock() tells, and any other call as planned_failure() tells.
+inline Status planned_answer(const Planned_fault& fault) {
+  switch (fault.call) {
+    case System_call::open_file:
+      return Status::failed(EACCES);
+    case System_call::lock_file:
+      return refused_lock(fault);
+    default:
+      return planned_failure(fault);
+  }
 }
 
 // What a read or a write does when its planned fault lets nothing move;

@@ -84,7 +84,9 @@ TEST(LineMode, ATerminalThatRefusesItsModesKeepsTheCallers) {
   }
   Fake_system pipe;
   { Line_mode held(pipe, 0); }
-  EXPECT_TRUE(pipe.log.empty());
+  // A pipe's modes are asked for, which fails, and nothing more.
+  EXPECT_EQ(pipe.log.size(), 1u);
+  EXPECT_EQ(calls_of(pipe, System_call::terminal_modes), 1u);
 }
 
 // What a pause on a terminal did: the console shown, what was read in
@@ -274,7 +276,7 @@ TEST(ThePause, AKeyTypedAheadOrAByteOfAPipeEndsIt) {
   const Paused piped = pause_after(pipe, 1);
   EXPECT_EQ(piped.screen, pause_line);
   EXPECT_EQ(piped.left, "");  // the pause's byte came with its read
-  EXPECT_EQ(calls_of(pipe, System_call::terminal_modes), 0u);
+  EXPECT_EQ(calls_of(pipe, System_call::set_terminal_modes), 0u);
   EXPECT_EQ(calls_of(pipe, System_call::discard_typed_ahead), 0u);
 }
 
@@ -282,7 +284,7 @@ TEST(ThePause, AKeyTypedAheadOrAByteOfAPipeEndsIt) {
 // frame shows no prompt of its own and reads nothing.
 TEST(ThePause, ASystemThatPausesItsOwnWayIsLeftToIt) {
   Fake_system system = terminal_typing("k");
-  system.pauses_own_way = true;
+  system.has_own_pause = true;
   const Paused paused = pause_after(system, 0);
   EXPECT_EQ(paused.screen, "(pause)");
   EXPECT_EQ(paused.left, "k");

@@ -186,25 +186,31 @@ TEST(RunConsoleProgram, ALineThatCannotBeSyncedFailsTheOutput) {
 // up (a folder that may not be searched: the message of the input, the
 // file opened first). No file is touched.
 TEST(RunConsoleProgram, FilesThatCannotBeToldApartAreNotTouched) {
+  const Planned_fault describe_fails{System_call::describe, every_target,
+                                     every_call, Call_fault::fails};
+  const Planned_fault name_fails{System_call::describe_named, every_target,
+                                 every_call, Call_fault::fails};
+  auto console_fails = [](const char* target) {
+    return Planned_fault{System_call::describe, target, every_call,
+                         Call_fault::fails};
+  };
   const struct {
     const char* what;
-    bool identity_unknown;
-    bool console_identity_unknown;
-    bool names_unknown;
+    std::vector<Planned_fault> plan;
     const char* console;
   } cases[] = {
-      {"nothing can be told", true, false, false, "error in out.dat"},
-      {"the console cannot be told", false, true, false, "error in out.dat"},
-      {"the names cannot be looked up", false, false, true, "error in in.dat"},
+      {"nothing can be told", {describe_fails, name_fails}, "error in out.dat"},
+      {"the console cannot be told",
+       {console_fails(fake_console), console_fails(standard_error)},
+       "error in out.dat"},
+      {"the names cannot be looked up", {name_fails}, "error in in.dat"},
   };
   for (const auto& c : cases) {
     Fake_system system;
     system.files["in.dat"] = "a line\n";
     system.files["out.dat"] = "earlier\n";
-    system.identity_unknown = c.identity_unknown;
-    system.console_identity_unknown = c.console_identity_unknown;
+    system.faults = c.plan;
     system.console_on_pipes = true;
-    system.names_unknown = c.names_unknown;
     EXPECT_EQ(run_copy(system), 1) << c.what;
     EXPECT_EQ(system.console_output, c.console) << c.what;
     EXPECT_EQ(system.files["out.dat"], "earlier\n") << c.what;
@@ -218,7 +224,8 @@ TEST(RunConsoleProgram, FilesThatCannotBeToldApartAreNotTouched) {
 TEST(RunConsoleProgram, AConsoleThatCanNeverAnswerOpensNoFile) {
   Fake_system system;
   system.files["in.dat"] = "a line\n";
-  system.console_cannot_answer = true;
+  system.faults = {
+      {System_call::can_read, fake_console, every_call, Call_fault::fails}};
   EXPECT_EQ(run_copy(system), 1);
   EXPECT_EQ(system.console_output, "error in standard input");
   EXPECT_EQ(system.files.count("out.dat"), 0u);

@@ -475,8 +475,8 @@ std::string check_failed_allocation(const Fault_scenario& scenario,
   // read its first line), memory that runs out is a failure of the stream
   // being read: the input file's or the console's, never the output's,
   // which no write needs memory for. Before, it is the input's (its line)
-  // or the output's (the files and records being set up); before any call,
-  // there may be no console to tell.
+  // or the output's (the files and records being set up); before the console
+  // is made, there may be no console to tell.
   std::size_t dialogue_begins = clean.log.size();
   for (std::size_t i = 0; i < clean.log.size(); ++i) {
     if (clean.log[i].first == System_call::write_some &&
@@ -485,6 +485,16 @@ std::string check_failed_allocation(const Fault_scenario& scenario,
       break;
     }
   }
+  // The console is made by describing its streams and asking for the
+  // terminal's modes, before any other call.
+  std::size_t console_made = 0;
+  while (console_made < clean.log.size() &&
+         (clean.log[console_made].first == System_call::describe ||
+          role_of(clean.log[console_made].first) == Role::terminal) &&
+         (clean.log[console_made].second == fake_console ||
+          clean.log[console_made].second == standard_error)) {
+    ++console_made;
+  }
   const std::size_t calls_before = clean.calls_before_allocation[failing - 1];
   const bool input =
       ends_with(outcome.console, scenario.program->input.message);
@@ -492,7 +502,7 @@ std::string check_failed_allocation(const Fault_scenario& scenario,
   const bool output =
       ends_with(outcome.console, scenario.program->output.message);
   if (calls_before > dialogue_begins ? (input || console)
-      : calls_before > 0             ? (input || output)
+      : calls_before > console_made  ? (input || output)
                                      : (outcome.console.empty() || output)) {
     return "";
   }
@@ -522,25 +532,6 @@ const char* fault_name(Call_fault fault) {
       return "no locks";
   }
   return "?";
-}
-
-// Each kind of call by the name of the system's call it counts.
-const char* call_name(System_call call) {
-  static const char* const names[] = {
-      "open_file",           "lock_file",
-      "read_some",           "write_some",
-      "truncate_to",         "sync_file",
-      "close_file",          "describe",
-      "empty_file",          "read_at",
-      "remove_file",         "replace_file",
-      "describe_named",      "wait_until_ready",
-      "is_terminal",         "can_read",
-      "terminal_modes",      "set_terminal_modes",
-      "keep_terminal_modes", "put_back_terminal_modes",
-      "read_within",         "discard_typed_ahead"};
-  static_assert(sizeof names / sizeof names[0] == system_call_kinds,
-                "a name for every kind of call");
-  return names[static_cast<int>(call)];
 }
 
 // The plans for one call of a run: each way it can fail; and the calls
@@ -576,39 +567,98 @@ Fault_scenario of_two_students(const Program& program, std::string answers) {
   return scenario;
 }
 
+namespace {
+
+bool makes_kind(const Fault_outcome& run, System_call call) {
+  for (const auto& counted : run.calls) {
+    if (counted.first.first == call) return true;
+  }
+  return false;
+}
+
+// Runs each plan of `faults`, counts it, marks the kinds it met as swept,
+// and tells what its run did wrong, if anything, under the name `plan`.
+class Sweep {
+ public:
+  Sweep(const Fault_scenario& scenario, const Fault_outcome& clean,
+        Fault_runner run, std::set<System_call>& swept, std::size_t& runs)
+      : scenario_(scenario),
+        clean_(clean),
+        run_(run),
+        swept_(swept),
+        runs_(runs) {}
+
+  Fault_outcome plan(const std::vector<Planned_fault>& faults) {
+    Fault_outcome faulted = run_(scenario_, faults);
+    ++runs_;
+    // A kind counts as swept once a run met a fault planned for it, not
+    // when a plan was made.
+    for (const Planned_fault& fault : faults) {
+      if (place_in_log(faulted, fault) != std::string::npos) {
+        swept_.insert(fault.call);
+      }
+    }
+    const std::string wrong = check_faults(scenario_, clean_, faulted, faults);
+    if (!wrong.empty()) not_borne.push_back(name_of(faults) + ": " + wrong);
+    return faulted;
+  }
+
+  std::vector<std::string> not_borne;
+
+ private:
+  static std::string name_of(const std::vector<Planned_fault>& faults) {
+    std::string name;
+    for (const Planned_fault& fault : faults) {
+      name += std::string(name.empty() ? "" : ", then ") +
+              call_name(fault.call) + " " + std::to_string(fault.nth) + " of " +
+              fault.target + ", " + fault_name(fault.fault);
+    }
+    return name;
+  }
+
+  const Fault_scenario& scenario_;
+  const Fault_outcome& clean_;
+  Fault_runner run_;
+  std::set<System_call>& swept_;
+  std::size_t& runs_;
+};
+
+}  // namespace
+
+// Each call of the clean run fails in turn, in each way. A kind of call
+// that only a failure makes (the question whether the console closes with
+// the program) is failed in turn too, in the first run that made it, after
+// the fault that led there.
 std::vector<std::string> sweep_calls(const Fault_scenario& scenario,
                                      const Fault_outcome& clean,
                                      Fault_runner run,
                                      std::set<System_call>& swept,
                                      std::size_t& runs) {
-  std::vector<std::string> faults_not_borne;
+  Sweep sweep(scenario, clean, run, swept, runs);
+  std::set<System_call> after_a_failure;
   for (const auto& counted : clean.calls) {
     const System_call call = counted.first.first;
     const std::string& target = counted.first.second;
     for (std::size_t nth = 1; nth <= counted.second; ++nth) {
       for (const std::vector<Planned_fault>& faults :
            plans_for(call, target, nth)) {
-        const Fault_outcome faulted = run(scenario, faults);
-        ++runs;
-        // A kind counts as swept once a run met a fault planned for it,
-        // not when a plan was made.
-        for (const Planned_fault& fault : faults) {
-          if (place_in_log(faulted, fault) != std::string::npos) {
-            swept.insert(fault.call);
+        const Fault_outcome faulted = sweep.plan(faults);
+        for (const auto& made : faulted.calls) {
+          const System_call only_after = made.first.first;
+          if (makes_kind(clean, only_after) ||
+              !after_a_failure.insert(only_after).second) {
+            continue;
+          }
+          for (std::size_t later = 1; later <= made.second; ++later) {
+            for (std::vector<Planned_fault> then :
+                 plans_for(only_after, made.first.second, later)) {
+              then.insert(then.begin(), faults.begin(), faults.end());
+              sweep.plan(then);
+            }
           }
         }
-        const std::string wrong =
-            check_faults(scenario, clean, faulted, faults);
-        if (wrong.empty()) continue;
-        std::string plan = std::string(call_name(call)) + " " +
-                           std::to_string(nth) + " of " + target + ", " +
-                           fault_name(faults.front().fault);
-        if (faults.size() > 1) {
-          plan += std::string(", then ") + call_name(faults.back().call);
-        }
-        faults_not_borne.push_back(plan + ": " + wrong);
       }
     }
   }
-  return faults_not_borne;
+  return sweep.not_borne;
 }

@@ -61,8 +61,6 @@ struct Failure_mode {
 // The ways that fit a kind of call.
 const std::vector<Failure_mode>& failure_modes_of(System_call call);
 
-// The name of the system's call that a kind of call counts.
-const char* call_name(System_call call);
 // Each way of failing by its name, as a failure names it.
 const char* fault_name(Call_fault fault);
 
