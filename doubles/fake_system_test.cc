@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "failing_system.h"
-#include "system_contract.h"
+#include "system_contract_test.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "system.h"
-#include "system_contract.h"
+#include "system_contract_test.h"
 
 namespace {
 

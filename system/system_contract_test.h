@@ -4,8 +4,8 @@
 // folder of its own, and the one in memory that the other tests stand on.
 // A place that cannot show a case says why, and the case is skipped by
 // name with that reason; none is left out in silence.
-#ifndef SYSTEM_SYSTEM_CONTRACT_H_
-#define SYSTEM_SYSTEM_CONTRACT_H_
+#ifndef SYSTEM_SYSTEM_CONTRACT_TEST_H_
+#define SYSTEM_SYSTEM_CONTRACT_TEST_H_
 
 #include <gtest/gtest.h>
 
@@ -100,4 +100,4 @@ class SystemContract : public testing::TestWithParam<Contract_system> {
   std::unique_ptr<Contract_place> place_;
 };
 
-#endif  // SYSTEM_SYSTEM_CONTRACT_H_
+#endif  // SYSTEM_SYSTEM_CONTRACT_TEST_H_

@@ -1,4 +1,4 @@
-#include "system_contract.h"
+#include "system_contract_test.h"
 
 #include <cerrno>
 #include <cstring>
@@ -109,7 +109,7 @@ TEST_P(SystemContract, OpenFileForWritingMakesAMissingFileAndEmptiesNone) {
 // --- describe and describe_named ------------------------------------------
 
 // Two opens of one file are one file; two files are two; what is written
-// shows in the size; a closed descriptor is no file.
+// shows in the size.
 TEST_P(SystemContract, DescribeTellsWhichFileADescriptorIsOpenOn) {
   place().lay_file("a.dat", "abc");
   place().lay_file("b.dat", "");
@@ -132,10 +132,6 @@ TEST_P(SystemContract, DescribeTellsWhichFileADescriptorIsOpenOn) {
 
   for (int fd : {first, again, other})
     EXPECT_TRUE(system().close_file(fd).ok());
-  System::File_info closed;
-  closed.kind = Kind::regular;
-  EXPECT_TRUE(system().describe(first, closed).ok());
-  EXPECT_EQ(closed.kind, Kind::none);
 }
 
 // A name is described as its file is, without opening it; a name of no
@@ -208,25 +204,23 @@ TEST_P(SystemContract, LockFileKeepsOutOtherOpensUntilTheClose) {
   EXPECT_TRUE(system().close_file(third).ok());
 }
 
-// A lock on a descriptor that is not open is refused as a failure of the
-// file, never taken for a file system that gives no locks.
-TEST_P(SystemContract, LockFileOnAClosedDescriptorFails) {
-  place().lay_file("a.dat", "abc");
-  const int fd = opened(system(), "a.dat", Access::read);
-  ASSERT_TRUE(system().close_file(fd).ok());
-  EXPECT_EQ(system().lock_file(fd, Lock_mode::shared).code, Code::failed);
-}
-
 // Each call of a file on a descriptor that is not open fails, as a failure
-// of the file, and changes nothing; a description tells no file.
+// of the file (a lock that fails so is never taken for a file system that
+// gives no locks), and changes nothing; a description tells no file. One
+// row a call.
 TEST_P(SystemContract, FileCallsOnAClosedDescriptorFail) {
   place().lay_file("a.dat", "abc");
   const int fd = opened(system(), "a.dat", Access::write);
   ASSERT_TRUE(system().close_file(fd).ok());
+  char buffer[8];
   const struct {
     const char* call;
     Status answer;
   } calls[] = {
+      {"lock_file", system().lock_file(fd, Lock_mode::shared)},
+      {"read_some", system().read_some(fd, buffer, sizeof buffer)},
+      {"write_some", system().write_some(fd, "x", 1)},
+      {"read_at", system().read_at(fd, 0, buffer, sizeof buffer)},
       {"empty_file", system().empty_file(fd)},
       {"truncate_to", system().truncate_to(fd, 1)},
       {"sync_file", system().sync_file(fd, "")},
@@ -235,17 +229,23 @@ TEST_P(SystemContract, FileCallsOnAClosedDescriptorFail) {
   for (const auto& call : calls) {
     EXPECT_EQ(call.answer.code, Code::failed) << call.call;
   }
-  System::File_info info;
-  EXPECT_TRUE(system().describe(fd, info).ok());
-  EXPECT_EQ(info.kind, System::Kind::none);
   EXPECT_EQ(place().contents_of("a.dat"), "abc");
+}
+
+TEST_P(SystemContract, DescribeOfAClosedDescriptorTellsNoFile) {
+  place().lay_file("a.dat", "abc");
+  const int fd = opened(system(), "a.dat", Access::read);
+  ASSERT_TRUE(system().close_file(fd).ok());
+  System::File_info info;
+  info.kind = Kind::regular;
+  EXPECT_TRUE(system().describe(fd, info).ok());
+  EXPECT_EQ(info.kind, Kind::none);
 }
 
 // --- read_at -----------------------------------------------------------------
 
 // A read at an offset gives the bytes from there, and none at the end,
-// and leaves the descriptor's position where it was; it fails on a
-// descriptor that is not open.
+// and leaves the descriptor's position where it was.
 TEST_P(SystemContract, ReadAtReadsFromTheOffsetAndKeepsThePosition) {
   place().lay_file("a.dat", "S042\r\nS043\r\n");
   const int fd = opened(system(), "a.dat", Access::read);
@@ -263,7 +263,6 @@ TEST_P(SystemContract, ReadAtReadsFromTheOffsetAndKeepsThePosition) {
   Status next = system().read_some(fd, buffer, 2);
   EXPECT_EQ(std::string(buffer, next.moved), "42");
   EXPECT_TRUE(system().close_file(fd).ok());
-  EXPECT_EQ(system().read_at(fd, 0, buffer, sizeof buffer).code, Code::failed);
 }
 
 // --- create_new, remove_file, replace_file -----------------------------------
@@ -306,18 +305,31 @@ TEST_P(SystemContract, ReplaceFileGivesTheFileTheOtherName) {
 
 // --- empty_file, write_some, truncate_to ----------------------------------
 
-// Emptying leaves nothing; a write puts its bytes; cutting back keeps the
-// first ones.
-TEST_P(SystemContract, EmptyWriteAndCutBackAFile) {
+// Emptying leaves nothing, and keeps the descriptor's position.
+TEST_P(SystemContract, EmptyFileLeavesNothing) {
   place().lay_file("out.dat", "old list\r\n");
   const int fd = opened(system(), "out.dat", Access::write);
   ASSERT_TRUE(system().empty_file(fd).ok());
   EXPECT_EQ(place().contents_of("out.dat"), "");
-  ASSERT_TRUE(write_whole(system(), fd, "S042\r\nS043"));
+  EXPECT_TRUE(system().close_file(fd).ok());
+}
+
+// A write puts its bytes where the last one ended, over what was there.
+TEST_P(SystemContract, WriteSomePutsItsBytesInTurn) {
+  place().lay_file("out.dat", "old list\r\n");
+  const int fd = opened(system(), "out.dat", Access::write);
+  ASSERT_TRUE(write_whole(system(), fd, "S042"));
+  ASSERT_TRUE(write_whole(system(), fd, "\r\nS043"));
   EXPECT_EQ(place().contents_of("out.dat"), "S042\r\nS043");
+  EXPECT_TRUE(system().close_file(fd).ok());
+}
+
+// Cutting back keeps the first bytes.
+TEST_P(SystemContract, TruncateToKeepsTheFirstBytes) {
+  place().lay_file("out.dat", "S042\r\nS043");
+  const int fd = opened(system(), "out.dat", Access::write);
   ASSERT_TRUE(system().truncate_to(fd, 6).ok());
   EXPECT_EQ(place().contents_of("out.dat"), "S042\r\n");
-  EXPECT_TRUE(system().sync_file(fd, "").ok());
   EXPECT_TRUE(system().close_file(fd).ok());
 }
 
@@ -331,22 +343,23 @@ TEST_P(SystemContract, TruncateToFailsOnAFileOpenForReading) {
   EXPECT_EQ(place().contents_of("a.dat"), "S042\r\nS043");
 }
 
-// A read of a descriptor open only for writing, a write of one open only
-// for reading, and any call on a closed one fail.
-TEST_P(SystemContract, ReadsAndWritesOnTheWrongDescriptorFail) {
+// A read of a descriptor open only for writing fails.
+TEST_P(SystemContract, ReadSomeFailsOnAFileOpenForWriting) {
   place().lay_file("a.dat", "abc");
-  const int reader = opened(system(), "a.dat", Access::read);
   const int writer = opened(system(), "a.dat", Access::write);
   char buffer[8];
   EXPECT_EQ(system().read_some(writer, buffer, sizeof buffer).code,
             Code::failed);
+  EXPECT_TRUE(system().close_file(writer).ok());
+}
+
+// A write of a descriptor open only for reading fails, and changes
+// nothing.
+TEST_P(SystemContract, WriteSomeFailsOnAFileOpenForReading) {
+  place().lay_file("a.dat", "abc");
+  const int reader = opened(system(), "a.dat", Access::read);
   EXPECT_EQ(system().write_some(reader, "x", 1).code, Code::failed);
   EXPECT_TRUE(system().close_file(reader).ok());
-  EXPECT_TRUE(system().close_file(writer).ok());
-  EXPECT_EQ(system().read_some(reader, buffer, sizeof buffer).code,
-            Code::failed);
-  EXPECT_EQ(system().write_some(writer, "x", 1).code, Code::failed);
-  EXPECT_EQ(system().close_file(writer).code, Code::failed);
   EXPECT_EQ(place().contents_of("a.dat"), "abc");
 }
 
@@ -365,15 +378,23 @@ TEST_P(SystemContract, SyncFilePutsANewFileAndItsEntryOnStorage) {
 // --- read_some and wait_until_ready ---------------------------------------
 
 // A descriptor that does not wait answers "not ready" while it has nothing,
-// never the end; the wait ends once it has bytes, which a read then gives.
+// never the end.
 TEST_P(SystemContract, ReadSomeOfADescriptorThatIsNotReady) {
   NEEDS(Contract_need::not_ready_input);
   const int fd = place().input_not_ready();
   char buffer[8];
   EXPECT_EQ(system().read_some(fd, buffer, sizeof buffer).code,
             Code::not_ready);
+}
+
+// The wait for reading ends once the descriptor has bytes, which a read
+// then gives.
+TEST_P(SystemContract, WaitUntilReadyEndsOnceThereAreBytesToRead) {
+  NEEDS(Contract_need::not_ready_input);
+  const int fd = place().input_not_ready();
   place().make_ready("ab");
   EXPECT_TRUE(system().wait_until_ready(fd, false).ok());
+  char buffer[8];
   Status got = system().read_some(fd, buffer, sizeof buffer);
   ASSERT_TRUE(got.ok());
   EXPECT_EQ(std::string(buffer, got.moved), "ab");
@@ -424,9 +445,8 @@ TEST_P(SystemContract, PauseOwnWayIsTold) {
 }
 
 // A write that the descriptor cannot take whole moves what it takes and
-// tells how much; the next one is "not ready", never a failure; the wait
-// ends once there is room.
-TEST_P(SystemContract, WriteSomeShortThenNotReadyThenAfterTheWait) {
+// tells how much; the next one is "not ready", never a failure.
+TEST_P(SystemContract, WriteSomeMovesWhatFitsThenIsNotReady) {
   NEEDS(Contract_need::full_output);
   const int fd = place().output_soon_full();
   const std::string large(1 << 20, 'x');
@@ -436,9 +456,18 @@ TEST_P(SystemContract, WriteSomeShortThenNotReadyThenAfterTheWait) {
   EXPECT_LT(put.moved, large.size());
   EXPECT_EQ(system().write_some(fd, large.data(), large.size()).code,
             Code::not_ready);
+}
+
+// The wait for writing ends once there is room, which a write then takes.
+TEST_P(SystemContract, WaitUntilReadyEndsOnceThereIsRoomToWrite) {
+  NEEDS(Contract_need::full_output);
+  const int fd = place().output_soon_full();
+  const std::string large(1 << 20, 'x');
+  while (system().write_some(fd, large.data(), large.size()).ok()) {
+  }
   place().make_room();
   EXPECT_TRUE(system().wait_until_ready(fd, true).ok());
-  put = system().write_some(fd, large.data(), 1);
+  Status put = system().write_some(fd, large.data(), 1);
   EXPECT_TRUE(put.ok());
   EXPECT_EQ(put.moved, 1u);
 }
@@ -456,29 +485,60 @@ TEST_P(SystemContract, PrepareProcessMakesAGoneReaderAFailure) {
 
 // --- hold_ending_signals and release_ending_signals -----------------------
 
-TEST_P(SystemContract, EndingSignalsAreHeldUntilTheyAreLetGo) {
+TEST_P(SystemContract, HoldEndingSignalsHoldsThemBack) {
   NEEDS(Contract_need::held_signals);
   EXPECT_FALSE(place().ending_signals_held());
   system().hold_ending_signals();
   EXPECT_TRUE(place().ending_signals_held());
+  system().release_ending_signals();
+}
+
+TEST_P(SystemContract, ReleaseEndingSignalsLetsThemGo) {
+  NEEDS(Contract_need::held_signals);
+  system().hold_ending_signals();
   system().release_ending_signals();
   EXPECT_FALSE(place().ending_signals_held());
 }
 
 // --- is_terminal, can_read, console_closes_at_the_end ---------------------
 
-// A file is no terminal; one open for writing, or closed, can give no
-// answers; a file as the input never closes a console of its own.
-TEST_P(SystemContract, QuestionsOfADataFile) {
+// A data file is no terminal.
+TEST_P(SystemContract, IsTerminalOfADataFileIsNo) {
+  place().lay_file("a.dat", "abc");
+  const int reader = opened(system(), "a.dat", Access::read);
+  EXPECT_FALSE(system().is_terminal(reader));
+  EXPECT_TRUE(system().close_file(reader).ok());
+}
+
+// A file open for reading can give answers; one open for writing only, or
+// closed, cannot. One row a descriptor.
+TEST_P(SystemContract, CanReadOnlyADescriptorOpenForReading) {
   place().lay_file("a.dat", "abc");
   const int reader = opened(system(), "a.dat", Access::read);
   const int writer = opened(system(), "a.dat", Access::write);
-  EXPECT_FALSE(system().is_terminal(reader));
-  EXPECT_TRUE(system().can_read(reader));
-  EXPECT_FALSE(system().can_read(writer));
-  EXPECT_FALSE(system().console_closes_at_the_end(reader));
+  const int closed = opened(system(), "a.dat", Access::write);
+  ASSERT_TRUE(system().close_file(closed).ok());
+  const struct {
+    const char* what;
+    int fd;
+    bool can;
+  } rows[] = {
+      {"open for reading", reader, true},
+      {"open for writing", writer, false},
+      {"closed", closed, false},
+  };
+  for (const auto& row : rows) {
+    EXPECT_EQ(system().can_read(row.fd), row.can) << row.what;
+  }
   EXPECT_TRUE(system().close_file(writer).ok());
-  EXPECT_FALSE(system().can_read(writer));
+  EXPECT_TRUE(system().close_file(reader).ok());
+}
+
+// A data file as the input never closes a console of its own.
+TEST_P(SystemContract, ConsoleClosesAtTheEndNeverOverADataFile) {
+  place().lay_file("a.dat", "abc");
+  const int reader = opened(system(), "a.dat", Access::read);
+  EXPECT_FALSE(system().console_closes_at_the_end(reader));
   EXPECT_TRUE(system().close_file(reader).ok());
 }
 
@@ -490,29 +550,47 @@ TEST_P(SystemContract, LineEndIsTheSystemsOwn) {
 
 // --- the terminal ----------------------------------------------------------
 
-TEST_P(SystemContract, QuestionsOfATerminal) {
+TEST_P(SystemContract, IsTerminalOfATerminalIsYes) {
   NEEDS(Contract_need::terminal);
-  const int terminal = place().terminal();
-  EXPECT_TRUE(system().is_terminal(terminal));
-  EXPECT_TRUE(system().can_read(terminal));
-  EXPECT_FALSE(system().console_closes_at_the_end(terminal));
+  EXPECT_TRUE(system().is_terminal(place().terminal()));
+}
+
+TEST_P(SystemContract, CanReadATerminal) {
+  NEEDS(Contract_need::terminal);
+  EXPECT_TRUE(system().can_read(place().terminal()));
+}
+
+// A terminal that outlives the program: the one a place gives, which the
+// program was not started alone on.
+TEST_P(SystemContract, ConsoleClosesAtTheEndNotOfATerminalThatStays) {
+  NEEDS(Contract_need::terminal);
+  EXPECT_FALSE(system().console_closes_at_the_end(place().terminal()));
+}
+
+TEST_P(SystemContract, DescribeTellsATerminalAsADevice) {
+  NEEDS(Contract_need::terminal);
   System::File_info info;
-  ASSERT_TRUE(system().describe(terminal, info).ok());
+  ASSERT_TRUE(system().describe(place().terminal(), info).ok());
   EXPECT_EQ(info.kind, Kind::device);
 }
 
-// The modes are read as the terminal has them, set as asked, and the kept
-// ones come back, every one of them.
-TEST_P(SystemContract, TerminalModesAreReadSetKeptAndPutBack) {
+// The modes are read as the terminal has them: a place's terminal is in
+// line mode with echo.
+TEST_P(SystemContract, TerminalModesTellsTheTerminalsModes) {
   NEEDS(Contract_need::terminal);
-  const int terminal = place().terminal();
   Terminal_modes callers;
-  ASSERT_TRUE(system().terminal_modes(terminal, callers).ok());
+  ASSERT_TRUE(system().terminal_modes(place().terminal(), callers).ok());
   EXPECT_TRUE(callers.line_mode);
   EXPECT_TRUE(callers.echo);
-  ASSERT_TRUE(system().keep_terminal_modes(terminal).ok());
+}
 
-  Terminal_modes keys = callers;
+// Every mode that the frame sets is set as asked, and read back so.
+TEST_P(SystemContract, SetTerminalModesSetsEveryOne) {
+  NEEDS(Contract_need::terminal);
+  const int terminal = place().terminal();
+  Terminal_modes keys;
+  ASSERT_TRUE(system().terminal_modes(terminal, keys).ok());
+  ASSERT_TRUE(system().keep_terminal_modes(terminal).ok());
   keys.line_mode = false;
   keys.echo = false;
   keys.cr_read_as_lf = false;
@@ -530,24 +608,49 @@ TEST_P(SystemContract, TerminalModesAreReadSetKeptAndPutBack) {
   EXPECT_EQ(now.lf_read_as_cr, true);
   EXPECT_EQ(now.fewest_bytes, 0);
   EXPECT_EQ(now.wait_tenths, 3);
+  EXPECT_TRUE(system().put_back_terminal_modes().ok());
+}
 
+// The modes kept come back, every one of them, however they were set
+// meanwhile.
+TEST_P(SystemContract, PutBackTerminalModesGivesBackTheKeptOnes) {
+  NEEDS(Contract_need::terminal);
+  const int terminal = place().terminal();
+  Terminal_modes callers;
+  ASSERT_TRUE(system().terminal_modes(terminal, callers).ok());
+  ASSERT_TRUE(system().keep_terminal_modes(terminal).ok());
+  ASSERT_TRUE(to_single_keys(system(), terminal));
   ASSERT_TRUE(system().put_back_terminal_modes().ok());
+  Terminal_modes now;
   ASSERT_TRUE(system().terminal_modes(terminal, now).ok());
   EXPECT_EQ(now.line_mode, callers.line_mode);
   EXPECT_EQ(now.echo, callers.echo);
   EXPECT_EQ(now.cr_read_as_lf, callers.cr_read_as_lf);
   EXPECT_EQ(now.fewest_bytes, callers.fewest_bytes);
-  EXPECT_TRUE(system().put_back_terminal_modes().ok()) << "none kept: nothing";
 }
 
-// A descriptor that is no terminal has no modes.
-TEST_P(SystemContract, TerminalModesOfAFileFail) {
+// With none kept, a put back does nothing, and is done.
+TEST_P(SystemContract, PutBackTerminalModesWithNoneKeptIsDone) {
+  EXPECT_TRUE(system().put_back_terminal_modes().ok());
+}
+
+// A descriptor that is no terminal has no modes to read, set or keep. One
+// row a call.
+TEST_P(SystemContract, TerminalCallsOnADataFileFail) {
   place().lay_file("a.dat", "abc");
   const int fd = opened(system(), "a.dat", Access::read);
   Terminal_modes modes;
-  EXPECT_EQ(system().terminal_modes(fd, modes).code, Code::failed);
-  EXPECT_EQ(system().set_terminal_modes(fd, modes).code, Code::failed);
-  EXPECT_EQ(system().keep_terminal_modes(fd).code, Code::failed);
+  const struct {
+    const char* call;
+    Status answer;
+  } calls[] = {
+      {"terminal_modes", system().terminal_modes(fd, modes)},
+      {"set_terminal_modes", system().set_terminal_modes(fd, modes)},
+      {"keep_terminal_modes", system().keep_terminal_modes(fd)},
+  };
+  for (const auto& call : calls) {
+    EXPECT_EQ(call.answer.code, Code::failed) << call.call;
+  }
   EXPECT_TRUE(system().close_file(fd).ok());
 }
 
@@ -580,16 +683,24 @@ TEST_P(SystemContract, ReadSomeOfATerminalGivesALine) {
   EXPECT_EQ(std::string(buffer, got.moved), "11B\n");
 }
 
-// A read within a time gives what was typed, or "not ready" once the time
-// ran out with nothing.
-TEST_P(SystemContract, ReadWithinWaitsNoLongerThanItsTime) {
+// A read within a time answers "not ready" once the time ran out with
+// nothing typed.
+TEST_P(SystemContract, ReadWithinOfNothingIsNotReadyOnceTheTimeRanOut) {
   NEEDS(Contract_need::terminal);
   const int terminal = place().terminal();
   ASSERT_TRUE(to_single_keys(system(), terminal));
   Status status;
   EXPECT_EQ(read_within(system(), terminal, 20, status), "");
   EXPECT_EQ(status.code, Code::not_ready);
+}
+
+// A read within a time gives what was typed.
+TEST_P(SystemContract, ReadWithinGivesWhatWasTyped) {
+  NEEDS(Contract_need::terminal);
+  const int terminal = place().terminal();
+  ASSERT_TRUE(to_single_keys(system(), terminal));
   place().type("y");
+  Status status;
   EXPECT_EQ(read_within(system(), terminal, 1000, status), "y");
   EXPECT_TRUE(status.ok());
 }
