@@ -396,7 +396,7 @@ Status Fake_system::read_console(char* buffer, std::size_t size) {
     }
   }
   // Out of line mode with no minimum, a terminal that has nothing yet
-  // gives nothing at once: no end, but a key not come yet.
+  // gives nothing at once: no end, but no key pressed yet (EAGAIN).
   if (console_is_terminal && !terminal.line_mode &&
       terminal.fewest_bytes == 0 && left == 0 && size > 0 &&
       !console_hung_up_) {

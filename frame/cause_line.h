@@ -32,7 +32,7 @@ enum class Copy_note {
 class Cause_line {
  public:
   // `error` is the runtime's number nearest to `cause` (see
-  // System::runtime_error_of()), 0 for none.
+  // Process::runtime_error_of()), 0 for none.
   Cause_line(const Program& program, Failed_part part, const Data_file& file,
              const Status& cause, int error);
 

@@ -22,15 +22,16 @@ namespace {
 // could not be written. The text is made whole first, so that memory that
 // runs out leaves nothing half written.
 template <typename Write>
-bool write_to(System& system, Files::Stream where, Write write) {
+bool write_to(Files& files, Process& process, Files::Stream where,
+              Write write) {
   try {
     std::ostringstream made;
     write(made);
     // The stream takes memory that ran out as badbit, not as an exception.
     if (made.bad()) return false;
     const std::string text = made.str();
-    Standard_output file(system, where);
-    Text_writer out(file, text.size(), system.line_end());
+    Standard_output file(files, where);
+    Text_writer out(file, text.size(), process.line_end());
     out.stream() << text << std::flush;
     return !out.failed();
   } catch (const std::bad_alloc&) {
@@ -97,19 +98,19 @@ bool is_option(const char* argument, const char* option) {
 int answer_arguments(System& system, int argc, const char* const* argv,
                      const Program& program) {
   if (argc == 2 && is_option(argv[1], "--help")) {
-    bool shown = write_to(system, Files::Stream::output,
+    bool shown = write_to(system, system, Files::Stream::output,
                           [&](std::ostream& out) { show_help(out, program); });
     return shown ? exit_success : exit_failure;
   }
   if (argc == 2 && is_option(argv[1], "--version")) {
     bool shown =
-        write_to(system, Files::Stream::output, [&](std::ostream& out) {
+        write_to(system, system, Files::Stream::output, [&](std::ostream& out) {
           out << program.name << ' ' << school_records_version << '\n';
         });
     return shown ? exit_success : exit_failure;
   }
   // As GNU's programs answer: the usage line, then where help is.
-  write_to(system, Files::Stream::error, [&](std::ostream& out) {
+  write_to(system, system, Files::Stream::error, [&](std::ostream& out) {
     show_usage_line(out, program);
     out << "Try '" << program.name << " --help' for more information.\n";
   });

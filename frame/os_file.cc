@@ -244,7 +244,8 @@ Status Regular_input::still_as_read() {
   Files::File_info now;
   if (Status told = files_.describe(fd_, now); !told.ok()) return told;
   if (!same_identity(now, info_) || now.size != info_.size ||
-      now.modified != info_.modified || now.changed != info_.changed ||
+      !Files::same_time(now.modified, info_.modified) ||
+      !Files::same_time(now.changed, info_.changed) ||
       (reached_end_ && now.size != given_)) {
     return Status::found(Status::changed);
   }

@@ -166,7 +166,7 @@ TEST_F(OsFileTest, AnInputWrittenWithItsTimeSetBackDoesNotEndWhole) {
       ASSERT_TRUE(writer->write_all(written.data(), written.size()).ok());
     }
     system.set_write_time("in.dat", before);
-    ASSERT_EQ(system.write_time("in.dat"), before);
+    ASSERT_TRUE(System::same_time(system.write_time("in.dat"), before));
     EXPECT_EQ(system.files["in.dat"], written);
     EXPECT_FALSE(file->still_as_read().ok()) << written;
   }

@@ -19,13 +19,6 @@ def source(path):
         return f.read()
 
 
-def enumerators(text, name):
-    """The enumerators of the C++ enum `name` in `text`, in order."""
-    body = re.search(r"enum class %s \{(.*?)\};" % name, text, re.S).group(1)
-    body = re.sub(r"//[^\n]*", "", body)
-    return [word.strip() for word in body.split(",") if word.strip()]
-
-
 def ways_of(text, name):
     """The faults of the list `name` of failure_modes_of(), in order."""
     body = re.search(r"std::vector<Failure_mode> %s = \{(.*?)\};" % name, text,
@@ -38,7 +31,8 @@ def ways_of(text, name):
 # files' calls, and the ways of failure_modes_of(), in their order.
 PLAN = source("doubles/planned_fault.h")
 FILE_CALLS = int(re.search(r"file_call_kinds = (\d+);", PLAN).group(1))
-CALLS = enumerators(PLAN, "System_call")[:FILE_CALLS]
+# The seam's calls, in the order of their kinds, from its one list.
+CALLS = re.findall(r"CALL\(\w+, (\w+)\)", PLAN)[:FILE_CALLS]
 WAYS = {call: ways_of(source("tests/fault_check.cc"), ways)
         for call, ways in (("lock_file", "lock"), ("read_some", "read"),
                            ("write_some", "write"), ("read_at", "read_again"))}

@@ -241,16 +241,17 @@ TEST_F(LinuxSystemTest, AWriteTimeOfAnyYearIsToldAsTheFileSystemKeepsIt) {
 
     System::File_info named;
     ASSERT_TRUE(this_system().describe_named(name_.c_str(), named).ok());
-    EXPECT_EQ(named.modified, expected) << seconds;
-    EXPECT_EQ(named.changed,
-              (System::File_time{kept.st_ctim.tv_sec, kept.st_ctim.tv_nsec}));
+    EXPECT_TRUE(System::same_time(named.modified, expected)) << seconds;
+    EXPECT_TRUE(System::same_time(
+        named.changed,
+        System::File_time{kept.st_ctim.tv_sec, kept.st_ctim.tv_nsec}));
 
     int fd = ::open(name_.c_str(), O_RDONLY);
     ASSERT_GE(fd, 0);
     System::File_info opened;
     EXPECT_TRUE(this_system().describe(fd, opened).ok());
     ::close(fd);
-    EXPECT_EQ(opened.modified, expected) << seconds;
+    EXPECT_TRUE(System::same_time(opened.modified, expected)) << seconds;
   }
 }
 

@@ -75,12 +75,10 @@ class Files {
   struct File_time {
     long long seconds = 0;
     long long fraction = 0;
-
-    bool operator==(const File_time& other) const {
-      return seconds == other.seconds && fraction == other.fraction;
-    }
-    bool operator!=(const File_time& other) const { return !(*this == other); }
   };
+  static bool same_time(const File_time& one, const File_time& other) {
+    return one.seconds == other.seconds && one.fraction == other.fraction;
+  }
 
   // What the system tells of a file: its kind, which file it is (`volume`
   // and `number` together), and, to tell whether it changed, its size, the

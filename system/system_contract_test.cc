@@ -146,7 +146,7 @@ TEST_P(SystemContract, DescribeNamedTellsWhatANameLeadsTo) {
   EXPECT_EQ(by_name.volume, by_descriptor.volume);
   EXPECT_EQ(by_name.number, by_descriptor.number);
   EXPECT_EQ(by_name.size, 3);
-  EXPECT_TRUE(by_name.modified == by_descriptor.modified);
+  EXPECT_TRUE(System::same_time(by_name.modified, by_descriptor.modified));
   EXPECT_TRUE(system().close_file(fd).ok());
 
   for (const char* nowhere : {"none.dat", "no-folder/none.dat"}) {
@@ -435,11 +435,10 @@ TEST_P(SystemContract, UseBinaryKeepsEveryByteAsItIs) {
   EXPECT_EQ(place().contents_of("bytes.dat"), bytes);
 }
 
-// --- paused_own_way
-// -----------------------------------------------------------
+// --- paused_own_way --------------------------------------------------------
 
 // A system without a pause of its own says so, and the frame pauses.
-TEST_P(SystemContract, PauseOwnWayIsTold) {
+TEST_P(SystemContract, PausedOwnWayIsNoWhereTheSystemHasNone) {
   NEEDS(Contract_need::own_pause);
   EXPECT_FALSE(system().paused_own_way());
 }
