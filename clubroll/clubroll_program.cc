@@ -11,15 +11,17 @@ const Program clubroll_program = {
     "member it asks the position and the date of joining, and writes one\n"
     "line per member to library.dat, which it overwrites. At the end it\n"
     "shows how many lines it wrote.\n",
-    {updated_list_name, updated_list_message,
-     "uclass.dat cannot be opened or read, is\n"
-     "UTF-16 text, a placement is writing it,\n"
-     "or it changed while it was read\n",
+    {{updated_list_name, updated_list_message,
+      "uclass.dat cannot be opened or read, is\n"
+      "UTF-16 text, a placement is writing it,\n"
+      "or it changed while it was read\n"},
      "run placement first, in this folder"},
-    {"library.dat", "error in librarydat",
-     "library.dat cannot be created or written,\n"
-     "is uclass.dat or the console under another\n"
-     "name, or another run is writing it\n",
-     nullptr, "library.bak", "library.tmp"},
+    {{"library.dat", "error in librarydat",
+      "library.dat cannot be created or written,\n"
+      "is uclass.dat or the console under another\n"
+      "name, or another run is writing it\n"},
+     nullptr,
+     "library.bak",
+     "library.tmp"},
     run_clubroll,
 };

@@ -45,7 +45,7 @@ struct Memory_run {
     const Run_end end = program.run(input_file.stream(), output_file.stream(),
                                     console_in.stream(), shown);
     output_file.stream().flush();
-    if (const Data_file* at_fault = file_at_fault(program, end)) {
+    if (const Run_stream* at_fault = file_at_fault(program, end)) {
       show_message(shown, *at_fault);
     }
     shown.flush();

@@ -57,15 +57,15 @@ bool is_finding(const Status& cause, Status::Finding finding) {
 }  // namespace
 
 Cause_line::Cause_line(const Program& program, Failed_part part,
-                       const Data_file& file, const Status& cause, int error) {
+                       const Run_stream& file, const Status& cause, int error) {
   add(program.name);
   add(": ");
   switch (part) {
     case Failed_part::input:
-      tell_input(program, file, cause, error);
+      tell_input(program, program.input, cause, error);
       break;
     case Failed_part::output:
-      tell_output(program, file, cause, error);
+      tell_output(program, program.output, cause, error);
       break;
     case Failed_part::answers:
       tell_answers(program, cause, error);
@@ -331,7 +331,7 @@ void Cause_line::tell_answers(const Program& program, const Status& cause,
 }
 
 // Written into a data file, the dialogue would corrupt it.
-void Cause_line::tell_screen_a_file(const Data_file& file,
+void Cause_line::tell_screen_a_file(const Run_stream& file,
                                     const Status& cause) {
   if (cause.ok()) {
     add("standard output is ");

@@ -33,7 +33,7 @@ class Cause_line {
  public:
   // `error` is the runtime's number nearest to `cause` (see
   // Process::runtime_error_of()), 0 for none.
-  Cause_line(const Program& program, Failed_part part, const Data_file& file,
+  Cause_line(const Program& program, Failed_part part, const Run_stream& file,
              const Status& cause, int error);
 
   // A line of the output's kept copy: `cause` is why it could not be
@@ -52,7 +52,7 @@ class Cause_line {
   void tell_output(const Program& program, const Data_file& file,
                    const Status& cause, int error);
   void tell_answers(const Program& program, const Status& cause, int error);
-  void tell_screen_a_file(const Data_file& file, const Status& cause);
+  void tell_screen_a_file(const Run_stream& file, const Status& cause);
   void tell_screen_cause(const Status& cause, int error);
   void tell_short_cause(const Status& cause, int error);
   void tell_cause_unnamed(const Status& cause, int error);

@@ -65,7 +65,7 @@ void show_more_help(std::ostream& out, const Program& program) {
 
 // One message of the list, its causes in a column of their own; made
 // without memory of its own.
-void show_message_and_causes(std::ostream& out, const Data_file& file) {
+void show_message_and_causes(std::ostream& out, const Run_stream& file) {
   constexpr int message_width = 26;
   out << "  " << std::left << std::setw(message_width) << file.message;
   for (const char* line = file.causes; *line != '\0';) {
@@ -81,8 +81,9 @@ void show_help(std::ostream& out, const Program& program) {
   show_usage_line(out, program);
   out << '\n' << program.description << '\n' << console_help << '\n';
   out << messages_heading;
-  for (const Data_file* file :
-       {&program.input, &program.output, &console_answers}) {
+  const Run_stream* listed[] = {&program.input, &program.output,
+                                &console_answers};
+  for (const Run_stream* file : listed) {
     show_message_and_causes(out, *file);
   }
   out << '\n' << status_help;

@@ -62,7 +62,7 @@ bool error_stream_is_free(System& system, const Console& console,
   return !aside.file && !aside.could_be;
 }
 
-const Data_file& file_of(const Program& program, Failed_part part) {
+const Run_stream& file_of(const Program& program, Failed_part part) {
   switch (part) {
     case Failed_part::input:
       return program.input;
@@ -76,7 +76,7 @@ const Data_file& file_of(const Program& program, Failed_part part) {
 // The runtime's number to tell the operator by. A name that leads to a
 // folder is told as one, though Windows' runtime refuses its open as a file
 // that may not be used.
-int error_to_tell(System& system, const Data_file& file, const Status& cause) {
+int error_to_tell(System& system, const Run_stream& file, const Status& cause) {
   Files::File_info named;
   if (cause.origin != Status::Origin::found &&
       system.describe_named(file.name, named).ok() &&
@@ -91,7 +91,7 @@ int error_to_tell(System& system, const Data_file& file, const Status& cause) {
 // console's window would close with the program.
 Program_end report(System& system, Console& console, const Program& program,
                    Failed_part part, const Status& cause) {
-  const Data_file& file = file_of(program, part);
+  const Run_stream& file = file_of(program, part);
   show_message(console.out(), file);
   if (error_stream_is_free(system, console, program)) {
     const Cause_line line(program, part, file, cause,

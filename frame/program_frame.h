@@ -13,7 +13,7 @@
 // after a normal end).
 struct Program_end {
   int status = 0;
-  const Data_file* at_fault = nullptr;
+  const Run_stream* at_fault = nullptr;
   Status cause;
 };
 

@@ -9,14 +9,16 @@ const Program placement_program = {
     "student, asks the class given to the student (3 characters; an empty\n"
     "answer gives an empty class code) and writes the list with the new\n"
     "classes to uclass.dat, which it overwrites.\n",
-    {"class.dat", "error in class.dat",
-     "class.dat cannot be opened or read, is\n"
-     "UTF-16 text, or changed while it was read\n",
+    {{"class.dat", "error in class.dat",
+      "class.dat cannot be opened or read, is\n"
+      "UTF-16 text, or changed while it was read\n"},
      "start placement in the folder that holds it"},
-    {updated_list_name, updated_list_message,
-     "uclass.dat cannot be created or written,\n"
-     "is class.dat or the console under another\n"
-     "name, or another run reads or writes it\n",
-     nullptr, "uclass.bak", "uclass.tmp"},
+    {{updated_list_name, updated_list_message,
+      "uclass.dat cannot be created or written,\n"
+      "is class.dat or the console under another\n"
+      "name, or another run reads or writes it\n"},
+     nullptr,
+     "uclass.bak",
+     "uclass.tmp"},
     run_placement,
 };

@@ -8,7 +8,7 @@ Run_end end_shown_by(const std::ios& console_in, const std::ios& output_file,
   return Run_end::normal;
 }
 
-const Data_file* file_at_fault(const Program& program, Run_end end) {
+const Run_stream* file_at_fault(const Program& program, Run_end end) {
   switch (end) {
     case Run_end::answers_failed:
       return &console_answers;
@@ -22,6 +22,6 @@ const Data_file* file_at_fault(const Program& program, Run_end end) {
   return nullptr;
 }
 
-void show_message(std::ostream& console, const Data_file& file) {
+void show_message(std::ostream& console, const Run_stream& file) {
   console << file.message << std::flush;
 }

@@ -22,26 +22,30 @@ Run_end end_shown_by(const std::ios& console_in, const std::ios& output_file,
 using Run = Run_end (*)(std::istream& input_file, std::ostream& output_file,
                         std::istream& console_in, std::ostream& console_out);
 
-// A file that a program reads or writes, with the message, written without
-// a line end, that tells the operator it could not be opened, read or
-// written (the program then ends with status 1), and, for --help, what
-// gives that message, in lines that end in LF; for an input, what the
-// operator is told to do when it is not there; for an output, the name of
-// the copy of its last whole contents, and the name that copy is made
-// under before it takes its own.
-struct Data_file {
+// What a run reads or writes, with the message, written without a line
+// end, that tells the operator it could not be opened, read or written (the
+// program then ends with status 1), and, for --help, what gives that
+// message, in lines that end in LF: a data file, or the console's answers.
+struct Run_stream {
   const char* name;
   const char* message;
   const char* causes;
+};
+
+// A file of the current directory that a program reads or writes: for an
+// input, what the operator is told to do when it is not there; for an
+// output, the name of the copy of its last whole contents, and the name
+// that copy is made under before it takes its own.
+struct Data_file : Run_stream {
   const char* when_missing = nullptr;
   const char* kept_as = nullptr;
   const char* kept_while_made = nullptr;
 };
 
 // The console's input, which gives the answers to every program.
-inline constexpr Data_file console_answers = {"standard input",
-                                              "error in standard input",
-                                              "the answers cannot be read\n"};
+inline constexpr Run_stream console_answers = {"standard input",
+                                               "error in standard input",
+                                               "the answers cannot be read\n"};
 
 // A program, once for all that runs it, tells of it or checks it.
 struct Program {
@@ -53,10 +57,10 @@ struct Program {
 };
 
 // The file whose message tells of a run's end; nullptr for a normal end.
-const Data_file* file_at_fault(const Program& program, Run_end end);
+const Run_stream* file_at_fault(const Program& program, Run_end end);
 
 // Shows the operator the message of `file` on `console`, as it stands, with
 // no line end, and puts it on the screen at once.
-void show_message(std::ostream& console, const Data_file& file);
+void show_message(std::ostream& console, const Run_stream& file);
 
 #endif  // PROGRAM_PROGRAM_DESCRIPTION_H_
