@@ -414,6 +414,7 @@ Status Fake_system::wait_until_ready(int fd, bool) {
           fault_for(System_call::wait_until_ready, fd)) {
     return planned_answer(*fault);
   }
+  if (fd >= first_file_fd && !file_of(fd)) return Status::failed(EBADF);
   if (fd == 0 && console_left().empty()) console_hung_up_ = true;
   console_input += typed_later;
   typed_later.clear();

@@ -467,7 +467,8 @@ Status Linux_system::wait_until_ready(int fd, bool for_writing) {
   while (::poll(&ready, 1, no_time_limit) < 0) {
     if (errno != EINTR) return Status::failed(errno);
   }
-  return Status::done();
+  // A descriptor that is not open is "ready" to poll, and to no one else.
+  return Status::done_if((ready.revents & POLLNVAL) == 0, EBADF);
 }
 
 // Every signal that can be held is, the real-time ones too: any of them may

@@ -63,7 +63,9 @@ bool to_single_keys(System& system, int terminal) {
   return system.set_terminal_modes(terminal, modes).ok();
 }
 
-// --- open_file -------------------------------------------------------------
+// === The files ===============================================================
+
+// --- open_file ---------------------------------------------------------------
 
 // An existing file opens for reading above the standard streams, reads
 // whole and then gives the end; a missing one does not open and is not
@@ -106,7 +108,23 @@ TEST_P(SystemContract, OpenFileForWritingMakesAMissingFileAndEmptiesNone) {
   EXPECT_TRUE(system().close_file(fd).ok());
 }
 
-// --- describe and describe_named ------------------------------------------
+// A new file is made only where its name is free, and is empty; a name
+// that is taken is left as it was.
+TEST_P(SystemContract, OpenFileAsNewTakesOnlyAFreeName) {
+  place().lay_file("taken.dat", "abc");
+  int fd = -1;
+  std::string entry;
+  EXPECT_EQ(
+      system().open_file("taken.dat", Access::create_new, fd, entry).error,
+      EEXIST);
+  EXPECT_EQ(place().contents_of("taken.dat"), "abc");
+  fd = opened(system(), "new.dat", Access::create_new);
+  ASSERT_TRUE(system().write_some(fd, "xy", 2).ok());
+  EXPECT_TRUE(system().close_file(fd).ok());
+  EXPECT_EQ(place().contents_of("new.dat"), "xy");
+}
+
+// --- describe and describe_named ---------------------------------------------
 
 // Two opens of one file are one file; two files are two; what is written
 // shows in the size.
@@ -179,7 +197,24 @@ TEST_P(SystemContract, DescribeTellsAFolder) {
   }
 }
 
-// --- lock_file -------------------------------------------------------------
+TEST_P(SystemContract, DescribeTellsATerminalAsADevice) {
+  NEEDS(Contract_need::terminal);
+  System::File_info info;
+  ASSERT_TRUE(system().describe(place().terminal(), info).ok());
+  EXPECT_EQ(info.kind, Kind::device);
+}
+
+TEST_P(SystemContract, DescribeOfAClosedDescriptorTellsNoFile) {
+  place().lay_file("a.dat", "abc");
+  const int fd = opened(system(), "a.dat", Access::read);
+  ASSERT_TRUE(system().close_file(fd).ok());
+  System::File_info info;
+  info.kind = Kind::regular;
+  EXPECT_TRUE(system().describe(fd, info).ok());
+  EXPECT_EQ(info.kind, Kind::none);
+}
+
+// --- lock_file ---------------------------------------------------------------
 
 // Readers share a lock; a writer's keeps out every other open, whichever
 // lock it asks; a lock is let go when its descriptor closes.
@@ -204,42 +239,109 @@ TEST_P(SystemContract, LockFileKeepsOutOtherOpensUntilTheClose) {
   EXPECT_TRUE(system().close_file(third).ok());
 }
 
-// Each call of a file on a descriptor that is not open fails, as a failure
-// of the file (a lock that fails so is never taken for a file system that
-// gives no locks), and changes nothing; a description tells no file. One
-// row a call.
-TEST_P(SystemContract, FileCallsOnAClosedDescriptorFail) {
+// --- read_some ---------------------------------------------------------------
+
+// A read of a descriptor open only for writing fails.
+TEST_P(SystemContract, ReadSomeFailsOnAFileOpenForWriting) {
   place().lay_file("a.dat", "abc");
-  const int fd = opened(system(), "a.dat", Access::write);
-  ASSERT_TRUE(system().close_file(fd).ok());
+  const int writer = opened(system(), "a.dat", Access::write);
   char buffer[8];
-  const struct {
-    const char* call;
-    Status answer;
-  } calls[] = {
-      {"lock_file", system().lock_file(fd, Lock_mode::shared)},
-      {"read_some", system().read_some(fd, buffer, sizeof buffer)},
-      {"write_some", system().write_some(fd, "x", 1)},
-      {"read_at", system().read_at(fd, 0, buffer, sizeof buffer)},
-      {"empty_file", system().empty_file(fd)},
-      {"truncate_to", system().truncate_to(fd, 1)},
-      {"sync_file", system().sync_file(fd, "")},
-      {"close_file", system().close_file(fd)},
-  };
-  for (const auto& call : calls) {
-    EXPECT_EQ(call.answer.code, Code::failed) << call.call;
+  EXPECT_EQ(system().read_some(writer, buffer, sizeof buffer).code,
+            Code::failed);
+  EXPECT_TRUE(system().close_file(writer).ok());
+}
+
+// A descriptor that does not wait answers "not ready" while it has nothing,
+// never the end.
+TEST_P(SystemContract, ReadSomeOfADescriptorThatIsNotReady) {
+  NEEDS(Contract_need::not_ready_input);
+  const int fd = place().input_not_ready();
+  char buffer[8];
+  EXPECT_EQ(system().read_some(fd, buffer, sizeof buffer).code,
+            Code::not_ready);
+}
+
+// A signal that interrupts a read before anything came is told apart from
+// the end and from a failure.
+TEST_P(SystemContract, ReadSomeInterruptedIsNeitherTheEndNorAFailure) {
+  NEEDS(Contract_need::interrupted_read);
+  char buffer[8];
+  EXPECT_EQ(system()
+                .read_some(place().input_interrupted(), buffer, sizeof buffer)
+                .code,
+            Code::interrupted);
+}
+
+// Out of line mode with no minimum, a read of nothing is "not ready",
+// whatever its size, never the end.
+TEST_P(SystemContract, ReadSomeOfNothingOutOfLineModeIsNotReady) {
+  NEEDS(Contract_need::terminal);
+  const int terminal = place().terminal();
+  Terminal_modes modes;
+  ASSERT_TRUE(system().terminal_modes(terminal, modes).ok());
+  modes.line_mode = false;
+  modes.fewest_bytes = 0;
+  modes.wait_tenths = 0;
+  ASSERT_TRUE(system().set_terminal_modes(terminal, modes).ok());
+  for (std::size_t size : {std::size_t{1}, std::size_t{8}}) {
+    char buffer[8];
+    EXPECT_EQ(system().read_some(terminal, buffer, size).code, Code::not_ready)
+        << size;
   }
+}
+
+// In line mode, a read gives one line as it was typed.
+TEST_P(SystemContract, ReadSomeOfATerminalGivesALine) {
+  NEEDS(Contract_need::terminal);
+  const int terminal = place().terminal();
+  place().type("11B\nrest\n");
+  char buffer[64];
+  Status got = system().read_some(terminal, buffer, sizeof buffer);
+  ASSERT_TRUE(got.ok());
+  EXPECT_EQ(std::string(buffer, got.moved), "11B\n");
+}
+
+// --- write_some --------------------------------------------------------------
+
+// A write puts its bytes where the last one ended, over what was there.
+TEST_P(SystemContract, WriteSomePutsItsBytesInTurn) {
+  place().lay_file("out.dat", "old list\r\n");
+  const int fd = opened(system(), "out.dat", Access::write);
+  ASSERT_TRUE(write_whole(system(), fd, "S042"));
+  ASSERT_TRUE(write_whole(system(), fd, "\r\nS043"));
+  EXPECT_EQ(place().contents_of("out.dat"), "S042\r\nS043");
+  EXPECT_TRUE(system().close_file(fd).ok());
+}
+
+// A write of a descriptor open only for reading fails, and changes
+// nothing.
+TEST_P(SystemContract, WriteSomeFailsOnAFileOpenForReading) {
+  place().lay_file("a.dat", "abc");
+  const int reader = opened(system(), "a.dat", Access::read);
+  EXPECT_EQ(system().write_some(reader, "x", 1).code, Code::failed);
+  EXPECT_TRUE(system().close_file(reader).ok());
   EXPECT_EQ(place().contents_of("a.dat"), "abc");
 }
 
-TEST_P(SystemContract, DescribeOfAClosedDescriptorTellsNoFile) {
-  place().lay_file("a.dat", "abc");
-  const int fd = opened(system(), "a.dat", Access::read);
-  ASSERT_TRUE(system().close_file(fd).ok());
-  System::File_info info;
-  info.kind = Kind::regular;
-  EXPECT_TRUE(system().describe(fd, info).ok());
-  EXPECT_EQ(info.kind, Kind::none);
+// A write that the descriptor cannot take whole moves what it takes and
+// tells how much; the next one is "not ready", never a failure.
+TEST_P(SystemContract, WriteSomeMovesWhatFitsThenIsNotReady) {
+  NEEDS(Contract_need::full_output);
+  const int fd = place().output_soon_full();
+  const std::string large(1 << 20, 'x');
+  Status put = system().write_some(fd, large.data(), large.size());
+  ASSERT_TRUE(put.ok());
+  EXPECT_GT(put.moved, 0u);
+  EXPECT_LT(put.moved, large.size());
+  EXPECT_EQ(system().write_some(fd, large.data(), large.size()).code,
+            Code::not_ready);
+}
+
+// So is a signal that interrupts a write before anything moved.
+TEST_P(SystemContract, WriteSomeInterruptedIsNeitherDoneNorAFailure) {
+  NEEDS(Contract_need::interrupted_write);
+  EXPECT_EQ(system().write_some(place().output_interrupted(), "x", 1).code,
+            Code::interrupted);
 }
 
 // --- read_at -----------------------------------------------------------------
@@ -265,45 +367,36 @@ TEST_P(SystemContract, ReadAtReadsFromTheOffsetAndKeepsThePosition) {
   EXPECT_TRUE(system().close_file(fd).ok());
 }
 
-// --- create_new, remove_file, replace_file -----------------------------------
+// --- wait_until_ready --------------------------------------------------------
 
-// A new file is made only where its name is free, and is empty; a name
-// that is taken is left as it was.
-TEST_P(SystemContract, OpenFileAsNewTakesOnlyAFreeName) {
-  place().lay_file("taken.dat", "abc");
-  int fd = -1;
-  std::string entry;
-  EXPECT_EQ(
-      system().open_file("taken.dat", Access::create_new, fd, entry).error,
-      EEXIST);
-  EXPECT_EQ(place().contents_of("taken.dat"), "abc");
-  fd = opened(system(), "new.dat", Access::create_new);
-  ASSERT_TRUE(system().write_some(fd, "xy", 2).ok());
-  EXPECT_TRUE(system().close_file(fd).ok());
-  EXPECT_EQ(place().contents_of("new.dat"), "xy");
+// The wait for reading ends once the descriptor has bytes, which a read
+// then gives.
+TEST_P(SystemContract, WaitUntilReadyEndsOnceThereAreBytesToRead) {
+  NEEDS(Contract_need::not_ready_input);
+  const int fd = place().input_not_ready();
+  place().make_ready("ab");
+  EXPECT_TRUE(system().wait_until_ready(fd, false).ok());
+  char buffer[8];
+  Status got = system().read_some(fd, buffer, sizeof buffer);
+  ASSERT_TRUE(got.ok());
+  EXPECT_EQ(std::string(buffer, got.moved), "ab");
 }
 
-// A name goes; one that is not there is done all the same.
-TEST_P(SystemContract, RemoveFileTakesTheNameAway) {
-  place().lay_file("a.tmp", "abc");
-  EXPECT_TRUE(system().remove_file("a.tmp").ok());
-  EXPECT_FALSE(place().has_file("a.tmp"));
-  EXPECT_TRUE(system().remove_file("a.tmp").ok());
+// The wait for writing ends once there is room, which a write then takes.
+TEST_P(SystemContract, WaitUntilReadyEndsOnceThereIsRoomToWrite) {
+  NEEDS(Contract_need::full_output);
+  const int fd = place().output_soon_full();
+  const std::string large(1 << 20, 'x');
+  while (system().write_some(fd, large.data(), large.size()).ok()) {
+  }
+  place().make_room();
+  EXPECT_TRUE(system().wait_until_ready(fd, true).ok());
+  Status put = system().write_some(fd, large.data(), 1);
+  EXPECT_TRUE(put.ok());
+  EXPECT_EQ(put.moved, 1u);
 }
 
-// The file takes the new name with its bytes, the old name goes, and what
-// the new name named before is replaced; a file that is not there fails.
-TEST_P(SystemContract, ReplaceFileGivesTheFileTheOtherName) {
-  place().lay_file("a.tmp", "new copy");
-  place().lay_file("a.bak", "old copy");
-  EXPECT_TRUE(system().replace_file("a.tmp", "a.bak").ok());
-  EXPECT_FALSE(place().has_file("a.tmp"));
-  EXPECT_EQ(place().contents_of("a.bak"), "new copy");
-  EXPECT_EQ(system().replace_file("a.tmp", "a.bak").code, Code::failed);
-  EXPECT_EQ(place().contents_of("a.bak"), "new copy");
-}
-
-// --- empty_file, write_some, truncate_to ----------------------------------
+// --- empty_file, truncate_to, sync_file --------------------------------------
 
 // Emptying leaves nothing, and keeps the descriptor's position.
 TEST_P(SystemContract, EmptyFileLeavesNothing) {
@@ -311,16 +404,6 @@ TEST_P(SystemContract, EmptyFileLeavesNothing) {
   const int fd = opened(system(), "out.dat", Access::write);
   ASSERT_TRUE(system().empty_file(fd).ok());
   EXPECT_EQ(place().contents_of("out.dat"), "");
-  EXPECT_TRUE(system().close_file(fd).ok());
-}
-
-// A write puts its bytes where the last one ended, over what was there.
-TEST_P(SystemContract, WriteSomePutsItsBytesInTurn) {
-  place().lay_file("out.dat", "old list\r\n");
-  const int fd = opened(system(), "out.dat", Access::write);
-  ASSERT_TRUE(write_whole(system(), fd, "S042"));
-  ASSERT_TRUE(write_whole(system(), fd, "\r\nS043"));
-  EXPECT_EQ(place().contents_of("out.dat"), "S042\r\nS043");
   EXPECT_TRUE(system().close_file(fd).ok());
 }
 
@@ -343,26 +426,6 @@ TEST_P(SystemContract, TruncateToFailsOnAFileOpenForReading) {
   EXPECT_EQ(place().contents_of("a.dat"), "S042\r\nS043");
 }
 
-// A read of a descriptor open only for writing fails.
-TEST_P(SystemContract, ReadSomeFailsOnAFileOpenForWriting) {
-  place().lay_file("a.dat", "abc");
-  const int writer = opened(system(), "a.dat", Access::write);
-  char buffer[8];
-  EXPECT_EQ(system().read_some(writer, buffer, sizeof buffer).code,
-            Code::failed);
-  EXPECT_TRUE(system().close_file(writer).ok());
-}
-
-// A write of a descriptor open only for reading fails, and changes
-// nothing.
-TEST_P(SystemContract, WriteSomeFailsOnAFileOpenForReading) {
-  place().lay_file("a.dat", "abc");
-  const int reader = opened(system(), "a.dat", Access::read);
-  EXPECT_EQ(system().write_some(reader, "x", 1).code, Code::failed);
-  EXPECT_TRUE(system().close_file(reader).ok());
-  EXPECT_EQ(place().contents_of("a.dat"), "abc");
-}
-
 // A file made by this open is synced with its new entry.
 TEST_P(SystemContract, SyncFilePutsANewFileAndItsEntryOnStorage) {
   int fd = -1;
@@ -375,47 +438,26 @@ TEST_P(SystemContract, SyncFilePutsANewFileAndItsEntryOnStorage) {
   EXPECT_EQ(place().contents_of("new.dat"), "S042\r\n");
 }
 
-// --- read_some and wait_until_ready ---------------------------------------
+// --- remove_file, replace_file -----------------------------------------------
 
-// A descriptor that does not wait answers "not ready" while it has nothing,
-// never the end.
-TEST_P(SystemContract, ReadSomeOfADescriptorThatIsNotReady) {
-  NEEDS(Contract_need::not_ready_input);
-  const int fd = place().input_not_ready();
-  char buffer[8];
-  EXPECT_EQ(system().read_some(fd, buffer, sizeof buffer).code,
-            Code::not_ready);
+// A name goes; one that is not there is done all the same.
+TEST_P(SystemContract, RemoveFileTakesTheNameAway) {
+  place().lay_file("a.tmp", "abc");
+  EXPECT_TRUE(system().remove_file("a.tmp").ok());
+  EXPECT_FALSE(place().has_file("a.tmp"));
+  EXPECT_TRUE(system().remove_file("a.tmp").ok());
 }
 
-// The wait for reading ends once the descriptor has bytes, which a read
-// then gives.
-TEST_P(SystemContract, WaitUntilReadyEndsOnceThereAreBytesToRead) {
-  NEEDS(Contract_need::not_ready_input);
-  const int fd = place().input_not_ready();
-  place().make_ready("ab");
-  EXPECT_TRUE(system().wait_until_ready(fd, false).ok());
-  char buffer[8];
-  Status got = system().read_some(fd, buffer, sizeof buffer);
-  ASSERT_TRUE(got.ok());
-  EXPECT_EQ(std::string(buffer, got.moved), "ab");
-}
-
-// A signal that interrupts a read before anything came is told apart from
-// the end and from a failure.
-TEST_P(SystemContract, ReadSomeInterruptedIsNeitherTheEndNorAFailure) {
-  NEEDS(Contract_need::interrupted_read);
-  char buffer[8];
-  EXPECT_EQ(system()
-                .read_some(place().input_interrupted(), buffer, sizeof buffer)
-                .code,
-            Code::interrupted);
-}
-
-// So is a signal that interrupts a write before anything moved.
-TEST_P(SystemContract, WriteSomeInterruptedIsNeitherDoneNorAFailure) {
-  NEEDS(Contract_need::interrupted_write);
-  EXPECT_EQ(system().write_some(place().output_interrupted(), "x", 1).code,
-            Code::interrupted);
+// The file takes the new name with its bytes, the old name goes, and what
+// the new name named before is replaced; a file that is not there fails.
+TEST_P(SystemContract, ReplaceFileGivesTheFileTheOtherName) {
+  place().lay_file("a.tmp", "new copy");
+  place().lay_file("a.bak", "old copy");
+  EXPECT_TRUE(system().replace_file("a.tmp", "a.bak").ok());
+  EXPECT_FALSE(place().has_file("a.tmp"));
+  EXPECT_EQ(place().contents_of("a.bak"), "new copy");
+  EXPECT_EQ(system().replace_file("a.tmp", "a.bak").code, Code::failed);
+  EXPECT_EQ(place().contents_of("a.bak"), "new copy");
 }
 
 // --- use_binary --------------------------------------------------------------
@@ -435,79 +477,7 @@ TEST_P(SystemContract, UseBinaryKeepsEveryByteAsItIs) {
   EXPECT_EQ(place().contents_of("bytes.dat"), bytes);
 }
 
-// --- paused_own_way --------------------------------------------------------
-
-// A system without a pause of its own says so, and the frame pauses.
-TEST_P(SystemContract, PausedOwnWayIsNoWhereTheSystemHasNone) {
-  NEEDS(Contract_need::own_pause);
-  EXPECT_FALSE(system().paused_own_way());
-}
-
-// A write that the descriptor cannot take whole moves what it takes and
-// tells how much; the next one is "not ready", never a failure.
-TEST_P(SystemContract, WriteSomeMovesWhatFitsThenIsNotReady) {
-  NEEDS(Contract_need::full_output);
-  const int fd = place().output_soon_full();
-  const std::string large(1 << 20, 'x');
-  Status put = system().write_some(fd, large.data(), large.size());
-  ASSERT_TRUE(put.ok());
-  EXPECT_GT(put.moved, 0u);
-  EXPECT_LT(put.moved, large.size());
-  EXPECT_EQ(system().write_some(fd, large.data(), large.size()).code,
-            Code::not_ready);
-}
-
-// The wait for writing ends once there is room, which a write then takes.
-TEST_P(SystemContract, WaitUntilReadyEndsOnceThereIsRoomToWrite) {
-  NEEDS(Contract_need::full_output);
-  const int fd = place().output_soon_full();
-  const std::string large(1 << 20, 'x');
-  while (system().write_some(fd, large.data(), large.size()).ok()) {
-  }
-  place().make_room();
-  EXPECT_TRUE(system().wait_until_ready(fd, true).ok());
-  Status put = system().write_some(fd, large.data(), 1);
-  EXPECT_TRUE(put.ok());
-  EXPECT_EQ(put.moved, 1u);
-}
-
-// --- prepare_process -------------------------------------------------------
-
-// Once prepared, a write to a reader that has gone is a failure, which the
-// program reports, not the end of the program.
-TEST_P(SystemContract, PrepareProcessMakesAGoneReaderAFailure) {
-  NEEDS(Contract_need::gone_reader);
-  system().prepare_process();
-  EXPECT_EQ(system().write_some(place().pipe_without_reader(), "x", 1).code,
-            Code::failed);
-}
-
-// --- hold_ending_signals and release_ending_signals -----------------------
-
-TEST_P(SystemContract, HoldEndingSignalsHoldsThemBack) {
-  NEEDS(Contract_need::held_signals);
-  EXPECT_FALSE(place().ending_signals_held());
-  system().hold_ending_signals();
-  EXPECT_TRUE(place().ending_signals_held());
-  system().release_ending_signals();
-}
-
-TEST_P(SystemContract, ReleaseEndingSignalsLetsThemGo) {
-  NEEDS(Contract_need::held_signals);
-  system().hold_ending_signals();
-  system().release_ending_signals();
-  EXPECT_FALSE(place().ending_signals_held());
-}
-
-// --- is_terminal, can_read, console_closes_at_the_end ---------------------
-
-// A data file is no terminal.
-TEST_P(SystemContract, IsTerminalOfADataFileIsNo) {
-  place().lay_file("a.dat", "abc");
-  const int reader = opened(system(), "a.dat", Access::read);
-  EXPECT_FALSE(system().is_terminal(reader));
-  EXPECT_TRUE(system().close_file(reader).ok());
-}
+// --- can_read ----------------------------------------------------------------
 
 // A file open for reading can give answers; one open for writing only, or
 // closed, cannot. One row a descriptor.
@@ -533,45 +503,60 @@ TEST_P(SystemContract, CanReadOnlyADescriptorOpenForReading) {
   EXPECT_TRUE(system().close_file(reader).ok());
 }
 
-// A data file as the input never closes a console of its own.
-TEST_P(SystemContract, ConsoleClosesAtTheEndNeverOverADataFile) {
+TEST_P(SystemContract, CanReadATerminal) {
+  NEEDS(Contract_need::terminal);
+  EXPECT_TRUE(system().can_read(place().terminal()));
+}
+
+// --- a descriptor that is not open -------------------------------------------
+
+// Each call of a file on a descriptor that is not open fails, as a failure
+// of the file (a lock that fails so is never taken for a file system that
+// gives no locks), and changes nothing; a description tells no file. One
+// row a call.
+TEST_P(SystemContract, FileCallsOnAClosedDescriptorFail) {
+  place().lay_file("a.dat", "abc");
+  const int fd = opened(system(), "a.dat", Access::write);
+  ASSERT_TRUE(system().close_file(fd).ok());
+  char buffer[8];
+  const struct {
+    const char* call;
+    Status answer;
+  } calls[] = {
+      {"lock_file", system().lock_file(fd, Lock_mode::shared)},
+      {"read_some", system().read_some(fd, buffer, sizeof buffer)},
+      {"write_some", system().write_some(fd, "x", 1)},
+      {"read_at", system().read_at(fd, 0, buffer, sizeof buffer)},
+      {"empty_file", system().empty_file(fd)},
+      {"truncate_to", system().truncate_to(fd, 1)},
+      {"wait_until_ready", system().wait_until_ready(fd, false)},
+      {"sync_file", system().sync_file(fd, "")},
+      {"close_file", system().close_file(fd)},
+  };
+  for (const auto& call : calls) {
+    EXPECT_EQ(call.answer.code, Code::failed) << call.call;
+  }
+  EXPECT_EQ(place().contents_of("a.dat"), "abc");
+}
+
+// === The terminal ============================================================
+
+// --- is_terminal -------------------------------------------------------------
+
+// A data file is no terminal.
+TEST_P(SystemContract, IsTerminalOfADataFileIsNo) {
   place().lay_file("a.dat", "abc");
   const int reader = opened(system(), "a.dat", Access::read);
-  EXPECT_FALSE(system().console_closes_at_the_end(reader));
+  EXPECT_FALSE(system().is_terminal(reader));
   EXPECT_TRUE(system().close_file(reader).ok());
 }
-
-// --- line_end --------------------------------------------------------------
-
-TEST_P(SystemContract, LineEndIsTheSystemsOwn) {
-  EXPECT_STREQ(system().line_end(), GetParam().line_end);
-}
-
-// --- the terminal ----------------------------------------------------------
 
 TEST_P(SystemContract, IsTerminalOfATerminalIsYes) {
   NEEDS(Contract_need::terminal);
   EXPECT_TRUE(system().is_terminal(place().terminal()));
 }
 
-TEST_P(SystemContract, CanReadATerminal) {
-  NEEDS(Contract_need::terminal);
-  EXPECT_TRUE(system().can_read(place().terminal()));
-}
-
-// A terminal that outlives the program: the one a place gives, which the
-// program was not started alone on.
-TEST_P(SystemContract, ConsoleClosesAtTheEndNotOfATerminalThatStays) {
-  NEEDS(Contract_need::terminal);
-  EXPECT_FALSE(system().console_closes_at_the_end(place().terminal()));
-}
-
-TEST_P(SystemContract, DescribeTellsATerminalAsADevice) {
-  NEEDS(Contract_need::terminal);
-  System::File_info info;
-  ASSERT_TRUE(system().describe(place().terminal(), info).ok());
-  EXPECT_EQ(info.kind, Kind::device);
-}
+// --- terminal_modes, set_, keep_ and put_back_terminal_modes -----------------
 
 // The modes are read as the terminal has them: a place's terminal is in
 // line mode with echo.
@@ -653,34 +638,31 @@ TEST_P(SystemContract, TerminalCallsOnADataFileFail) {
   EXPECT_TRUE(system().close_file(fd).ok());
 }
 
-// Out of line mode with no minimum, a read of nothing is "not ready",
-// whatever its size, never the end.
-TEST_P(SystemContract, ReadSomeOfNothingOutOfLineModeIsNotReady) {
-  NEEDS(Contract_need::terminal);
-  const int terminal = place().terminal();
+// A descriptor that is not open is no terminal, and has nothing to read
+// or throw away. One row a call.
+TEST_P(SystemContract, TerminalCallsOnAClosedDescriptorFail) {
+  place().lay_file("a.dat", "abc");
+  const int fd = opened(system(), "a.dat", Access::read);
+  ASSERT_TRUE(system().close_file(fd).ok());
   Terminal_modes modes;
-  ASSERT_TRUE(system().terminal_modes(terminal, modes).ok());
-  modes.line_mode = false;
-  modes.fewest_bytes = 0;
-  modes.wait_tenths = 0;
-  ASSERT_TRUE(system().set_terminal_modes(terminal, modes).ok());
-  for (std::size_t size : {std::size_t{1}, std::size_t{8}}) {
-    char buffer[8];
-    EXPECT_EQ(system().read_some(terminal, buffer, size).code, Code::not_ready)
-        << size;
+  char buffer[8];
+  const struct {
+    const char* call;
+    Status answer;
+  } calls[] = {
+      {"terminal_modes", system().terminal_modes(fd, modes)},
+      {"set_terminal_modes", system().set_terminal_modes(fd, modes)},
+      {"keep_terminal_modes", system().keep_terminal_modes(fd)},
+      {"read_within", system().read_within(fd, buffer, sizeof buffer, 0)},
+      {"discard_typed_ahead", system().discard_typed_ahead(fd)},
+  };
+  for (const auto& call : calls) {
+    EXPECT_EQ(call.answer.code, Code::failed) << call.call;
   }
+  EXPECT_FALSE(system().is_terminal(fd));
 }
 
-// In line mode, a read gives one line as it was typed.
-TEST_P(SystemContract, ReadSomeOfATerminalGivesALine) {
-  NEEDS(Contract_need::terminal);
-  const int terminal = place().terminal();
-  place().type("11B\nrest\n");
-  char buffer[64];
-  Status got = system().read_some(terminal, buffer, sizeof buffer);
-  ASSERT_TRUE(got.ok());
-  EXPECT_EQ(std::string(buffer, got.moved), "11B\n");
-}
+// --- read_within and discard_typed_ahead -------------------------------------
 
 // A read within a time answers "not ready" once the time ran out with
 // nothing typed.
@@ -718,6 +700,67 @@ TEST_P(SystemContract, DiscardTypedAheadThrowsAwayWhatWasNotRead) {
   EXPECT_EQ(status.code, Code::not_ready);
   place().type("z");
   EXPECT_EQ(read_within(system(), terminal, 1000, status), "z");
+}
+
+// === The process =============================================================
+
+// --- prepare_process ---------------------------------------------------------
+
+// Once prepared, a write to a reader that has gone is a failure, which the
+// program reports, not the end of the program.
+TEST_P(SystemContract, PrepareProcessMakesAGoneReaderAFailure) {
+  NEEDS(Contract_need::gone_reader);
+  system().prepare_process();
+  EXPECT_EQ(system().write_some(place().pipe_without_reader(), "x", 1).code,
+            Code::failed);
+}
+
+// --- hold_ending_signals and release_ending_signals --------------------------
+
+TEST_P(SystemContract, HoldEndingSignalsHoldsThemBack) {
+  NEEDS(Contract_need::held_signals);
+  EXPECT_FALSE(place().ending_signals_held());
+  system().hold_ending_signals();
+  EXPECT_TRUE(place().ending_signals_held());
+  system().release_ending_signals();
+}
+
+TEST_P(SystemContract, ReleaseEndingSignalsLetsThemGo) {
+  NEEDS(Contract_need::held_signals);
+  system().hold_ending_signals();
+  system().release_ending_signals();
+  EXPECT_FALSE(place().ending_signals_held());
+}
+
+// --- line_end ----------------------------------------------------------------
+
+TEST_P(SystemContract, LineEndIsTheSystemsOwn) {
+  EXPECT_STREQ(system().line_end(), GetParam().line_end);
+}
+
+// --- paused_own_way ----------------------------------------------------------
+
+// A system without a pause of its own says so, and the frame pauses.
+TEST_P(SystemContract, PausedOwnWayIsNoWhereTheSystemHasNone) {
+  NEEDS(Contract_need::own_pause);
+  EXPECT_FALSE(system().paused_own_way());
+}
+
+// --- console_closes_at_the_end -----------------------------------------------
+
+// A data file as the input never closes a console of its own.
+TEST_P(SystemContract, ConsoleClosesAtTheEndNeverOverADataFile) {
+  place().lay_file("a.dat", "abc");
+  const int reader = opened(system(), "a.dat", Access::read);
+  EXPECT_FALSE(system().console_closes_at_the_end(reader));
+  EXPECT_TRUE(system().close_file(reader).ok());
+}
+
+// A terminal that outlives the program: the one a place gives, which the
+// program was not started alone on.
+TEST_P(SystemContract, ConsoleClosesAtTheEndNotOfATerminalThatStays) {
+  NEEDS(Contract_need::terminal);
+  EXPECT_FALSE(system().console_closes_at_the_end(place().terminal()));
 }
 
 }  // namespace
