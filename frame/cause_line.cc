@@ -124,15 +124,6 @@ Cause_line::Cause_line(const Program& program, Copy_note note,
 
 // Cut short, if need be, where the buffer ends: the line is told whole or
 // as far as it fits, never beyond.
-void Cause_line::add(const char* words) {
-  if (!words) return;
-  const std::size_t room = sizeof text_ - 1 - size_;
-  const std::size_t length = std::min(std::strlen(words), room);
-  std::memcpy(text_ + size_, words, length);
-  size_ += length;
-  text_[size_] = '\0';
-}
-
 void Cause_line::add_number(int number) {
   char digits[16];
   std::size_t at = sizeof digits;

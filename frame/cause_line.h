@@ -10,6 +10,7 @@
 
 #include <cstddef>
 
+#include "bounded_text.h"
 #include "program_description.h"
 #include "status.h"
 
@@ -41,11 +42,11 @@ class Cause_line {
   Cause_line(const Program& program, Copy_note note, const Status& cause,
              int error);
 
-  const char* text() const { return text_; }
-  std::size_t size() const { return size_; }
+  const char* text() const { return text_.text(); }
+  std::size_t size() const { return text_.size(); }
 
  private:
-  void add(const char* words);
+  void add(const char* words) { text_.add(words); }
   void add_number(int number);
   void tell_input(const Program& program, const Data_file& file,
                   const Status& cause, int error);
@@ -58,8 +59,7 @@ class Cause_line {
   void tell_cause_unnamed(const Status& cause, int error);
   void tell_again(const Program& program);
 
-  char text_[512];
-  std::size_t size_ = 0;
+  Bounded_text<512> text_;
   bool again_ = true;  // the advice ends "then start the program again"
 };
 

@@ -1,14 +1,13 @@
 #include "program_frame.h"
 
-#include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <initializer_list>
 #include <memory>
 #include <new>
 #include <optional>
 #include <utility>
 
+#include "bounded_text.h"
 #include "cause_line.h"
 #include "command_line.h"
 #include "console.h"
@@ -144,32 +143,26 @@ class Words_when_ended {
                           Status::done(), 0);
     const char* end = system.line_end();
     // The signal's own echo (^C) leaves the terminal's line begun.
-    if (system.is_terminal(console.error_file().descriptor())) add(end);
-    add(line.text());
-    add(end);
-    system_.say_when_ended(words_, size_);
+    if (system.is_terminal(console.error_file().descriptor())) words_.add(end);
+    words_.add(line.text());
+    words_.add(end);
+    system_.say_when_ended(words_.text(), words_.size());
+    saying_ = true;
   }
   ~Words_when_ended() { said_no_more(); }
   Words_when_ended(const Words_when_ended&) = delete;
   Words_when_ended& operator=(const Words_when_ended&) = delete;
 
   void said_no_more() {
-    if (size_ == 0) return;
+    if (!saying_) return;
     system_.say_when_ended(nullptr, 0);
-    size_ = 0;
+    saying_ = false;
   }
 
  private:
-  void add(const char* text) {
-    const std::size_t length =
-        std::min(std::strlen(text), sizeof words_ - size_);
-    std::memcpy(words_ + size_, text, length);
-    size_ += length;
-  }
-
   System& system_;
-  char words_[600];
-  std::size_t size_ = 0;
+  Bounded_text<600> words_;
+  bool saying_ = false;
 };
 
 // The console written into a data file would corrupt it: nothing goes
