@@ -56,13 +56,13 @@ Status Os_file::until_done(bool for_writing, Call call) {
   }
 }
 
-Status Os_file::read_here(char* buffer, std::size_t size) {
+inline Status Os_file::read_here(char* buffer, std::size_t size) {
   return until_done(false, [&] { return files_.read_some(fd_, buffer, size); });
 }
 
 // A write that moves nothing and tells no error would be made for ever: it
 // is a failure of its own.
-Status Os_file::write_every_byte(const char* data, std::size_t size) {
+inline Status Os_file::write_every_byte(const char* data, std::size_t size) {
   for (std::size_t left = size; left > 0;) {
     Status put =
         until_done(true, [&] { return files_.write_some(fd_, data, left); });
@@ -72,6 +72,22 @@ Status Os_file::write_every_byte(const char* data, std::size_t size) {
     left -= put.moved;
   }
   return Status::done(size);
+}
+
+Status Standard_input::read_some(char* buffer, std::size_t size) {
+  return read_here(buffer, size);
+}
+
+Status Input_file::read_some(char* buffer, std::size_t size) {
+  return read_here(buffer, size);
+}
+
+Status Standard_output::write_all(const char* data, std::size_t size) {
+  return write_every_byte(data, size);
+}
+
+Status Output_file::write_all(const char* data, std::size_t size) {
+  return write_every_byte(data, size);
 }
 
 namespace {

@@ -57,12 +57,11 @@ class Os_file {
 
   // A read, made again after a signal, and after a wait while the
   // descriptor is not ready, so that neither is taken for the end or an
-  // error.
+  // error; and every byte of a write, in as many writes as the system
+  // takes. Both are made in the caller's own frame, each role's read_some()
+  // or write_all(): on some systems each call still open when a system call
+  // returns costs a guess that fails, and a data file's write adds its own.
   Status read_here(char* buffer, std::size_t size);
-  // Every byte, in as many writes as the system takes, made in the
-  // caller's own frame: on some systems each call still open when a system
-  // call returns costs a guess that fails, and a data file's write adds its
-  // own.
   Status write_every_byte(const char* data, std::size_t size);
 
   // Makes `call` again after a signal, and after a wait while the
@@ -86,9 +85,7 @@ class Standard_input final : public Os_file, public Byte_source {
   // open for writing only, or a directory.
   bool can_read() const;
 
-  Status read_some(char* buffer, std::size_t size) override {
-    return read_here(buffer, size);
-  }
+  Status read_some(char* buffer, std::size_t size) override;
 };
 
 // Standard output or standard error, written in binary where the system
@@ -99,9 +96,7 @@ class Standard_output final : public Os_file, public Byte_sink {
   // `which` is Files::Stream::output or Files::Stream::error.
   Standard_output(Files& files, Files::Stream which);
 
-  Status write_all(const char* data, std::size_t size) override {
-    return write_every_byte(data, size);
-  }
+  Status write_all(const char* data, std::size_t size) override;
   // Nothing of a console's output is taken back: the line end's write is
   // the whole call.
   int write_line_end(const char* data, std::size_t size,
@@ -137,9 +132,7 @@ class Input_file : public Named_file, public Byte_source {
   static Status open(Files& files, const char* name,
                      std::unique_ptr<Input_file>& file);
 
-  Status read_some(char* buffer, std::size_t size) override {
-    return read_here(buffer, size);
-  }
+  Status read_some(char* buffer, std::size_t size) override;
 
   // Makes the file this run's own: locks a regular file against writers
   // (never against other readers) until it is closed. Fails (held) when a
@@ -168,9 +161,7 @@ class Output_file : public Named_file, public Byte_sink {
   static Status create_new(Files& files, Process& process, const char* name,
                            std::unique_ptr<Output_file>& file);
 
-  Status write_all(const char* data, std::size_t size) override {
-    return write_every_byte(data, size);
-  }
+  Status write_all(const char* data, std::size_t size) override;
 
   // Makes the file this run's own: locks a regular file against readers
   // and writers until it is closed. Fails, with the file unchanged, when
