@@ -12,8 +12,8 @@ namespace {
 constexpr Program about = {
     "placement",
     "What it does.\n",
-    {"class.dat", "error in class.dat", "one cause,\nand another\n"},
-    {"uclass.dat", "error in uclass.dat", "a third\n"},
+    {{"class.dat", "error in class.dat", "one cause,\nand another\n"}},
+    {{"uclass.dat", "error in uclass.dat", "a third\n"}},
     nullptr};
 
 int answer(Fake_system& system, const char* argument) {

@@ -17,11 +17,12 @@ Run_end copy_run(std::istream& input_file, std::ostream& output_file,
   return Run_end::normal;
 }
 
-constexpr Program copier = {"copier",
-                            "Copies in.dat to out.dat.\n",
-                            {"in.dat", "error in in.dat", "in.dat fails\n"},
-                            {"out.dat", "error in out.dat", "out.dat fails\n"},
-                            copy_run};
+constexpr Program copier = {
+    "copier",
+    "Copies in.dat to out.dat.\n",
+    {{"in.dat", "error in in.dat", "in.dat fails\n"}},
+    {{"out.dat", "error in out.dat", "out.dat fails\n"}},
+    copy_run};
 
 int run_copy(Fake_system& system) {
   return run_console_program(system, copier).status;
@@ -414,7 +415,9 @@ constexpr Program keeping_copier = {
     copier.name,
     copier.description,
     copier.input,
-    {"out.dat", "error in out.dat", "out.dat fails\n", nullptr, "out.bak",
+    {{"out.dat", "error in out.dat", "out.dat fails\n"},
+     nullptr,
+     "out.bak",
      "out.tmp"},
     watching_run};
 
