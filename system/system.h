@@ -19,12 +19,11 @@
 //   failure calls truncate_to() with the size the file had at the last end
 //   of a line (Os_file::whole_up_to_here()), so that the file keeps whole lines
 //   only, whatever the number of writes the line took.
-// - A lock that another process holds (Status::Code::held), or one refused for
-// any cause
-//   but "this file system gives no locks" (no_locks), keeps a run from a
-//   file; a lock that is not there lets it go on. Os_file alone decides what a
-//   file is: it locks, empties, syncs and watches regular files only, never a
-//   device or a pipe.
+// - A lock that another process holds (Status::Code::held), or one refused
+//   for any cause but "this file system gives no locks" (no_locks), keeps a
+//   run from a file; a lock that is not there lets it go on. Os_file alone
+//   decides what a file is: it locks, empties, syncs and watches regular
+//   files only, never a device or a pipe.
 // - Nothing here empties a file but empty_file(), and that only after the
 //   comparisons of describe() and lock_file() let the run have it.
 // - sync_file() comes after the last write and before close_file(); a
@@ -270,7 +269,7 @@ class Process {
 };
 
 // All three roles of one system: what main hands the frame, which hands
-// each of its parts the role it uses.
+// each of its parts the roles it uses.
 class System : public Files, public Terminal, public Process {};
 
 // The system that this program runs on; what main hands the frame.
