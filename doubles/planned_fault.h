@@ -66,6 +66,14 @@ inline constexpr Role roles[] = {SEAM_CALLS(SEAM_CALL_ROLE)};
 inline constexpr std::size_t system_call_kinds =
     sizeof seam_calls::names / sizeof seam_calls::names[0];
 inline constexpr std::size_t file_call_kinds = 12;
+constexpr bool first_kinds_are_files() {
+  for (std::size_t kind = 0; kind < file_call_kinds; ++kind) {
+    if (seam_calls::roles[kind] != Role::files) return false;
+  }
+  return true;
+}
+static_assert(first_kinds_are_files(),
+              "the fuzz targets plan the files' calls alone");
 
 // A kind of call by the name of the system's call it counts, and its role.
 inline const char* call_name(System_call call) {
