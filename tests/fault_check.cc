@@ -43,6 +43,26 @@ Run_end end_at(const Fault_scenario& scenario, const Planned_fault& fault) {
   return Run_end::answers_failed;
 }
 
+// Where a fault met at `place` of the log stops the run; npos where it
+// never does. A console whose description failed stops the run before any
+// file is opened, when it is standard output's, or else when the output
+// is opened, to be told apart from it: a failure of the input before that
+// stops the run first.
+std::size_t takes_effect_at(const Fault_scenario& scenario,
+                            const Fault_outcome& outcome,
+                            const Planned_fault& fault, std::size_t place) {
+  if (fault.call != System_call::describe || fault.target != fake_console) {
+    return place;
+  }
+  bool opened_a_file = false;
+  for (std::size_t i = place; i < outcome.log.size(); ++i) {
+    if (outcome.log[i].first != System_call::open_file) continue;
+    if (outcome.log[i].second == scenario.program->output.name) return i;
+    opened_a_file = true;
+  }
+  return opened_a_file ? std::string::npos : place;
+}
+
 // Where the nth call of a kind on a target stands in the log; npos when the
 // run never made it.
 std::size_t place_in_log(const Fault_outcome& outcome,
@@ -404,6 +424,7 @@ std::string check_faults(const Fault_scenario& scenario,
       console_broken = true;
       continue;
     }
+    place = takes_effect_at(scenario, outcome, fault, place);
     if (place < first_place) {
       first = &fault;
       first_place = place;
