@@ -142,6 +142,26 @@ std::string every_call_answered(System& system) {
   return answers;
 }
 
+// What each kind of call is made on in every_call_answered(): a file's
+// calls on the list or the output, every other call on the console.
+std::string target_in_the_script(System_call call) {
+  if (role_of(call) != Role::files || call == System_call::can_read) {
+    return fake_console;
+  }
+  switch (call) {
+    case System_call::lock_file:
+    case System_call::empty_file:
+    case System_call::write_some:
+    case System_call::truncate_to:
+    case System_call::sync_file:
+      return "out.dat";
+    case System_call::replace_file:
+      return "out.bak";
+    default:
+      return "in.dat";
+  }
+}
+
 // The same plan, for any call and any way of failing, answers the same in
 // memory as over a system that hands the calls on (as the sweep over the
 // real system has it): every call is counted, and a fault met answers as
@@ -161,17 +181,7 @@ TEST(OnePlan, MeansTheSameInMemoryAndOverAWrapper) {
   for (bool terminal : {true, false}) {
     for (std::size_t kind = 0; kind < system_call_kinds; ++kind) {
       const auto call = static_cast<System_call>(kind);
-      const std::string target =
-          role_of(call) == Role::files && call != System_call::can_read
-              ? (call == System_call::write_some ||
-                         call == System_call::truncate_to ||
-                         call == System_call::sync_file ||
-                         call == System_call::empty_file ||
-                         call == System_call::lock_file
-                     ? "out.dat"
-                 : call == System_call::replace_file ? "out.bak"
-                                                     : "in.dat")
-              : fake_console;
+      const std::string target = target_in_the_script(call);
       for (Call_fault way : ways) {
         const std::vector<Planned_fault> plan = {{call, target, 1, way, 1}};
         Fake_system alone;

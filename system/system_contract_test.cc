@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 
 namespace {
@@ -52,6 +53,19 @@ std::string read_within(System& system, int fd, int milliseconds,
   char buffer[64];
   status = system.read_within(fd, buffer, sizeof buffer, milliseconds);
   return status.ok() ? std::string(buffer, status.moved) : std::string();
+}
+
+// What one call answered, named for it: a row of a table of calls that
+// must each fail.
+struct Call_answer {
+  const char* call;
+  Status answer;
+};
+
+void expect_each_failed(std::initializer_list<Call_answer> calls) {
+  for (const Call_answer& call : calls) {
+    EXPECT_EQ(call.answer.code, Code::failed) << call.call;
+  }
 }
 
 // Switches the terminal out of line mode and echo, as the pause does.
@@ -519,10 +533,7 @@ TEST_P(SystemContract, FileCallsOnAClosedDescriptorFail) {
   const int fd = opened(system(), "a.dat", Access::write);
   ASSERT_TRUE(system().close_file(fd).ok());
   char buffer[8];
-  const struct {
-    const char* call;
-    Status answer;
-  } calls[] = {
+  expect_each_failed({
       {"lock_file", system().lock_file(fd, Lock_mode::shared)},
       {"read_some", system().read_some(fd, buffer, sizeof buffer)},
       {"write_some", system().write_some(fd, "x", 1)},
@@ -532,10 +543,7 @@ TEST_P(SystemContract, FileCallsOnAClosedDescriptorFail) {
       {"wait_until_ready", system().wait_until_ready(fd, false)},
       {"sync_file", system().sync_file(fd, "")},
       {"close_file", system().close_file(fd)},
-  };
-  for (const auto& call : calls) {
-    EXPECT_EQ(call.answer.code, Code::failed) << call.call;
-  }
+  });
   EXPECT_EQ(place().contents_of("a.dat"), "abc");
 }
 
@@ -624,17 +632,11 @@ TEST_P(SystemContract, TerminalCallsOnADataFileFail) {
   place().lay_file("a.dat", "abc");
   const int fd = opened(system(), "a.dat", Access::read);
   Terminal_modes modes;
-  const struct {
-    const char* call;
-    Status answer;
-  } calls[] = {
+  expect_each_failed({
       {"terminal_modes", system().terminal_modes(fd, modes)},
       {"set_terminal_modes", system().set_terminal_modes(fd, modes)},
       {"keep_terminal_modes", system().keep_terminal_modes(fd)},
-  };
-  for (const auto& call : calls) {
-    EXPECT_EQ(call.answer.code, Code::failed) << call.call;
-  }
+  });
   EXPECT_TRUE(system().close_file(fd).ok());
 }
 
@@ -646,19 +648,13 @@ TEST_P(SystemContract, TerminalCallsOnAClosedDescriptorFail) {
   ASSERT_TRUE(system().close_file(fd).ok());
   Terminal_modes modes;
   char buffer[8];
-  const struct {
-    const char* call;
-    Status answer;
-  } calls[] = {
+  expect_each_failed({
       {"terminal_modes", system().terminal_modes(fd, modes)},
       {"set_terminal_modes", system().set_terminal_modes(fd, modes)},
       {"keep_terminal_modes", system().keep_terminal_modes(fd)},
       {"read_within", system().read_within(fd, buffer, sizeof buffer, 0)},
       {"discard_typed_ahead", system().discard_typed_ahead(fd)},
-  };
-  for (const auto& call : calls) {
-    EXPECT_EQ(call.answer.code, Code::failed) << call.call;
-  }
+  });
   EXPECT_FALSE(system().is_terminal(fd));
 }
 

@@ -597,8 +597,9 @@ bool makes_kind(const Fault_outcome& run, System_call call) {
   return false;
 }
 
-// Runs each plan of `faults`, counts it, marks the kinds it met as swept,
-// and tells what its run did wrong, if anything, under the name `plan`.
+// Runs a plan of faults, counts the run, marks the kinds of call whose
+// faults it met as swept, and keeps what the run did wrong, if anything,
+// under the plan's name.
 class Sweep {
  public:
   Sweep(const Fault_scenario& scenario, const Fault_outcome& clean,
