@@ -36,8 +36,9 @@ void time_run(benchmark::State& state, Run run, const std::string& answers) {
     std::ostringstream output_file;
     std::istringstream console_in(answers);
     std::ostringstream console_out;
+    Answers_end answered;
     benchmark::DoNotOptimize(
-        run(input_file, output_file, console_in, console_out));
+        run(input_file, output_file, console_in, console_out, answered));
   }
   state.SetItemsProcessed(state.iterations() * n);
 }

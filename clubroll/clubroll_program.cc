@@ -15,13 +15,19 @@ const Program clubroll_program = {
       "uclass.dat cannot be opened or read, is\n"
       "UTF-16 text, a placement is writing it,\n"
       "or it changed while it was read\n"},
-     "run placement first, in this folder"},
+     "run placement first, in this folder",
+     updated_list_copy,
+     updated_list_made,
+     updated_list_mark,
+     updated_list_writer},
     {{"library.dat", "error in librarydat",
       "library.dat cannot be created or written,\n"
       "is uclass.dat or the console under another\n"
       "name, or another run is writing it\n"},
      nullptr,
      "library.bak",
-     "library.tmp"},
+     "library.tmp",
+     "library.wip"},
     run_clubroll,
+    "left out of the club",
 };

@@ -11,25 +11,28 @@ namespace {
 
 // The first character of the answer line decides; the rest of the line is
 // passed over, never kept.
-bool enrols(std::istream& console_in) {
-  const std::string answer = read_answer_start(console_in, 1);
+bool enrols(const std::string& answer) {
   return !answer.empty() && (answer[0] == 'y' || answer[0] == 'Y');
 }
 
 }  // namespace
 
 Run_end run_clubroll(std::istream& uclass_file, std::ostream& library_file,
-                     std::istream& console_in, std::ostream& console_out) {
+                     std::istream& console_in, std::ostream& console_out,
+                     Answers_end& answers) {
   Lib_member member;
   std::int64_t count = 0;
+  std::int64_t students = 0;
   std::string line;
   while (read_record_line(uclass_file, line)) {
     member.parse_record_line(line);
+    ++students;
     member.echo_student(console_out);
     console_out << "Is this member(Y/N)  ";
-    const bool is_member = enrols(console_in);
+    const std::string answer = read_answer_start(console_in, 1);
     if (console_in.bad()) break;  // no line for an answer that failed
-    if (!is_member) continue;
+    note_answer(console_in, answer.empty(), students, answers);
+    if (!enrols(answer)) continue;
     console_out << "enter position (member,chairman,secretary ";
     member.position = read_answer(console_in);
     if (console_in.bad()) break;

@@ -14,8 +14,10 @@
 // `console_in` and `console_out`. After a normal end, shows the count of
 // member lines created. Returns how the run ended: at the end of the list,
 // or at a file or a console that could not be read, or a file that could
-// not be written.
+// not be written; `answers` tells after which student the answers ended,
+// where they did before the list.
 Run_end run_clubroll(std::istream& uclass_file, std::ostream& library_file,
-                     std::istream& console_in, std::ostream& console_out);
+                     std::istream& console_in, std::ostream& console_out,
+                     Answers_end& answers);
 
 #endif  // CLUBROLL_CLUBROLL_RUN_H_

@@ -132,6 +132,14 @@ Status Failing_system::replace_file(const char* from, const char* to) {
   return System_wrapper::replace_file(from, to);
 }
 
+Status Failing_system::set_permissions(int fd, unsigned permissions) {
+  if (const Planned_fault* fault =
+          fault_for(System_call::set_permissions, fd)) {
+    return planned_answer(*fault);
+  }
+  return System_wrapper::set_permissions(fd, permissions);
+}
+
 // --- The terminal ----------------------------------------------------------
 
 bool Failing_system::is_terminal(int fd) {

@@ -41,6 +41,7 @@ class Failing_system final : public System_wrapper, public Fault_plan {
   Status close_file(int fd) override;
   Status remove_file(const char* name) override;
   Status replace_file(const char* from, const char* to) override;
+  Status set_permissions(int fd, unsigned permissions) override;
 
   // The terminal.
   bool is_terminal(int fd) override;

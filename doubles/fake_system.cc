@@ -91,6 +91,8 @@ File_info Fake_system::info_of(const std::string& name) {
   info.size = static_cast<long long>(files[name].size());
   info.modified = write_times_[name];
   info.changed = change_times_[name];
+  constexpr unsigned a_new_files = 0644;
+  info.permissions = permissions_.emplace(name, a_new_files).first->second;
   return info;
 }
 
@@ -371,6 +373,7 @@ Status Fake_system::replace_file(const char* from, const char* to) {
   files[to] = contents;
   file_numbers_[to] = moved.number;
   write_times_[to] = moved.modified;
+  permissions_[to] = moved.permissions;
   change_times_[to] = File_time{++clock_, 0};
   return Status::done();
 }
@@ -380,6 +383,20 @@ void Fake_system::forget(const std::string& name) {
   file_numbers_.erase(name);
   write_times_.erase(name);
   change_times_.erase(name);
+  permissions_.erase(name);
+}
+
+Status Fake_system::set_permissions(int fd, unsigned permissions) {
+  Inside inside(*this);
+  if (const Planned_fault* fault =
+          fault_for(System_call::set_permissions, fd)) {
+    return planned_answer(*fault);
+  }
+  Open_file* file = file_of(fd);
+  if (!file) return Status::failed(EBADF);
+  permissions_[file->name] = permissions;
+  change_times_[file->name] = File_time{++clock_, 0};
+  return Status::done();
 }
 
 Status Fake_system::read_console(char* buffer, std::size_t size) {

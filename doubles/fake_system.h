@@ -94,6 +94,14 @@ class Fake_system final : public System, public Fault_plan {
   File_time write_time(const std::string& name) {
     return info_of(name).modified;
   }
+  // Who may read and write a file: a new one gets 0644, as under a umask
+  // of 022, until set_permissions() gives it others.
+  void set_permission_bits(const std::string& name, unsigned permissions) {
+    permissions_[name] = permissions;
+  }
+  unsigned permission_bits(const std::string& name) {
+    return info_of(name).permissions;
+  }
 
   // True while one of its calls runs: what it allocates then is its own,
   // not the program's.
@@ -118,6 +126,7 @@ class Fake_system final : public System, public Fault_plan {
   Status close_file(int fd) override;
   Status remove_file(const char* name) override;
   Status replace_file(const char* from, const char* to) override;
+  Status set_permissions(int fd, unsigned permissions) override;
 
   // The terminal.
   bool is_terminal(int fd) override;
@@ -187,6 +196,7 @@ class Fake_system final : public System, public Fault_plan {
   std::map<std::string, unsigned long long> file_numbers_;
   unsigned long long numbers_given_ = 0;
   std::map<std::string, File_time> write_times_;
+  std::map<std::string, unsigned> permissions_;
   std::map<std::string, File_time> change_times_;
   long long clock_ = 0;
   int calls_running_ = 0;

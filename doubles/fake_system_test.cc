@@ -30,6 +30,7 @@ class Memory_place final : public Contract_place {
       case Contract_need::full_output:
       case Contract_need::held_signals:
       case Contract_need::own_pause:
+      case Contract_need::permission_bits:
         break;
     }
     return nullptr;
@@ -126,6 +127,7 @@ std::string every_call_answered(System& system) {
   answers += told(system.read_at(in, 0, buffer, sizeof buffer));
   answers += told(system.wait_until_ready(in, false));
   answers += told(system.sync_file(out, entry));
+  answers += told(system.set_permissions(out, 0600));
   answers += told(system.is_terminal(0));
   answers += told(system.terminal_modes(0, modes));
   answers += told(system.keep_terminal_modes(0));
@@ -154,6 +156,7 @@ std::string target_in_the_script(System_call call) {
     case System_call::write_some:
     case System_call::truncate_to:
     case System_call::sync_file:
+    case System_call::set_permissions:
       return "out.dat";
     case System_call::replace_file:
       return "out.bak";

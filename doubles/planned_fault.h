@@ -21,31 +21,32 @@ enum class Role { files, terminal, process };
 // The order is the kinds' numbers, which the fuzz targets' seeds count by:
 // a new call goes at the end. The first twelve are the files' calls that a
 // fuzz target plans.
-#define SEAM_CALLS(CALL)                  \
-  CALL(files, open_file)                  \
-  CALL(files, lock_file)                  \
-  CALL(files, read_some)                  \
-  CALL(files, write_some)                 \
-  CALL(files, truncate_to)                \
-  CALL(files, sync_file)                  \
-  CALL(files, close_file)                 \
-  CALL(files, describe)                   \
-  CALL(files, empty_file)                 \
-  CALL(files, read_at)                    \
-  CALL(files, remove_file)                \
-  CALL(files, replace_file)               \
-  CALL(files, describe_named)             \
-  CALL(files, wait_until_ready)           \
-  CALL(terminal, is_terminal)             \
-  CALL(files, can_read)                   \
-  CALL(terminal, terminal_modes)          \
-  CALL(terminal, set_terminal_modes)      \
-  CALL(terminal, keep_terminal_modes)     \
-  CALL(terminal, put_back_terminal_modes) \
-  CALL(terminal, read_within)             \
-  CALL(terminal, discard_typed_ahead)     \
-  CALL(process, paused_own_way)           \
-  CALL(process, console_closes_at_the_end)
+#define SEAM_CALLS(CALL)                   \
+  CALL(files, open_file)                   \
+  CALL(files, lock_file)                   \
+  CALL(files, read_some)                   \
+  CALL(files, write_some)                  \
+  CALL(files, truncate_to)                 \
+  CALL(files, sync_file)                   \
+  CALL(files, close_file)                  \
+  CALL(files, describe)                    \
+  CALL(files, empty_file)                  \
+  CALL(files, read_at)                     \
+  CALL(files, remove_file)                 \
+  CALL(files, replace_file)                \
+  CALL(files, describe_named)              \
+  CALL(files, wait_until_ready)            \
+  CALL(terminal, is_terminal)              \
+  CALL(files, can_read)                    \
+  CALL(terminal, terminal_modes)           \
+  CALL(terminal, set_terminal_modes)       \
+  CALL(terminal, keep_terminal_modes)      \
+  CALL(terminal, put_back_terminal_modes)  \
+  CALL(terminal, read_within)              \
+  CALL(terminal, discard_typed_ahead)      \
+  CALL(process, paused_own_way)            \
+  CALL(process, console_closes_at_the_end) \
+  CALL(files, set_permissions)
 
 enum class System_call {
 #define SEAM_CALL_KIND(role, name) name,

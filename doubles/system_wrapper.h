@@ -62,6 +62,9 @@ class System_wrapper : public System {
   Status replace_file(const char* from, const char* to) override {
     return files_.replace_file(from, to);
   }
+  Status set_permissions(int fd, unsigned permissions) override {
+    return files_.set_permissions(fd, permissions);
+  }
 
   // The terminal.
   bool is_terminal(int fd) override { return terminal_.is_terminal(fd); }

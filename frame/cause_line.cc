@@ -80,51 +80,52 @@ Cause_line::Cause_line(const Program& program, Failed_part part,
       add(program.output.name);
       add(" to see them");
       return;
+    case Failed_part::copy:
+      tell_copy(program, file, cause, error);
+      break;
+    case Failed_part::mark:
+      tell_mark(program, program.output, cause, error);
+      break;
+    case Failed_part::unmark:
+      tell_unmark(program.output, cause, error);
+      return;
   }
   if (again_) tell_again(program);
 }
 
-Cause_line::Cause_line(const Program& program, Copy_note note,
-                       const Status& cause, int error) {
+Cause_line::Cause_line(const Program& program, Note note,
+                       const Answers_end& answers, bool copy_holds) {
   const Data_file& output = program.output;
   add(program.name);
   add(": ");
-  switch (note) {
-    case Copy_note::not_kept_before_emptied:
-      add(output.name);
-      add(" could not be copied to ");
-      add(output.kept_as);
-      add(" before it was emptied (");
-      tell_short_cause(cause, error);
-      add(")");
-      return;
-    case Copy_note::not_kept_after_whole_run:
-      add(output.kept_as);
-      add(" could not be made from the whole ");
-      add(output.name);
-      add(" (");
-      tell_short_cause(cause, error);
-      add("): ");
-      add(output.name);
-      add(" is right; copy it yourself to keep it");
-      return;
-    case Copy_note::kept_after_failure:
-      add("the last whole ");
-      add(output.name);
-      add(" is kept in ");
-      add(output.kept_as);
-      add(": copy ");
-      add(output.kept_as);
-      add(" to ");
-      add(output.name);
-      add(" to have it back");
-      return;
+  if (note == Note::answers_ended) {
+    if (answers.after_student > 0) {
+      add("the answers ended after student ");
+      add_number(answers.after_student);
+      add(": the students after it were ");
+    } else {
+      add("the answers ended before the first student: all the students"
+          " were ");
+    }
+    add(program.unanswered);
+    if (!copy_holds) return;
+    add("; ");
   }
+  add(output.kept_as);
+  add(" holds ");
+  add(output.name);
+  add(" as it was before this run");
+  if (note == Note::answers_ended) return;
+  add(": copy ");
+  add(output.kept_as);
+  add(" to ");
+  add(output.name);
+  add(" to have it back");
 }
 
 // Cut short, if need be, where the buffer ends: the line is told whole or
 // as far as it fits, never beyond.
-void Cause_line::add_number(int number) {
+void Cause_line::add_number(long long number) {
   char digits[16];
   std::size_t at = sizeof digits;
   digits[--at] = '\0';
@@ -156,6 +157,29 @@ void Cause_line::tell_input(const Program& program, const Data_file& file,
   if (is_finding(cause, Status::utf16_text)) {
     add(file.name);
     add(" is saved as UTF-16 (\"Unicode\"): save it as ANSI or UTF-8 text");
+    return;
+  }
+  if (is_finding(cause, Status::part_written) ||
+      is_finding(cause, Status::part_written_alone)) {
+    add(file.name);
+    add(" is part-written (");
+    add(file.marked_as);
+    add(" marks it): a run of ");
+    add(file.written_by);
+    add(" that wrote it did not end whole. Run ");
+    add(file.written_by);
+    add(" again to its end");
+    if (is_finding(cause, Status::part_written)) {
+      add(", or copy ");
+      add(file.kept_as);
+      add(", the list as it was before that run, to ");
+      add(file.name);
+    }
+    again_ = false;
+    return;
+  }
+  if (is_finding(cause, Status::not_a_mark)) {
+    tell_mark(program, file, cause, error);
     return;
   }
   switch (kind_of(error)) {
@@ -223,18 +247,25 @@ void Cause_line::tell_output(const Program& program, const Data_file& file,
     add(file.name);
     return;
   }
+  const struct {
+    Status::Finding finding;
+    const char* name;
+  } own_names[] = {{Status::same_as_copy, file.kept_as},
+                   {Status::same_as_made, file.kept_while_made},
+                   {Status::same_as_mark, file.marked_as}};
+  for (const auto& own : own_names) {
+    if (!is_finding(cause, own.finding)) continue;
+    add(file.name);
+    add(" is ");
+    add(own.name);
+    add(" under another name: remove what is named ");
+    add(file.name);
+    return;
+  }
   if (is_finding(cause, Status::same_as_answers)) {
     add(file.name);
     add(" is where the answers come from: give the answers from another"
         " file");
-    return;
-  }
-  if (is_finding(cause, Status::no_room_for_copy)) {
-    add("there is no room on the disk for ");
-    add(file.kept_as);
-    add(", the copy of ");
-    add(file.name);
-    add(" kept before it is emptied: make room on the disk");
     return;
   }
   if (is_finding(cause, Status::no_progress)) error = ENOSPC;
@@ -335,6 +366,100 @@ void Cause_line::tell_screen_a_file(const Run_stream& file,
     add(")");
   }
   add(": send it to the screen or to another file");
+}
+
+// The copy could not be made, and the output was left as it was.
+// `in_the_way` is the output, or the folder at one of the copy's names.
+void Cause_line::tell_copy(const Program& program, const Run_stream& in_the_way,
+                           const Status& cause, int error) {
+  const Data_file& output = program.output;
+  add(output.name);
+  add(" is left as it was, for it could not be copied to ");
+  add(output.kept_as);
+  add(" first (");
+  tell_short_cause(cause, error);
+  add("): ");
+  if (kind_of(error) == Kind::no_permission) {
+    add("ask for leave to read ");
+    add(output.name);
+    add(" and to write in this folder, or work in a folder of your own");
+    return;
+  }
+  tell_what_to_do(cause, error, in_the_way.name, output.kept_as);
+}
+
+// The mark of `list` is no mark, or the output's could not be made or
+// looked at, and the output was left as it was.
+void Cause_line::tell_mark(const Program& program, const Data_file& list,
+                           const Status& cause, int error) {
+  if (is_finding(cause, Status::not_a_mark)) {
+    add(list.marked_as);
+    add(", which marks a part-written ");
+    add(list.name);
+    add(", is no mark that a run made: remove it");
+    return;
+  }
+  add(program.output.name);
+  add(" is left as it was, for its mark ");
+  add(list.marked_as);
+  add(" could not be made (");
+  tell_short_cause(cause, error);
+  add("): ");
+  tell_what_to_do(cause, error, list.marked_as, list.marked_as);
+}
+
+// The run ended whole, but its output's mark stays.
+void Cause_line::tell_unmark(const Data_file& output, const Status& cause,
+                             int error) {
+  add(output.name);
+  add(" is whole, but its mark ");
+  add(output.marked_as);
+  add(" could not be removed (");
+  tell_short_cause(cause, error);
+  add("): remove ");
+  add(output.marked_as);
+  add(" yourself");
+}
+
+// The next step where a file beside the output could not be made.
+void Cause_line::tell_what_to_do(const Status& cause, int error,
+                                 const char* in_the_way,
+                                 const char* to_remove) {
+  switch (kind_of(error)) {
+    case Kind::no_room:
+      add("make room on the disk");
+      return;
+    case Kind::no_permission:
+      add("ask for leave to write in this folder, or work in a folder of"
+          " your own");
+      return;
+    case Kind::folder:
+      add("rename the folder ");
+      add(in_the_way);
+      add(" or move it away");
+      return;
+    case Kind::in_use:
+      add("close it in the other program");
+      return;
+    case Kind::read_only:
+      add("copy the lists to a disk that may be written");
+      return;
+    case Kind::io_error:
+      add("copy the lists to a sound disk");
+      return;
+    case Kind::no_memory:
+      add("close other programs");
+      return;
+    default:
+      if (is_finding(cause, Status::changed)) {
+        add("close that program");
+        return;
+      }
+      add("remove what is named ");
+      add(to_remove);
+      add(", or work in a folder of your own");
+      return;
+  }
 }
 
 void Cause_line::tell_screen_cause(const Status& cause, int error) {

@@ -9,6 +9,7 @@
 #define FRAME_CAUSE_LINE_H_
 
 #include <cstddef>
+#include <cstdint>
 
 #include "bounded_text.h"
 #include "program_description.h"
@@ -21,13 +22,16 @@ enum class Failed_part {
   answers,        // standard input, which gives the answers
   screen_a_file,  // standard output is one of the data files (or may be)
   screen,         // standard output could not be written
+  copy,           // the output's copy, made before it is emptied
+  mark,           // the output's mark, made before it is emptied
+  unmark,         // the output's mark, removed once the run ended whole
 };
 
-// What is told of the output's kept copy, on standard error.
-enum class Copy_note {
-  not_kept_before_emptied,  // the run goes on, and empties the output
-  not_kept_after_whole_run,
-  kept_after_failure,  // the run emptied the output, which the copy holds
+// What standard error is told of a run's output where no part failed.
+enum class Note {
+  copy_holds_the_list,  // the run emptied the output, and failed or was
+                        // ended: its copy holds it as it was before
+  answers_ended,        // the answers ended before the list
 };
 
 class Cause_line {
@@ -37,23 +41,30 @@ class Cause_line {
   Cause_line(const Program& program, Failed_part part, const Run_stream& file,
              const Status& cause, int error);
 
-  // A line of the output's kept copy: `cause` is why it could not be
-  // made.
-  Cause_line(const Program& program, Copy_note note, const Status& cause,
-             int error);
+  // A note on the output: where the answers ended, and whether its copy
+  // holds it as it was before the run (`copy_holds`).
+  Cause_line(const Program& program, Note note, const Answers_end& answers,
+             bool copy_holds);
 
   const char* text() const { return text_.text(); }
   std::size_t size() const { return text_.size(); }
 
  private:
   void add(const char* words) { text_.add(words); }
-  void add_number(int number);
+  void add_number(long long number);
   void tell_input(const Program& program, const Data_file& file,
                   const Status& cause, int error);
   void tell_output(const Program& program, const Data_file& file,
                    const Status& cause, int error);
   void tell_answers(const Program& program, const Status& cause, int error);
   void tell_screen_a_file(const Run_stream& file, const Status& cause);
+  void tell_copy(const Program& program, const Run_stream& in_the_way,
+                 const Status& cause, int error);
+  void tell_mark(const Program& program, const Data_file& list,
+                 const Status& cause, int error);
+  void tell_unmark(const Data_file& output, const Status& cause, int error);
+  void tell_what_to_do(const Status& cause, int error, const char* in_the_way,
+                       const char* to_remove);
   void tell_screen_cause(const Status& cause, int error);
   void tell_short_cause(const Status& cause, int error);
   void tell_cause_unnamed(const Status& cause, int error);

@@ -14,6 +14,7 @@ constexpr Program about = {
     "What it does.\n",
     {{"class.dat", "error in class.dat", "one cause,\nand another\n"}},
     {{"uclass.dat", "error in uclass.dat", "a third\n"}},
+    nullptr,
     nullptr};
 
 int answer(Fake_system& system, const char* argument) {

@@ -6,7 +6,7 @@
 namespace {
 
 // Memory that runs out while the copy is made is a copy that could not be
-// made, not a failure of the run.
+// made.
 Status copy_into_kept(Output_file& file, const Data_file& output) {
   try {
     return file.keep_copy(output.name, output.kept_while_made, output.kept_as);
@@ -15,33 +15,83 @@ Status copy_into_kept(Output_file& file, const Data_file& output) {
   }
 }
 
+// The copy, made where the output holds any byte, and recorded as the
+// system tells it under its name.
+Status keep_copy(Files& files, Output_file& file, const Data_file& output,
+                 Copy_record& copy) {
+  copy = Copy_record{};
+  if (!file.held_data()) return Status::done();
+  if (Status copied = copy_into_kept(file, output); !copied.ok()) {
+    return copied;
+  }
+  if (Status told = files.describe_named(output.kept_as, copy.copy);
+      !told.ok()) {
+    return told;
+  }
+  copy.made = true;
+  return Status::done();
+}
+
 }  // namespace
 
-bool copy_is_kept(Files& files, const Data_file& output) {
-  Files::File_info kept;
-  return output.kept_as && files.describe_named(output.kept_as, kept).ok() &&
-         kept.kind != Files::Kind::none;
+Status none_of_its_own_names(Files& files, const Output_file& file,
+                             const Data_file& output) {
+  const struct {
+    const char* name;
+    Status::Finding finding;
+  } own_names[] = {{output.kept_as, Status::same_as_copy},
+                   {output.kept_while_made, Status::same_as_made},
+                   {output.marked_as, Status::same_as_mark}};
+  Files::File_info own;
+  if (Status told = file.describe(own); !told.ok()) return told;
+  for (const auto& own_name : own_names) {
+    Files::File_info named;
+    // A name that cannot be looked up leads to no file that is open here.
+    if (own_name.name && files.describe_named(own_name.name, named).ok() &&
+        Os_file::same_identity(own, named)) {
+      return Status::found(own_name.finding);
+    }
+  }
+  return Status::done();
 }
 
-// A copy that cannot be told to be there or not is taken as there: no
-// first copy replaces it.
-Status keep_first_copy(Files& files, Process& process, Output_file& file,
-                       const Data_file& output) {
-  Files::File_info kept;
-  if (!output.kept_as || !file.held_data() ||
-      !files.describe_named(output.kept_as, kept).ok() ||
-      kept.kind != Files::Kind::none) {
+Status keep_before_emptying(Files& files, Process& process, Output_file& file,
+                            const Program& program, Kept_before& kept,
+                            Keep_step& failed) {
+  const Data_file& output = program.output;
+  kept = Kept_before{};
+  failed = Keep_step::mark;
+  // A program that keeps nothing beside its output, and an output that is
+  // no file on a disk (a device), which is never emptied.
+  Files::File_info own;
+  if (!output.kept_as || !output.kept_while_made || !output.marked_as ||
+      !file.describe(own).ok() || own.kind != Files::Kind::regular) {
     return Status::done();
   }
-  Status copied = copy_into_kept(file, output);
-  const int error = process.runtime_error_of(copied);
-  if (error == ENOSPC || error == EFBIG) {
-    return Status::found(Status::no_room_for_copy);
+  Mark_found found = Mark_found::none;
+  if (Status looked = find_mark(files, output, found, kept.copy);
+      !looked.ok()) {
+    return looked;
   }
-  return copied;
+  if (found == Mark_found::not_a_mark) {
+    return Status::found(Status::not_a_mark);
+  }
+  if (found == Mark_found::mark) return Status::done();
+  failed = Keep_step::copy;
+  if (Status copied = keep_copy(files, file, output, kept.copy); !copied.ok()) {
+    return copied;
+  }
+  failed = Keep_step::mark;
+  if (Status marked =
+          make_mark(files, process, output, program.name, kept.copy);
+      !marked.ok()) {
+    return marked;
+  }
+  kept.marked_here = true;
+  return Status::done();
 }
 
-Status keep_whole_output(Output_file& file, const Data_file& output) {
-  if (!output.kept_as) return Status::done();
-  return copy_into_kept(file, output);
+void withdraw_mark(Files& files, const Data_file& output,
+                   const Kept_before& kept) {
+  if (kept.marked_here) remove_mark(files, output);
 }

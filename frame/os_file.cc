@@ -518,15 +518,17 @@ Status copy_bytes(Input_file& from, Output_file& to) {
   }
 }
 
-// The copy made under `made`, whole and synced, then closed.
+// The copy made under `made`, with the `permissions` of what it copies
+// before any byte is in it, whole and synced, then closed.
 Status make_copy(Files& files, Process& process, Input_file& from,
-                 const char* made) {
+                 const char* made, unsigned permissions) {
   std::unique_ptr<Output_file> copy;
   if (Status opened = Output_file::create_new(files, process, made, copy);
       !opened.ok()) {
     return opened;
   }
-  Status copied = copy_bytes(from, *copy);
+  Status copied = files.set_permissions(copy->descriptor(), permissions);
+  if (copied.ok()) copied = copy_bytes(from, *copy);
   if (copied.ok()) copied = copy->sync();
   const Status closed = copy->close();
   return copied.ok() ? closed : copied;
@@ -550,7 +552,7 @@ Status Regular_output::keep_copy(const char* name, const char* made,
   }
   Status copied = Status::failed(ENOMEM);
   try {
-    copied = make_copy(files_, process_, *source, made);
+    copied = make_copy(files_, process_, *source, made, info_.permissions);
   } catch (const std::bad_alloc&) {
     // as if the copy had failed
   }

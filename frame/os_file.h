@@ -179,10 +179,11 @@ class Output_file : public Named_file, public Byte_sink {
   virtual bool held_data() const = 0;
   // Keeps a copy of the regular file `name`, which this object is open on,
   // as `kept`: its bytes, read through a descriptor of their own, go to a
-  // new file `made` (never one that a link leads to), which is synced and
-  // then takes the name `kept` in one step, replacing what it named. Fails,
-  // with `made` gone again and `kept` as it was, when any of that fails, or
-  // when `name` no longer leads to this very file.
+  // new file `made` (never one that a link leads to) with this file's
+  // permissions, which is synced and then takes the name `kept` in one
+  // step, replacing what it named. Fails, with `made` gone again and `kept`
+  // as it was, when any of that fails, or when `name` no longer leads to
+  // this very file.
   virtual Status keep_copy(const char* name, const char* made,
                            const char* kept) = 0;
 

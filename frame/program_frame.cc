@@ -17,13 +17,31 @@
 
 namespace {
 
-// Which data file of the run a standard stream is open on, if any, and the
-// data file whose message is due when that cannot be told.
+// Which data file of the run a standard stream is open on, if any, under
+// which of its names, and the data file whose message is due when that
+// cannot be told.
 struct Overlap {
   const Data_file* file = nullptr;
+  const char* name = nullptr;
   const Data_file* could_be = nullptr;
   Status cause;  // why it could not be told
 };
+
+// Whether the stream described as `own` is open on one of the names kept
+// beside a data file (its copy, its mark, the name they are made under).
+// A name that cannot be looked up leads to no file that is open.
+const char* kept_name_of(System& system, const Files::File_info& own,
+                         const Data_file& data) {
+  for (const char* name :
+       {data.kept_as, data.kept_while_made, data.marked_as}) {
+    Files::File_info named;
+    if (name && system.describe_named(name, named).ok() &&
+        Os_file::same_identity(own, named)) {
+      return name;
+    }
+  }
+  return nullptr;
+}
 
 // A device (a terminal, say) is never a data file and needs no comparison.
 // When the stream's own identity cannot be told, it might be either file:
@@ -47,8 +65,14 @@ Overlap overlap_of(System& system, const Os_file& stream,
         overlap.could_be = data;
         overlap.cause = told;
       }
-    } else if (!overlap.file && Os_file::same_identity(own, named)) {
+    } else if (overlap.file) {
+      continue;
+    } else if (Os_file::same_identity(own, named)) {
       overlap.file = data;
+      overlap.name = data->name;
+    } else if (const char* kept = kept_name_of(system, own, *data)) {
+      overlap.file = data;
+      overlap.name = kept;
     }
   }
   return overlap;
@@ -72,6 +96,23 @@ const Run_stream& file_of(const Program& program, Failed_part part) {
   }
 }
 
+// The file whose name the cause tells by: for a copy that could not be
+// made, a folder at one of its names, where there is one.
+Run_stream named_in_cause(System& system, const Program& program,
+                          Failed_part part) {
+  Run_stream named = file_of(program, part);
+  if (part != Failed_part::copy) return named;
+  for (const char* name :
+       {program.output.kept_as, program.output.kept_while_made}) {
+    Files::File_info info;
+    if (name && system.describe_named(name, info).ok() &&
+        info.kind == Files::Kind::directory) {
+      named.name = name;
+    }
+  }
+  return named;
+}
+
 // The runtime's number to tell the operator by. A name that leads to a
 // folder is told as one, though Windows' runtime refuses its open as a file
 // that may not be used.
@@ -93,54 +134,59 @@ Program_end report(System& system, Console& console, const Program& program,
   const Run_stream& file = file_of(program, part);
   show_message(console.out(), file);
   if (error_stream_is_free(system, console, program)) {
-    const Cause_line line(program, part, file, cause,
+    const Run_stream named = named_in_cause(system, program, part);
+    const Cause_line line(program, part, named, cause,
                           part == Failed_part::answers
                               ? system.runtime_error_of(cause)
-                              : error_to_tell(system, file, cause));
+                              : error_to_tell(system, named, cause));
     console.tell_cause(line.text(), line.size(), false);
   }
   console.hold_failure_on_screen();
   return {exit_failure, &file, cause};
 }
 
-// A line of the output's kept copy, on standard error unless that is a
-// data file.
-void tell_copy_note(System& system, Console& console, const Program& program,
-                    Copy_note note, const Status& cause) {
+// A note on the output, on standard error unless that is a data file.
+void tell_note(System& system, Console& console, const Program& program,
+               Note note, const Answers_end& answers, bool copy_holds) {
   if (!error_stream_is_free(system, console, program)) return;
-  const Cause_line line(program, note, cause, system.runtime_error_of(cause));
+  const Cause_line line(program, note, answers, copy_holds);
   console.tell_aside(line.text(), line.size());
 }
 
-// After a failure, once the output was emptied.
+// After a failure, once the output was emptied: where the copy that this
+// run made, or found recorded, still holds the output as it was before.
 Program_end report_emptied(System& system, Console& console,
-                           const Program& program, Failed_part part,
-                           const Status& cause) {
+                           const Program& program, const Kept_before& kept,
+                           Failed_part part, const Status& cause) {
   Program_end end = report(system, console, program, part, cause);
-  if (copy_is_kept(system, program.output)) {
-    tell_copy_note(system, console, program, Copy_note::kept_after_failure,
-                   Status::done());
+  if (copy_is_recorded(system, program.output, kept.copy)) {
+    tell_note(system, console, program, Note::copy_holds_the_list, {}, true);
   }
   return end;
 }
 
 // While the output is emptied and not whole yet, a signal that ends the
-// program (Ctrl+C) tells where the last whole output is kept, on a line of
-// its own, unless standard error is one of the open data files (or may
+// program (Ctrl+C) tells where its copy from before the run is, on a line
+// of its own, unless standard error is one of the open data files (or may
 // be). The words go with this object.
 class Words_when_ended {
  public:
   Words_when_ended(System& system, Console& console, const Program& program,
-                   const Os_file& input, const Os_file& output)
+                   const Os_file& input, const Os_file& output,
+                   const Kept_before& kept)
       : system_(system) {
     const Os_file& aside = console.error_file();
-    if (!copy_is_kept(system, program.output) ||
+    Files::File_info own;
+    if (!copy_is_recorded(system, program.output, kept.copy) ||
         aside.same_identity_as(input) != Same_identity::no ||
-        aside.same_identity_as(output) != Same_identity::no) {
+        aside.same_identity_as(output) != Same_identity::no ||
+        !aside.describe(own).ok() ||
+        (!Os_file::never_a_data_file(own) &&
+         (kept_name_of(system, own, program.input) ||
+          kept_name_of(system, own, program.output)))) {
       return;
     }
-    const Cause_line line(program, Copy_note::kept_after_failure,
-                          Status::done(), 0);
+    const Cause_line line(program, Note::copy_holds_the_list, {}, true);
     const char* end = system.line_end();
     // The signal's own echo (^C) leaves the terminal's line begun.
     if (system.is_terminal(console.error_file().descriptor())) words_.add(end);
@@ -175,7 +221,9 @@ std::optional<Program_end> refuse_console(System& system, Console& console,
   if (shown.file) {
     if (error_stream_is_free(system, console, program)) {
       console.report_aside(shown.file->message);
-      const Cause_line line(program, Failed_part::screen_a_file, *shown.file,
+      const Run_stream named = {shown.name, shown.file->message,
+                                shown.file->causes};
+      const Cause_line line(program, Failed_part::screen_a_file, named,
                             Status::done(), 0);
       console.tell_cause(line.text(), line.size(), true);
     }
@@ -206,18 +254,26 @@ Status open_input(System& system, const Program& program,
   }
   auto text = std::make_unique<Text_input_file>(std::move(file));
   if (Status locked = text->lock(); !locked.ok()) return locked;
+  if (program.input.marked_as) {
+    if (Status whole = refuse_part_written(system, program.input);
+        !whole.ok()) {
+      return whole;
+    }
+  }
   input = std::move(text);
   return Status::done();
 }
 
 // The run's output, opened and made its own once it is none of the files
-// the run reads, under whatever name: locked against other runs, its
-// contents kept as the copy where none is kept yet, and emptied. Set only
-// when all of that could be done. A copy that cannot be made for a cause
-// but the disk's room is told, and the run goes on.
-Status open_output(System& system, Console& console, const Program& program,
-                   const Os_file& input,
-                   std::unique_ptr<Text_output_file>& output) {
+// the run reads nor of the names kept beside it, under whatever name:
+// locked against other runs, what it holds kept as the copy and the output
+// marked (kept_copy.h), and emptied. Set only when all of that could be
+// done; `part` tells which failed.
+Status open_output(System& system, const Console& console,
+                   const Program& program, const Os_file& input,
+                   std::unique_ptr<Text_output_file>& output, Kept_before& kept,
+                   Failed_part& part) {
+  part = Failed_part::output;
   std::unique_ptr<Output_file> file;
   if (Status opened =
           Output_file::open(system, system, program.output.name, file);
@@ -231,18 +287,25 @@ Status open_output(System& system, Console& console, const Program& program,
   if (console.input_file().same_identity_as(*file) != Same_identity::no) {
     return Status::found(Status::same_as_answers);
   }
-  if (Status locked = file->lock(); !locked.ok()) return locked;
-  if (Status kept = keep_first_copy(system, system, *file, program.output);
-      !kept.ok()) {
-    if (kept.origin == Status::Origin::found &&
-        kept.error == Status::no_room_for_copy) {
-      return kept;
-    }
-    tell_copy_note(system, console, program, Copy_note::not_kept_before_emptied,
-                   kept);
+  if (Status named = none_of_its_own_names(system, *file, program.output);
+      !named.ok()) {
+    return named;
   }
-  if (Status emptied = file->empty(); !emptied.ok()) return emptied;
-  output = std::make_unique<Text_output_file>(std::move(file));
+  auto text = std::make_unique<Text_output_file>(std::move(file));
+  Output_file& own = text->file();
+  if (Status locked = own.lock(); !locked.ok()) return locked;
+  Keep_step failed = Keep_step::copy;
+  if (Status kept_first =
+          keep_before_emptying(system, system, own, program, kept, failed);
+      !kept_first.ok()) {
+    part = failed == Keep_step::copy ? Failed_part::copy : Failed_part::mark;
+    return kept_first;
+  }
+  if (Status emptied = own.empty(); !emptied.ok()) {
+    withdraw_mark(system, program.output, kept);
+    return emptied;
+  }
+  output = std::move(text);
   return Status::done();
 }
 
@@ -300,33 +363,40 @@ Program_end run_on(System& system, Console& console, const Program& program) {
   if (Status opened = open_input(system, program, files.input); !opened.ok()) {
     return report(system, console, program, Failed_part::input, opened);
   }
+  Kept_before kept;
+  Failed_part failed = Failed_part::output;
   if (Status opened = open_output(system, console, program, files.input->file(),
-                                  files.output);
+                                  files.output, kept, failed);
       !opened.ok()) {
-    return report(system, console, program, Failed_part::output, opened);
+    return report(system, console, program, failed, opened);
   }
   Words_when_ended cut_short(system, console, program, files.input->file(),
-                             files.output->file());
+                             files.output->file(), kept);
   if (console.answers_are_typed()) files.output->file().sync_every_line();
+  Answers_end answers;
   const Run_end end = program.run(files.input->stream(), files.output->stream(),
-                                  console.in(), console.out());
-  if (files.output->finish().ok() && end == Run_end::normal) {
-    if (Status kept = keep_whole_output(files.output->file(), program.output);
-        !kept.ok()) {
-      tell_copy_note(system, console, program,
-                     Copy_note::not_kept_after_whole_run, kept);
-    }
-  }
+                                  console.in(), console.out(), answers);
   const Status closed = files.output->close();
+  // Whole and on the disk: the output is no longer part-written.
+  const Status unmarked = end == Run_end::normal && closed.ok()
+                              ? remove_mark(system, program.output)
+                              : Status::done();
   cut_short.said_no_more();
   files.input->close();
   if (end != Run_end::normal) {
-    return report_emptied(system, console, program, part_of(end),
+    return report_emptied(system, console, program, kept, part_of(end),
                           cause_of(end, console, files));
   }
   if (!closed.ok()) {
-    return report_emptied(system, console, program, Failed_part::output,
+    return report_emptied(system, console, program, kept, Failed_part::output,
                           closed);
+  }
+  if (!unmarked.ok()) {
+    return report(system, console, program, Failed_part::unmark, unmarked);
+  }
+  if (answers.came_early) {
+    tell_note(system, console, program, Note::answers_ended, answers,
+              copy_is_recorded(system, program.output, kept.copy));
   }
   console.pause();
   if (console.output_failed()) return screen_failed(system, console, program);

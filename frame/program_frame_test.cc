@@ -12,7 +12,7 @@ namespace {
 
 // A run that copies its input file to its output file.
 Run_end copy_run(std::istream& input_file, std::ostream& output_file,
-                 std::istream&, std::ostream&) {
+                 std::istream&, std::ostream&, Answers_end&) {
   output_file << input_file.rdbuf() << std::flush;
   return Run_end::normal;
 }
@@ -22,7 +22,8 @@ constexpr Program copier = {
     "Copies in.dat to out.dat.\n",
     {{"in.dat", "error in in.dat", "in.dat fails\n"}},
     {{"out.dat", "error in out.dat", "out.dat fails\n"}},
-    copy_run};
+    copy_run,
+    "copied"};
 
 int run_copy(Fake_system& system) {
   return run_console_program(system, copier).status;
@@ -74,7 +75,7 @@ TEST(RunConsoleProgram, AFailingSyncOrCloseOfTheOutputIsReportedWithoutPause) {
 // A run that shows each line of its input on the console, then writes it
 // to its output, as the programs do with each student.
 Run_end line_by_line_run(std::istream& input_file, std::ostream& output_file,
-                         std::istream&, std::ostream& console) {
+                         std::istream&, std::ostream& console, Answers_end&) {
   for (std::string line; std::getline(input_file, line);) {
     console << "shown " << line << std::endl;
     output_file << line << std::endl;
@@ -83,8 +84,9 @@ Run_end line_by_line_run(std::istream& input_file, std::ostream& output_file,
   return Run_end::normal;
 }
 
-constexpr Program line_copier = {copier.name, copier.description, copier.input,
-                                 copier.output, line_by_line_run};
+constexpr Program line_copier = {copier.name,      copier.description,
+                                 copier.input,     copier.output,
+                                 line_by_line_run, copier.unanswered};
 
 // The writes and syncs of a run, in order: "w" and "s" for the output, "c"
 // for the console.
@@ -268,9 +270,10 @@ bool held_in_run = false;
 Run_end copy_run_watching_line_mode(std::istream& input_file,
                                     std::ostream& output_file,
                                     std::istream& console_in,
-                                    std::ostream& console_out) {
+                                    std::ostream& console_out,
+                                    Answers_end& answers) {
   held_in_run = system_in_run->terminal.cr_read_as_lf;
-  return copy_run(input_file, output_file, console_in, console_out);
+  return copy_run(input_file, output_file, console_in, console_out, answers);
 }
 
 TEST(RunConsoleProgram, TheLineModeOfTheAnswersEndsBeforeThePause) {
@@ -290,8 +293,9 @@ TEST(RunConsoleProgram, TheLineModeOfTheAnswersEndsBeforeThePause) {
        true,
        false},
   };
-  const Program watched = {copier.name, copier.description, copier.input,
-                           copier.output, copy_run_watching_line_mode};
+  const Program watched = {
+      copier.name,   copier.description,          copier.input,
+      copier.output, copy_run_watching_line_mode, copier.unanswered};
   for (const auto& c : cases) {
     Fake_system system;
     system.files["in.dat"] = "a line\n";
@@ -382,16 +386,20 @@ TEST(RunConsoleProgram, AFailureTellsItsCauseOnStandardError) {
     // The run asks for an answer, so that the console is read.
     system.console_input = "an answer\n";
     const Program asking = {
-        copier.name, copier.description, copier.input, copier.output,
+        copier.name,
+        copier.description,
+        copier.input,
+        copier.output,
         [](std::istream& in, std::ostream& out, std::istream& answers,
-           std::ostream&) {
+           std::ostream&, Answers_end&) {
           std::string answer;
           std::getline(answers, answer);
           if (answers.bad()) return Run_end::answers_failed;
           out << in.rdbuf() << std::flush;
           if (out.bad()) return Run_end::output_failed;
           return in.bad() ? Run_end::input_failed : Run_end::normal;
-        }};
+        },
+        copier.unanswered};
     EXPECT_EQ(run_console_program(system, asking).status, 1) << c.what;
     EXPECT_EQ(system.console_output, c.message) << c.what;
     EXPECT_EQ(system.error_output, std::string("copier: ") + c.told + "\n")
@@ -405,7 +413,7 @@ Fake_system* watched = nullptr;
 std::string words_during_the_run;
 
 Run_end watching_run(std::istream& input_file, std::ostream& output_file,
-                     std::istream&, std::ostream&) {
+                     std::istream&, std::ostream&, Answers_end&) {
   words_during_the_run = watched->words_when_ended;
   output_file << input_file.rdbuf() << std::flush;
   return Run_end::normal;
@@ -418,12 +426,14 @@ constexpr Program keeping_copier = {
     {{"out.dat", "error in out.dat", "out.dat fails\n"},
      nullptr,
      "out.bak",
-     "out.tmp"},
-    watching_run};
+     "out.tmp",
+     "out.wip"},
+    watching_run,
+    copier.unanswered};
 
-// Ctrl+C while the output is emptied would tell where its last whole
-// contents are kept; before the output is emptied, and once it is whole,
-// nothing: nor where no copy is kept.
+// Ctrl+C while the output is emptied would tell where its contents from
+// before the run are kept; before the output is emptied, and once it is
+// whole, nothing: nor where there was nothing to copy.
 TEST(RunConsoleProgram, ASignalThatEndsTheRunTellsWhereTheCopyIsKept) {
   for (const bool earlier : {true, false}) {
     Fake_system system;
@@ -432,13 +442,17 @@ TEST(RunConsoleProgram, ASignalThatEndsTheRunTellsWhereTheCopyIsKept) {
     if (earlier) system.files["out.dat"] = "earlier\r\n";
     EXPECT_EQ(run_console_program(system, keeping_copier).status, 0);
     EXPECT_EQ(words_during_the_run,
-              earlier ? "copier: the last whole out.dat is kept in out.bak:"
-                        " copy out.bak to out.dat to have it back\n"
+              earlier ? "copier: out.bak holds out.dat as it was before this"
+                        " run: copy out.bak to out.dat to have it back\n"
                       : "")
         << earlier;
     EXPECT_EQ(system.words_when_ended, "");
     EXPECT_EQ(system.words_when_ended_set, earlier ? 2 : 0);
-    EXPECT_EQ(system.files["out.bak"], "a line\r\n");
+    EXPECT_EQ(system.files.count("out.bak"), earlier ? 1u : 0u);
+    if (earlier) {
+      EXPECT_EQ(system.files["out.bak"], "earlier\r\n");
+    }
     EXPECT_EQ(system.files.count("out.tmp"), 0u);
+    EXPECT_EQ(system.files.count("out.wip"), 0u);
   }
 }

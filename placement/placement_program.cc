@@ -18,7 +18,9 @@ const Program placement_program = {
       "is class.dat or the console under another\n"
       "name, or another run reads or writes it\n"},
      nullptr,
-     "uclass.bak",
-     "uclass.tmp"},
+     updated_list_copy,
+     updated_list_made,
+     updated_list_mark},
     run_placement,
+    "given an empty class",
 };

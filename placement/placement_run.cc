@@ -9,7 +9,8 @@
 #include "student.h"
 
 Run_end run_placement(std::istream& class_file, std::ostream& uclass_file,
-                      std::istream& console_in, std::ostream& console_out) {
+                      std::istream& console_in, std::ostream& console_out,
+                      Answers_end& answers) {
   Student student;
   std::string line;
   std::int64_t count = 0;
@@ -24,6 +25,7 @@ Run_end run_placement(std::istream& class_file, std::ostream& uclass_file,
     console_out << "Enter class given to student (3char) ";
     std::string answer = read_answer(console_in);
     if (console_in.bad()) break;  // no line for an answer that failed
+    note_answer(console_in, answer.empty(), count, answers);
     student.set_class(std::move(answer));
     student.write_record_line(uclass_file);
     if (uclass_file.bad()) break;

@@ -4,6 +4,7 @@
 #ifndef PROGRAM_PROGRAM_DESCRIPTION_H_
 #define PROGRAM_PROGRAM_DESCRIPTION_H_
 
+#include <cstdint>
 #include <ios>
 #include <istream>
 #include <ostream>
@@ -18,9 +19,29 @@ enum class Run_end { normal, answers_failed, output_failed, input_failed };
 Run_end end_shown_by(const std::ios& console_in, const std::ios& output_file,
                      const std::ios& input_file);
 
-// A run over its four open streams.
+// Where the operator's answers came to their end while students were
+// left to ask: the last student whose question still found an answer, 0
+// when the first found none.
+struct Answers_end {
+  bool came_early = false;
+  std::int64_t after_student = 0;
+};
+
+// Notes the first answer that found the answers at their end (`got_none`:
+// it read nothing, as every answer after that end does), the answer to
+// the question of `student`.
+inline void note_answer(const std::istream& console_in, bool got_none,
+                        std::int64_t student, Answers_end& answers) {
+  if (answers.came_early || !got_none || !console_in.eof()) return;
+  answers.came_early = true;
+  answers.after_student = student - 1;
+}
+
+// A run over its four open streams; `answers` tells where the answers came
+// to their end, if they did before the list.
 using Run = Run_end (*)(std::istream& input_file, std::ostream& output_file,
-                        std::istream& console_in, std::ostream& console_out);
+                        std::istream& console_in, std::ostream& console_out,
+                        Answers_end& answers);
 
 // What a run reads or writes, with the message, written without a line
 // end, that tells the operator it could not be opened, read or written (the
@@ -33,13 +54,18 @@ struct Run_stream {
 };
 
 // A file of the current directory that a program reads or writes: for an
-// input, what the operator is told to do when it is not there; for an
-// output, the name of the copy of its last whole contents, and the name
-// that copy is made under before it takes its own.
+// input, what the operator is told to do when it is not there. A list that
+// a run writes has three more names beside it: the copy of the list as it
+// was before the latest run, the name that the copy and the mark are made
+// under before they take their own, and the mark that says the list is
+// part-written, from its emptying until the run that writes it ends whole;
+// and the program that writes it, for the run that reads it.
 struct Data_file : Run_stream {
   const char* when_missing = nullptr;
   const char* kept_as = nullptr;
   const char* kept_while_made = nullptr;
+  const char* marked_as = nullptr;
+  const char* written_by = nullptr;
 };
 
 // The console's input, which gives the answers to every program.
@@ -54,6 +80,8 @@ struct Program {
   Data_file input;          // in the current directory
   Data_file output;         // in the current directory, overwritten
   Run run;
+  // What became of the students that the answers did not reach.
+  const char* unanswered;
 };
 
 // The file whose message tells of a run's end; nullptr for a normal end.

@@ -30,13 +30,19 @@ struct Status {
   // What the program itself finds wrong with a file, where every call
   // succeeded.
   enum Finding : int {
-    changed = 1,       // an input changed while it was read
-    utf16_text,        // a list saved as UTF-16 ("Unicode") text
-    same_as_input,     // the output is the input under another name
-    same_as_answers,   // the output is where the answers come from
-    no_progress,       // a write that moved nothing and told no error
-    no_answers,        // standard input can never give an answer
-    no_room_for_copy,  // the disk has no room for the output's kept copy
+    changed = 1,         // an input changed while it was read
+    utf16_text,          // a list saved as UTF-16 ("Unicode") text
+    same_as_input,       // the output is the input under another name
+    same_as_answers,     // the output is where the answers come from
+    no_progress,         // a write that moved nothing and told no error
+    no_answers,          // standard input can never give an answer
+    same_as_copy,        // the output is its own copy under another name
+    same_as_made,        // ... or the name its copy and mark are made under
+    same_as_mark,        // ... or its own mark
+    not_a_mark,          // a file at a mark's name that no run made
+    part_written,        // an input that a run cut short left part-written,
+                         // with its copy from before that run
+    part_written_alone,  // the same, with no copy to name
   };
   // The code, the error's origin and number and the bytes moved: small
   // enough to be handed back by value (16 bytes on 64-bit Linux, where it

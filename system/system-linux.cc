@@ -122,6 +122,7 @@ File_info info_of(const struct stat& status) {
   info.size = static_cast<long long>(status.st_size);
   info.modified = time_of(status.st_mtim);
   info.changed = time_of(status.st_ctim);
+  info.permissions = static_cast<unsigned>(status.st_mode & 0777);
   return info;
 }
 
@@ -368,10 +369,12 @@ class Linux_system final : public System {
   Status close_file(int fd) override {
     return Status::done_if(::close(fd) == 0, errno);
   }
-  Status remove_file(const char* name) override {
-    return Status::done_if(::unlink(name) == 0 || errno == ENOENT, errno);
-  }
+  Status remove_file(const char* name) override;
   Status replace_file(const char* from, const char* to) override;
+  Status set_permissions(int fd, unsigned permissions) override {
+    return Status::done_if(::fchmod(fd, static_cast<mode_t>(permissions)) == 0,
+                           errno);
+  }
   Status terminal_modes(int fd, Terminal_modes& modes) override;
   Status set_terminal_modes(int fd, const Terminal_modes& modes) override;
   Status keep_terminal_modes(int fd) override;
@@ -490,6 +493,22 @@ Status Linux_system::sync_file(int fd, const std::string& new_entry) {
   }
   return Status::done_if(new_entry.empty() || sync_folder_of(fd, new_entry),
                          errno);
+}
+
+// The folder is synced where a name left it: where it cannot be opened
+// (mode 0300), every file system is.
+Status Linux_system::remove_file(const char* name) {
+  if (::unlink(name) != 0) return Status::done_if(errno == ENOENT, errno);
+  const int folder =
+      ::open(folder_of(name).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder < 0) {
+    ::sync();
+    return Status::done();
+  }
+  const bool synced = ::fsync(folder) == 0;
+  const int error = errno;
+  ::close(folder);
+  return Status::done_if(synced, error);
 }
 
 // The folder is synced through the new name: where it cannot be opened

@@ -178,6 +178,9 @@ class Windows_system final : public System {
   Status remove_file(const char* name) override {
     return Status::done_if(::_unlink(name) == 0 || errno == ENOENT, errno);
   }
+  // A file's rights are its folder's, which a new file inherits; the one
+  // bit of its own, read-only, an output opened for writing never has.
+  Status set_permissions(int, unsigned) override { return Status::done(); }
   // The move is on disk when it returns.
   Status replace_file(const char* from, const char* to) override {
     return done_if_windows(

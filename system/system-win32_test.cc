@@ -60,6 +60,9 @@ class Windows_place final : public Contract_place {
         return "the runtime's reads and writes are never interrupted";
       case Contract_need::own_pause:
         return "the system's own pause waits for a key of a console";
+      case Contract_need::permission_bits:
+        return "a file's rights are its folder's, inherited, not bits of "
+               "its own";
       case Contract_need::folders:
       case Contract_need::gone_reader:
         break;

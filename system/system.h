@@ -91,6 +91,9 @@ class Files {
     long long size = 0;
     File_time modified;
     File_time changed;
+    // Who may read and write it, as POSIX's bits (0644, say); 0 where the
+    // system keeps no such bits for a file (Windows: its folder's rights).
+    unsigned permissions = 0;
   };
 
   // A lock for a reader, which keeps out writers only, or for a writer, which
@@ -166,7 +169,8 @@ class Files {
   virtual Status close_file(int fd) = 0;
 
   // Removes the name `name` from its folder: the file, or the link, that
-  // it is; never what a link leads to. A name that is not there is done.
+  // it is; never what a link leads to. A name that is not there is done;
+  // where one was removed, the folder's change is put on stable storage.
   virtual Status remove_file(const char* name) = 0;
 
   // Gives the file named `from` the name `to` in the same folder, in one
@@ -175,6 +179,10 @@ class Files {
   // power cut `to` names the old file or the new one, whole. `from` is
   // closed.
   virtual Status replace_file(const char* from, const char* to) = 0;
+
+  // Gives the file that `fd` is open on the permission bits `permissions`,
+  // as File_info tells them; nothing where the system keeps none.
+  virtual Status set_permissions(int fd, unsigned permissions) = 0;
 };
 
 // The console's terminal: whether a descriptor is one, its modes, a read

@@ -9,6 +9,7 @@ namespace {
 
 using Access = System::Access;
 using Code = Status::Code;
+using File_info = System::File_info;
 using Kind = System::Kind;
 using Lock_mode = System::Lock_mode;
 using Terminal_modes = System::Terminal_modes;
@@ -472,6 +473,38 @@ TEST_P(SystemContract, ReplaceFileGivesTheFileTheOtherName) {
   EXPECT_EQ(place().contents_of("a.bak"), "new copy");
   EXPECT_EQ(system().replace_file("a.tmp", "a.bak").code, Code::failed);
   EXPECT_EQ(place().contents_of("a.bak"), "new copy");
+}
+
+// --- set_permissions -----------------------------------------------------
+
+// The bits given are the bits told, whatever the umask made the file with,
+// and the file is still written through the descriptor that set them.
+TEST_P(SystemContract, SetPermissionsGivesTheBitsTold) {
+  NEEDS(Contract_need::permission_bits);
+  for (unsigned bits : {0600u, 0640u, 0444u}) {
+    const int fd = opened(system(), "a.tmp", Access::create_new);
+    EXPECT_TRUE(system().set_permissions(fd, bits).ok()) << bits;
+    EXPECT_TRUE(write_whole(system(), fd, "ab")) << bits;
+    File_info info;
+    ASSERT_TRUE(system().describe(fd, info).ok());
+    EXPECT_EQ(info.permissions, bits);
+    EXPECT_TRUE(system().close_file(fd).ok());
+    EXPECT_EQ(place().contents_of("a.tmp"), "ab");
+    ASSERT_TRUE(system().remove_file("a.tmp").ok());
+  }
+}
+
+// A system that keeps no bits of a file's own leaves the file as it was.
+TEST_P(SystemContract, SetPermissionsWhereNoneAreKeptChangesNothing) {
+  if (!place().cannot_give(Contract_need::permission_bits)) {
+    GTEST_SKIP() << "this system keeps a file's own bits";
+  }
+  const int fd = opened(system(), "a.tmp", Access::create_new);
+  EXPECT_TRUE(system().set_permissions(fd, 0444).ok());
+  EXPECT_TRUE(write_whole(system(), fd, "ab"));
+  EXPECT_TRUE(system().close_file(fd).ok());
+  EXPECT_TRUE(system().replace_file("a.tmp", "a.bak").ok());
+  EXPECT_EQ(place().contents_of("a.bak"), "ab");
 }
 
 // --- use_binary --------------------------------------------------------------

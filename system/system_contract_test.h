@@ -26,6 +26,7 @@ enum class Contract_need {
   interrupted_read,   // a read that a signal interrupts
   interrupted_write,  // a write that a signal interrupts
   own_pause,          // the system's own pause, which returns at once here
+  permission_bits,    // a file's own bits of who may read and write it
 };
 
 // A system under the contract, with the current folder it opens names in:

@@ -555,9 +555,9 @@ class AtThePauseFromDash(TmuxCase):
                                           for line in students(2)))
 
     def test_ctrl_c_at_a_question_tells_where_the_last_list_is_kept(self):
-        # The copy of a whole run's list is there; Ctrl+C at the question
-        # of the next run: its words stand on a line of their own, after
-        # the terminal's ^C, and the shell's prompt on the next.
+        # A whole run's list is there; Ctrl+C at the question of the next
+        # run, which copied it: its words stand on a line of their own,
+        # after the terminal's ^C, and the shell's prompt on the next.
         self.start_placement()
         self.type_line("11B")
         self.wait_for(PAUSE_PROMPT.decode())
@@ -569,8 +569,9 @@ class AtThePauseFromDash(TmuxCase):
         self.wait_for_prompt(3)
         # (dash ends a line of its own after a Ctrl+C.)
         self.assertRegex(self.screen(), re.escape(
-            "(3char) ^C\nplacement: the last whole uclass.dat is kept in"
-            " uclass.bak: copy uclass.bak to uclass.dat to have it back\n")
+            "(3char) ^C\nplacement: uclass.bak holds uclass.dat as it was"
+            " before this run: copy uclass.bak to uclass.dat to have it"
+            " back\n")
             + r"\n?" + re.escape(DASH_PROMPT.rstrip()))
         self.assertEqual(self.dir.read("uclass.bak"), placed_line(ANN, b"11B"))
         self.assertEqual(self.dir.read("uclass.dat"), b"")

@@ -104,6 +104,9 @@ class KillAtAnyMoment(Case):
         delays = random.Random(seed)
         for program, (n, answer, due, length, line_of) in cases.items():
             with self.subTest(program=program, seed=seed):
+                # A folder of its own: a placement killed leaves its output
+                # marked as part-written, which no clubroll reads.
+                self.dir = self.new_dir()
                 p = PROGRAMS[program]
                 lines = students(n)
                 self.dir.write(p.input, b"\r\n".join(lines) + b"\r\n")
@@ -140,21 +143,31 @@ class SignalDuringALongLine(Case):
         """Runs `program` under strace; returns its Result and the writes:
         (descriptor, bytes) each."""
         done, calls = traced(self.dir, self.dir.command(program),
-                             ["-e", "trace=write", *options], input=answers,
-                             stdout=subprocess.PIPE)
-        matched = [re.match(r"write\((\d+), .*\)\s+=\s+(\d+)", line)
+                             ["-y", "-e", "trace=write", *options],
+                             input=answers, stdout=subprocess.PIPE)
+        matched = [re.match(r"write\((\d+)<([^>]*)>, .*\)\s+=\s+(\d+)", line)
                    for line in calls]
-        writes = [(int(call[1]), int(call[2])) for call in matched if call]
+        writes = [(int(call[1]), call[2], int(call[3]))
+                  for call in matched if call]
         return done, writes
+
+    @staticmethod
+    def to_output(program, writes):
+        """Where the writes to the output stand among all the writes."""
+        output = "/" + PROGRAMS[program].output
+        return [i for i, (_, path, _) in enumerate(writes)
+                if path.endswith(output)]
 
     def test_the_line_is_whole_when_the_signal_takes_effect(self):
         for program, (answers, first, long_line) in self.CASES.items():
             p = PROGRAMS[program]
+            # Each run in a folder of its own, with no output to copy.
+            self.dir = self.new_dir()
             self.dir.write(p.input, p.data)
             _, writes = self.traced(program, answers)
             # The write that goes on with the long line after its first
             # part is in the file.
-            output = [i for i, (fd, _) in enumerate(writes) if fd > 2]
+            output = self.to_output(program, writes)
             when = output[2] + 1
             # Every one is held, not only those a terminal sends: the
             # faults sent with kill, STKFLT and the real-time ones too.
@@ -175,9 +188,12 @@ class SignalDuringALongLine(Case):
         answers = LONG_LINE + b"\n" + LONG_LINE + b"\n"
         self.dir.write(p.input, p.data)
         _, writes = self.traced("placement", answers)
-        output = [i for i, (fd, _) in enumerate(writes) if fd > 2]
-        # A write in the middle of the second long line.
+        output = self.to_output("placement", writes)
+        # A write in the middle of the second long line, in a folder with
+        # no output to copy, as the first run's was.
         second = (len(output) // 2) + 1
+        self.dir = self.new_dir()
+        self.dir.write(p.input, p.data)
         done, _ = self.traced(
             "placement", answers,
             "-e", f"inject=write:signal=SIGTERM:when={output[second] + 1}")
@@ -272,41 +288,45 @@ class DiskFillsUp(Case):
     # file may take its first writes before the limit, and still keeps none
     # of that line.
 
+    # The limit binds every file, the output's mark too: each run has room
+    # for the mark, a few lines, and part of the next line.
     def test_placement_keeps_the_whole_lines_written_before(self):
-        lines = students(6)
+        lines = students(8)
         self.dir.write("class.dat", b"\r\n".join(lines))
-        # Room for three lines and part of a fourth.
-        for what, fourth, room in (("short line", b"11B", 10),
-                                   ("long line", LONG_LINE, 100000)):
+        # Room for six lines and part of a seventh.
+        for what, seventh, room in (("short line", b"11B", 10),
+                                    ("long line", LONG_LINE, 100000)):
             with self.subTest(what):
+                self.dir.remove("uclass.wip")
                 done = self.run_limited(
-                    "placement", b"11B\n" * 3 + fourth + b"\n" + b"11B\n" * 2,
-                    3 * LINE + room)
+                    "placement", b"11B\n" * 6 + seventh + b"\n" + b"11B\n",
+                    6 * LINE + room)
                 self.assertEqual(done.status, 1)
                 self.assertTrue(done.stdout.endswith(
-                    b"Update class for student 4\r\n" +
+                    b"Update class for student 7\r\n" +
                     done.stdout[done.stdout.rindex(b"Id :"):]))
                 self.assertTrue(done.stdout.endswith(b"(3char) error in uclass.dat"))
                 self.assertEqual(self.dir.read("uclass.dat"),
                                  b"".join(placed_line(l, b"11B")
-                                          for l in lines[:3]))
+                                          for l in lines[:6]))
 
     def test_clubroll_keeps_the_whole_lines_written_before(self):
-        lines = students(4)
+        lines = students(6)
         self.dir.write("uclass.dat", b"\r\n".join(lines))
-        for what, third, room in (("short line", b"m", 20),
+        for what, fifth, room in (("short line", b"m", 20),
                                   ("long line", LONG_LINE, 100000)):
             with self.subTest(what):
+                self.dir.remove("library.wip")
                 done = self.run_limited(
-                    "clubroll", b"y\nm\n1\n" * 2 + b"y\n" + third +
-                    b"\n1\n" + b"y\nm\n1\n", 2 * MEMBER_LINE + room)
+                    "clubroll", b"y\nm\n1\n" * 4 + b"y\n" + fifth +
+                    b"\n1\n" + b"y\nm\n1\n", 4 * MEMBER_LINE + room)
                 self.assertEqual(done.status, 1)
-                self.assertEqual(done.stdout.count(b"-------------\r\n"), 3)
+                self.assertEqual(done.stdout.count(b"-------------\r\n"), 5)
                 self.assertTrue(done.stdout.endswith(
                     b"-------------\r\nerror in librarydat"))
                 self.assertEqual(self.dir.read("library.dat"),
                                  b"".join(l + b"M         1       \r\n"
-                                          for l in lines[:2]))
+                                          for l in lines[:4]))
 
 
 @unittest.skipIf(RUNNER, "traces the program's own calls")
@@ -397,17 +417,16 @@ class EachAnswerTypedOnStableStorage(TmuxCase):
     def test_a_line_that_cannot_be_synced_ends_the_run(self):
         # The second student's line fails its sync: the output's message,
         # status 1, and no third student shown. The output is there before
-        # the run, so that no sync of its folder comes between, and so is
-        # its copy, so that no first copy is made.
+        # the run, so that no sync of its folder comes between; its copy and
+        # its mark take two syncs each before it is emptied.
         for program, p in PROGRAMS.items():
             with self.subTest(program=program):
                 self.own_server(f"{self.server}-{program}")
                 self.dir = self.new_dir()
                 self.dir.write(p.output, EARLIER)
-                self.dir.write(p.kept, EARLIER)
                 screen, trace = self.run_on_terminal(
                     program, ("-e", "trace=write,fsync,fdatasync", "-e",
-                              "inject=fsync,fdatasync:error=EIO:when=2"),
+                              "inject=fsync,fdatasync:error=EIO:when=6"),
                     pauses=False)
                 # The keys are typed ahead: the echo of those that come
                 # after the run has ended (an answer, its Enter) may stand
@@ -449,11 +468,11 @@ class OnStableStorage(Case):
 
     def test_the_output_and_a_new_name_reach_the_disk(self):
         # Which files are synced, by the paths that strace gives their
-        # descriptors: the output, then the folder that received its new
-        # name; a file that existed already has its name on disk. Each copy
-        # of the output (of the one there before the first emptying, and of
-        # the whole run's) syncs its bytes, and its folder once it has its
-        # name.
+        # descriptors: the copy of an output that held anything, then the
+        # mark, each its bytes under the name it is made as and its folder
+        # once it has its own; the output, then the folder that received
+        # its new name (a file that existed already has its name on disk);
+        # and the folder once the mark has left it.
         for program, p in PROGRAMS.items():
             for existed in (False, True):
                 with self.subTest(program=program, existed=existed):
@@ -470,8 +489,9 @@ class OnStableStorage(Case):
                     made = os.path.join(folder, p.kept[:-3] + "tmp")
                     output = os.path.join(folder, p.output)
                     self.assertEqual(
-                        synced, ([made, folder, output] if existed else
-                                 [output, folder]) + [made, folder])
+                        synced, ([made, folder, made, folder, output]
+                                 if existed else
+                                 [made, folder, output, folder]) + [folder])
                     self.assertEqual(self.dir.read(p.output), p.written)
 
     def test_a_link_to_a_file_not_there_yet(self):
@@ -485,13 +505,18 @@ class OnStableStorage(Case):
                     self.dir.write(p.input, p.data)
                     os.symlink(target, self.dir.file(p.output))
                     done, trace = self.traced(
-                        program, "-e", "trace=openat,fsync")
+                        program, "-e", "trace=openat,fsync,unlink")
                     self.assertEqual(done.status, 0)
                     self.assertEqual(self.dir.read(target), p.written)
-                    # Up to the output's copy, which syncs its own folder.
-                    copied = next(i for i, line in enumerate(trace)
-                                  if f'"{p.output}", O_RDONLY' in line)
-                    trace = trace[:copied]
+                    # From the mark in place (its name taken, and its
+                    # folder synced) to its removal, which sync their own.
+                    marked = next(i for i, line in enumerate(trace)
+                                  if f'"{p.mark}", O_RDONLY' in line)
+                    begun = next(i for i in range(marked, len(trace))
+                                 if trace[i].startswith("fsync(")) + 1
+                    ended = next(i for i, line in enumerate(trace)
+                                 if line.startswith(f'unlink("{p.mark}"'))
+                    trace = trace[begun:ended]
                     folder = os.path.dirname(target) or "."
                     folders = [line.split(" = ")[-1].strip()
                                for line in trace if line.startswith("openat(")
@@ -515,19 +540,20 @@ class OnStableStorage(Case):
                     logs = self.new_dir()
                     os.chmod(logs.path, 0o777)
                     os.chmod(self.dir.path, 0o333)  # no one may read it
+                    # The output's folder is synced after the mark's.
                     options = ["-e", "trace=fsync,syncfs"]
                     if failing:
-                        options += ["-e", "inject=syncfs:error=EIO"]
+                        options += ["-e", "inject=syncfs:error=EIO:when=2"]
                     done, calls = traced(
                         self.dir, runnable_by_anyone(self, program), options,
                         log_dir=logs, input=p.answers,
                         stdout=subprocess.PIPE, preexec_fn=user)
                     os.chmod(self.dir.path, 0o700)
-                    # The output, then, after a whole run, its copy: its
-                    # bytes, and its name once it has taken it.
+                    # The mark, its bytes and its name once it has taken
+                    # it, then the output; the mark's removal syncs every
+                    # file system, a call of its own.
                     self.assertEqual([line.split("(")[0] for line in calls],
-                                     ["fsync", "syncfs"] + ([] if failing else
-                                     ["fsync", "syncfs"]))
+                                     ["fsync", "syncfs"] * 2)
                     if failing:
                         self.assertEqual(done.status, 1)
                         self.assertTrue(done.stdout.endswith(p.error))
@@ -546,8 +572,9 @@ class OnStableStorage(Case):
     # sweep fails each sync in turn; here the real fsync fails.
     def test_a_sync_that_fails_is_the_outputs_write_error(self):
         for program, p in PROGRAMS.items():
-            # Which sync fails: the file's, or the new name's directory's.
-            for failing in (1, 2):
+            # Which sync fails: the file's, or the new name's directory's,
+            # after the two of the mark.
+            for failing in (3, 4):
                 with self.subTest(program=program, failing=failing):
                     self.dir = self.new_dir()
                     self.dir.write(p.input, p.data)

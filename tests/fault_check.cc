@@ -32,13 +32,43 @@ bool untouched(const Fault_scenario& scenario, const std::string& output) {
   return output == (scenario.output_exists ? scenario.earlier_output : "");
 }
 
+// Whether `target` is one of the names kept beside a data file: its copy,
+// the name the copy and the mark are made under, or its mark.
+bool kept_beside(const Data_file& file, const std::string& target) {
+  for (const char* name :
+       {file.kept_as, file.kept_while_made, file.marked_as}) {
+    if (name && target == name) return true;
+  }
+  return false;
+}
+
+// Where the nth call of a kind on a target stands in the log; npos when
+// the run never made it.
+std::size_t place_of(const Fault_outcome& outcome, System_call call,
+                     const std::string& target, std::size_t nth = 1) {
+  std::size_t seen = 0;
+  for (std::size_t i = 0; i < outcome.log.size(); ++i) {
+    if (outcome.log[i].first == call && outcome.log[i].second == target &&
+        ++seen == nth) {
+      return i;
+    }
+  }
+  return std::string::npos;
+}
+
 // How a run ends whose first failure is `fault`: of a data file, or of
 // the console. A console whose streams cannot be described might be on
 // the output, which is then not made.
 Run_end end_at(const Fault_scenario& scenario, const Planned_fault& fault) {
   const std::string& target = fault.target;
-  if (target == scenario.program->input.name) return Run_end::input_failed;
-  if (target == scenario.program->output.name) return Run_end::output_failed;
+  const Data_file& input = scenario.program->input;
+  const Data_file& output = scenario.program->output;
+  if (target == input.name || kept_beside(input, target)) {
+    return Run_end::input_failed;
+  }
+  if (target == output.name || kept_beside(output, target)) {
+    return Run_end::output_failed;
+  }
   if (fault.call == System_call::describe) return Run_end::output_failed;
   return Run_end::answers_failed;
 }
@@ -63,18 +93,10 @@ std::size_t takes_effect_at(const Fault_scenario& scenario,
   return opened_a_file ? std::string::npos : place;
 }
 
-// Where the nth call of a kind on a target stands in the log; npos when the
-// run never made it.
+// Where the call that a fault is planned for stands in the log.
 std::size_t place_in_log(const Fault_outcome& outcome,
                          const Planned_fault& fault) {
-  std::size_t seen = 0;
-  for (std::size_t i = 0; i < outcome.log.size(); ++i) {
-    if (outcome.log[i].first == fault.call &&
-        outcome.log[i].second == fault.target && ++seen == fault.nth) {
-      return i;
-    }
-  }
-  return std::string::npos;
+  return place_of(outcome, fault.call, fault.target, fault.nth);
 }
 
 // A call meets only the first fault planned for it.
@@ -120,18 +142,17 @@ std::size_t output_closed_at(const Fault_scenario& scenario,
   return std::string::npos;
 }
 
-// Whether the call at `place` of the log is one of the kept copy's: on the
-// copy's own names, or made while the output is read back through a
-// descriptor of its own: from its second open on (itself, or one that
-// opened, which its description follows), to the next close of its name.
+// Whether the call at `place` of the log is one of those that keep the
+// output before it is emptied: on the names kept beside it, or made while
+// the output is read back through a descriptor of its own: from its second
+// open on (itself, or one that opened, which its description follows), to
+// the next close of its name.
 bool copy_call(const Fault_scenario& scenario, const Fault_outcome& outcome,
                std::size_t place) {
   const Data_file& output = scenario.program->output;
   const auto& log = outcome.log;
   const std::string& target = log[place].second;
-  if (target == output.kept_as || target == output.kept_while_made) {
-    return true;
-  }
+  if (kept_beside(output, target)) return true;
   const auto is = [&](std::size_t i, System_call call) {
     return i < log.size() && log[i].first == call &&
            log[i].second == output.name;
@@ -160,62 +181,65 @@ bool before_emptied(const Fault_scenario& scenario,
   return true;
 }
 
-// The copy that a run finds or makes before it empties the output: none
-// was laid down, so it is the earlier output when that held anything.
+// Whether the output had anything to copy: no copy was laid down, so the
+// copy, where there is one, is the earlier output.
 bool first_copy_made(const Fault_scenario& scenario) {
   return scenario.output_exists && !scenario.earlier_output.empty();
 }
 
-// The kept copy is the one before the run, or the clean run's, whole, and
-// nothing it was made under is left.
-std::string check_kept(const Fault_scenario& scenario,
-                       const Fault_outcome& clean, const Fault_outcome& outcome,
-                       bool clean_one_allowed) {
-  if (outcome.made_left) return "the copy's file in the making was left";
-  // A run that stopped before the output was its own made no first copy.
-  const bool before =
-      !outcome.kept_exists ||
-      (first_copy_made(scenario) && outcome.kept == scenario.earlier_output);
-  const bool as_clean =
-      outcome.kept_exists == clean.kept_exists && outcome.kept == clean.kept;
-  if (before || (clean_one_allowed && as_clean)) return "";
-  return "the kept copy is neither the earlier one nor the whole run's: " +
-         (outcome.kept_exists ? outcome.kept : std::string("none"));
+// Whether the run emptied its output: it made the call, and no fault met
+// it.
+bool emptied(const Fault_scenario& scenario, const Fault_outcome& outcome,
+             const std::vector<Planned_fault>& faults) {
+  const std::string& output = scenario.program->output.name;
+  const std::size_t place = place_of(outcome, System_call::empty_file, output);
+  if (place == std::string::npos) return false;
+  for (const Planned_fault& fault : faults) {
+    if (place_in_log(outcome, fault) == place) return false;
+  }
+  return true;
 }
 
-// A fault of the kept copy's calls: the run goes on as the clean one (or
-// as one whose console failed, with status 1), but for no room for the
-// first copy, which stops it with no file changed.
-std::string check_copy_fault(const Fault_scenario& scenario,
-                             const Fault_outcome& clean,
-                             const Fault_outcome& outcome,
-                             const Planned_fault& fault, std::size_t place,
-                             bool console_broken) {
-  const bool no_room = (fault.fault == Call_fault::no_space) &&
-                       before_emptied(scenario, outcome, place);
-  if (no_room) {
-    if (outcome.status != 1) return "no room for the first copy gave status 0";
-    if (!untouched(scenario, outcome.output))
-      return "no room for the first copy changed the output";
-    if (!console_broken &&
-        !ends_with(outcome.console, scenario.program->output.message)) {
-      return "the console does not end with the output's message";
-    }
-    return check_kept(scenario, clean, outcome, false);
+// The copy is the output as it was before the run, and is there wherever
+// the run emptied an output that held anything; nothing it was made under
+// is left; the mark stands where the output was emptied and not left
+// whole (`marked`), and nowhere else.
+std::string check_kept(const Fault_scenario& scenario,
+                       const Fault_outcome& outcome, bool was_emptied,
+                       bool marked) {
+  if (outcome.made_left) return "the copy's file in the making was left";
+  if (outcome.kept_exists &&
+      !(first_copy_made(scenario) && outcome.kept == scenario.earlier_output)) {
+    return "the copy is not the output as it was before the run: " +
+           outcome.kept;
   }
-  if (console_broken) {
-    if (outcome.status != 1) return "a console that failed gave status 0";
-    if (outcome.output != clean.output)
-      return "a console that failed changed the output";
-    return check_kept(scenario, clean, outcome, true);
+  if (was_emptied && first_copy_made(scenario) && !outcome.kept_exists) {
+    return "the output was emptied, and no copy holds what it held";
   }
-  if (outcome.status != clean.status)
-    return "a fault of the copy changed the status";
-  if (outcome.output != clean.output)
-    return "a fault of the copy changed the output";
-  if (outcome.console != clean.console)
-    return "a fault of the copy changed the console";
-  return check_kept(scenario, clean, outcome, true);
+  if (outcome.mark_left != marked) {
+    return outcome.mark_left ? "a mark was left on an output whole or untouched"
+                             : "an output left part-written has no mark";
+  }
+  return "";
+}
+
+// A fault of the calls that keep the output before it is emptied: the
+// run stops there, with the output as it was.
+std::string check_keeping_fault(const Fault_scenario& scenario,
+                                const Fault_outcome& outcome,
+                                bool console_broken) {
+  if (outcome.status != 1) {
+    return "a fault of the copy or the mark gave status " +
+           std::to_string(outcome.status);
+  }
+  if (outcome.paused) return "paused after a fault of the copy or the mark";
+  if (!untouched(scenario, outcome.output))
+    return "a fault of the copy or the mark changed the output";
+  if (!console_broken &&
+      !ends_with(outcome.console, scenario.program->output.message)) {
+    return "the console does not end with the output's message";
+  }
+  return "";
 }
 
 // A fault met at `place` of the run's calls that changes nothing it tells.
@@ -227,6 +251,36 @@ bool harmless(const Fault_scenario& scenario, const Fault_outcome& outcome,
   }
   // Standard error is looked at only when standard output is a data file.
   if (fault.target == standard_error) return true;
+  const Data_file& output = scenario.program->output;
+  // The output read back for its copy was all read: its close loses
+  // nothing. Once the run is whole, its mark must go.
+  if (fault.call == System_call::close_file && fault.target == output.name &&
+      before_emptied(scenario, outcome, place)) {
+    return true;
+  }
+  if (fault.call == System_call::remove_file &&
+      fault.target == output.marked_as) {
+    return false;
+  }
+  // A name kept beside a data file that cannot be looked up leads to no
+  // file that is open, and to no copy to name: only once a run has the
+  // file does it need to know what is there.
+  if (fault.call == System_call::describe_named) {
+    const Data_file& input = scenario.program->input;
+    const std::size_t locked =
+        place_of(outcome, System_call::lock_file, output.name);
+    const std::size_t emptied_at =
+        place_of(outcome, System_call::empty_file, output.name);
+    if (kept_beside(output, fault.target) &&
+        (place < locked ||
+         (emptied_at != std::string::npos && place > emptied_at))) {
+      return true;
+    }
+    if (kept_beside(input, fault.target) &&
+        place < place_of(outcome, System_call::lock_file, input.name)) {
+      return true;
+    }
+  }
   // The files are right and closed: a key that cannot be read ends the
   // pause as one that was. (A prompt that cannot be shown is a console
   // that failed, as anywhere.)
@@ -366,6 +420,7 @@ Fault_outcome run_with_faults(const Fault_scenario& scenario,
   outcome.kept_exists = system.files.count(out.kept_as) != 0;
   if (outcome.kept_exists) outcome.kept = system.files[out.kept_as];
   outcome.made_left = system.files.count(out.kept_while_made) != 0;
+  outcome.mark_left = system.files.count(out.marked_as) != 0;
   outcome.console = system.console_output;
   outcome.paused = ended_at_the_pause(system.console_output);
   outcome.terminal_put_back =
@@ -402,7 +457,6 @@ std::string check_faults(const Fault_scenario& scenario,
   const Planned_fault* first = nullptr;
   std::size_t first_place = std::string::npos;
   const Planned_fault* of_copy = nullptr;
-  std::size_t copy_place = std::string::npos;
   bool console_broken = false;
   for (std::size_t i = 0; i < faults.size(); ++i) {
     const Planned_fault& fault = faults[i];
@@ -412,11 +466,9 @@ std::string check_faults(const Fault_scenario& scenario,
         planned_before(faults, i)) {
       continue;
     }
-    if (copy_call(scenario, outcome, place)) {
-      if (!of_copy) {
-        of_copy = &fault;
-        copy_place = place;
-      }
+    if (copy_call(scenario, outcome, place) &&
+        before_emptied(scenario, outcome, place)) {
+      if (!of_copy) of_copy = &fault;
       continue;
     }
     if (failing_call(outcome, fault, place) == System_call::write_some &&
@@ -430,11 +482,19 @@ std::string check_faults(const Fault_scenario& scenario,
       first_place = place;
     }
   }
+  const bool was_emptied = emptied(scenario, outcome, faults);
   if (!first && of_copy) {
-    return check_copy_fault(scenario, clean, outcome, *of_copy, copy_place,
-                            console_broken);
+    const std::string kept = check_kept(scenario, outcome, false, false);
+    return kept.empty() ? check_keeping_fault(scenario, outcome, console_broken)
+                        : kept;
   }
   if (!first) {
+    // The run ended whole.
+    if (const std::string kept =
+            check_kept(scenario, outcome, was_emptied, false);
+        !kept.empty()) {
+      return kept;
+    }
     if (console_broken) {
       if (outcome.status != 1) return "a console that failed gave status 0";
       if (outcome.output != clean.output)
@@ -451,12 +511,8 @@ std::string check_faults(const Fault_scenario& scenario,
   std::string stopped = check_stopped(
       scenario, clean, outcome, met(outcome, faults, System_call::truncate_to));
   if (!stopped.empty()) return stopped;
-  // Once the run is cut short its copy stays; a close that fails after the
-  // whole output was copied may leave the new one.
   const std::string kept =
-      check_kept(scenario, clean, outcome,
-                 first->call == System_call::close_file &&
-                     first->target == scenario.program->output.name);
+      check_kept(scenario, outcome, was_emptied, was_emptied);
   if (!kept.empty()) return kept;
   const std::string message =
       file_at_fault(*scenario.program, end_at(scenario, *first))->message;
@@ -469,26 +525,22 @@ std::string check_faults(const Fault_scenario& scenario,
 std::string check_failed_allocation(const Fault_scenario& scenario,
                                     const Fault_outcome& clean,
                                     const Fault_outcome& outcome,
-                                    std::size_t failing, bool stays_exhausted) {
+                                    std::size_t failing, bool) {
   if (outcome.input != scenario.input_data) return "the input file changed";
   if (!outcome.terminal_put_back) {
     return "the terminal was not put back as the caller left it";
   }
   if (failing > clean.allocations) return "";  // never reached
-  const std::size_t calls_made = clean.calls_before_allocation[failing - 1];
-  if (calls_made > 0 && copy_call(scenario, clean, calls_made - 1)) {
-    // The copy could not be made: the run goes on as the clean one, until
-    // memory that stays exhausted stops it later.
-    if (stays_exhausted && outcome.status != clean.status) {
-      std::string stopped = check_stopped(scenario, clean, outcome, false);
-      return stopped.empty() ? check_kept(scenario, clean, outcome, false)
-                             : stopped;
-    }
-    if (outcome.status != clean.status)
-      return "memory that ran out for the copy changed the status";
-    if (outcome.output != clean.output)
-      return "memory that ran out for the copy changed the output";
-    return check_kept(scenario, clean, outcome, true);
+  const bool was_emptied = emptied(scenario, outcome, {});
+  if (const std::string kept = check_kept(scenario, outcome, was_emptied,
+                                          was_emptied && outcome.status != 0);
+      !kept.empty()) {
+    return kept;
+  }
+  if (outcome.status == 0) {
+    return outcome.output == clean.output ? ""
+                                          : "memory that ran out changed the"
+                                            " output of a whole run";
   }
   std::string stopped = check_stopped(scenario, clean, outcome, false);
   if (!stopped.empty()) return stopped;

@@ -36,11 +36,12 @@ struct Fault_outcome {
   std::string output;
   std::string console;
   bool paused = false;
-  // The output's kept copy, where there is one, and whether the file it is
-  // made under was left.
+  // The output's kept copy, where there is one, whether the file it is
+  // made under was left, and whether the output's mark was.
   bool kept_exists = false;
   std::string kept;
   bool made_left = false;
+  bool mark_left = false;
   // Why the run failed, as the frame tells it.
   Status cause;
   // The terminal is in the caller's modes again, and none are kept.

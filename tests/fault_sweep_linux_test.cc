@@ -158,6 +158,7 @@ Fault_outcome run_on_linux(const Fault_scenario& scenario,
   outcome.kept_exists = fs::exists(program.output.kept_as);
   if (outcome.kept_exists) outcome.kept = contents_of(program.output.kept_as);
   outcome.made_left = fs::exists(program.output.kept_while_made);
+  outcome.mark_left = fs::exists(program.output.marked_as);
   outcome.console = contents_of("screen");
   outcome.paused = ended_at_the_pause(outcome.console);
   outcome.calls = system.calls;

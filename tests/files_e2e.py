@@ -729,9 +729,10 @@ class NameThatCannotBeLookedUp(Case):
 @unittest.skipIf(RUNNER, "the emulator's own files need more than these")
 class LeastAccess(Case):
     def test_a_read_only_input_and_a_write_only_output(self):
-        # Each file is opened for what the run does with it and no more. As
-        # root, whom no mode stops, the program runs as nobody, from a copy
-        # that nobody may run wherever the build lies.
+        # Each file is opened for what the run does with it and no more: an
+        # empty output, which has nothing to copy, is only written. As root,
+        # whom no mode stops, the program runs as nobody, from a copy that
+        # nobody may run wherever the build lies.
         as_nobody = as_nobody_when_root()
         for program, p in PROGRAMS.items():
             with self.subTest(program=program):
@@ -739,7 +740,7 @@ class LeastAccess(Case):
                 self.dir = self.new_dir()
                 os.chmod(self.dir.path, 0o777)
                 self.dir.write(p.input, p.data)
-                self.dir.write(p.output, EARLIER)
+                self.dir.write(p.output, b"")
                 os.chmod(self.dir.file(p.input), 0o444)
                 os.chmod(self.dir.file(p.output), 0o222)
                 result = self.dir.run(program, p.answers + b"x",
@@ -816,9 +817,14 @@ class LockThatCannotBeHad(Case):
 
 
 class KeptCopy(Case):
-    """The last whole output is kept as uclass.bak (library.bak): a run cut
-    short never replaces it, however often; the first run that finds none
-    keeps the output it found; the copy is never written through a link."""
+    """Before a run empties its output it copies what the output holds to
+    uclass.bak (library.bak), and marks the output as part-written in
+    uclass.wip (library.wip) until the run ends whole: so the copy holds
+    the list as it was before the latest run, a mistaken whole run
+    included; a run that finds its output marked makes no copy, however
+    often it is started; clubroll never takes a part-written uclass.dat for
+    a whole one; and no copy is ever made through a link or onto a second
+    name of a list."""
 
     def interrupted(self, program):
         """Starts `program`, and ends it with Ctrl+C at its first question;
@@ -830,44 +836,92 @@ class KeptCopy(Case):
         self.assertEqual(talk.process.returncode, -signal.SIGINT)
         return talk.told
 
-    def whole_run(self, program):
+    def whole_run(self, program, answers=None):
         p = PROGRAMS[program]
-        done = self.dir.run(program, p.answers + b"x", stderr=subprocess.PIPE)
-        self.assertEqual((done.status, done.stderr), (0, b""))
+        done = self.dir.run(program, p.answers + b"x" if answers is None
+                            else answers, stderr=subprocess.PIPE)
+        self.assertEqual(done.status, 0, done.stderr)
+        return done
+
+    def assertFiles(self, *names):
+        self.assertEqual(sorted(os.listdir(self.dir.path)), sorted(names))
+
+    def test_a_mistaken_whole_run_leaves_the_list_from_before_it(self):
+        # Enter through every student, and answers that end at once (Ctrl+D
+        # at the first question, or < /dev/null): each run's copy is the
+        # list of the run before it.
+        blank = {"placement": placed_line(ANN, b"   ")
+                 + placed_line(BOB, b"   "), "clubroll": b""}
+        for program, p in PROGRAMS.items():
+            for mistake in (b"\n\n\n\n", b""):
+                with self.subTest(program=program, mistake=mistake):
+                    self.dir = self.new_dir()
+                    self.dir.write(p.input, p.data)
+                    self.whole_run(program)
+                    done = self.whole_run(program, mistake)
+                    self.assertEqual(self.dir.read(p.output), blank[program])
+                    self.assertEqual(self.dir.read(p.kept), p.written)
+                    self.assertFiles(p.input, p.output, p.kept)
+                    if mistake:
+                        self.assertEqual(done.stderr, b"")
+                        continue
+                    left = (b"given an empty class" if program == "placement"
+                            else b"left out of the club")
+                    self.assertEqual(done.stderr, p.told(
+                        b"the answers ended before the first student: all the"
+                        b" students were " + left + b"; " + p.kept.encode()
+                        + b" holds " + p.output.encode() + b" as it was before"
+                        b" this run"))
 
     @unittest.skipIf(UNDER_WINE, "Ctrl+C is a console's, which wine's pipes "
                      "do not carry")
-    def test_a_whole_run_survives_starts_cut_short(self):
+    def test_runs_cut_short_keep_the_list_from_before_the_first(self):
+        # After a whole run, two starts cut short: the copy holds the whole
+        # run's list, the mark stays, and clubroll refuses the part-written
+        # uclass.dat with library.dat and its copy untouched.
         for program, p in PROGRAMS.items():
             with self.subTest(program=program):
                 self.dir = self.new_dir()
                 self.dir.write(p.input, p.data)
                 self.whole_run(program)
-                self.assertEqual(self.dir.read(p.kept), p.written)
                 for _ in range(2):
                     self.assertEqual(self.interrupted(program), p.kept_note())
                     self.assertEqual(self.dir.read(p.output), b"")
                     self.assertEqual(self.dir.read(p.kept), p.written)
-                self.assertEqual(sorted(os.listdir(self.dir.path)),
-                                 sorted([p.input, p.output, p.kept]))
+                self.assertFiles(p.input, p.output, p.kept, p.mark)
+                self.assertIn(p.output.encode() + b" is part-written",
+                              self.dir.read(p.mark))
+                if program != "placement":
+                    continue
+                self.dir.write("library.dat", LIBRARY)
+                self.dir.write("library.bak", EARLIER)
+                done = self.dir.run("clubroll", b"y\n", stderr=subprocess.PIPE)
+                self.assertEqual((done.stdout, done.status),
+                                 (b"error in uclass.dat", 1))
+                self.assertEqual(done.stderr, PROGRAMS["clubroll"].told(
+                    b"uclass.dat is part-written (uclass.wip marks it): a run"
+                    b" of placement that wrote it did not end whole. Run"
+                    b" placement again to its end, or copy uclass.bak, the list"
+                    b" as it was before that run, to uclass.dat"))
+                self.assertEqual(self.dir.read("library.dat"), LIBRARY)
+                self.assertEqual(self.dir.read("library.bak"), EARLIER)
+                # Run to its end, placement takes the mark away.
+                self.whole_run("placement")
+                self.assertFalse(self.dir.exists(p.mark))
+                self.assertEqual(self.dir.read(p.kept), p.written)
 
-    @unittest.skipIf(UNDER_WINE, "Ctrl+C is a console's, which wine's pipes "
-                     "do not carry")
-    def test_the_first_start_keeps_the_output_it_found(self):
-        # An output from before the copies were kept; an empty one has
-        # nothing to keep.
+    def test_the_copy_gets_the_outputs_permissions(self):
         for program, p in PROGRAMS.items():
-            for found in (EARLIER, b""):
-                with self.subTest(program=program, found=found):
+            for mode in (0o600, 0o640, 0o664):
+                with self.subTest(program=program, mode=oct(mode)):
                     self.dir = self.new_dir()
                     self.dir.write(p.input, p.data)
-                    self.dir.write(p.output, found)
-                    told = self.interrupted(program)
-                    self.assertEqual(self.dir.read(p.output), b"")
-                    self.assertEqual(self.dir.exists(p.kept), bool(found))
-                    self.assertEqual(told, p.kept_note() if found else b"")
-                    if found:
-                        self.assertEqual(self.dir.read(p.kept), found)
+                    self.dir.write(p.output, EARLIER)
+                    os.chmod(self.dir.file(p.output), mode)
+                    self.whole_run(program)
+                    kept = os.stat(self.dir.file(p.kept)).st_mode
+                    self.assertEqual(stat.S_IMODE(kept), mode)
+                    self.assertEqual(self.dir.read(p.kept), EARLIER)
 
     @unittest.skipIf(UNDER_WINE, "wine makes no links of Linux's")
     def test_a_copy_named_by_a_link_replaces_the_link(self):
@@ -876,63 +930,165 @@ class KeptCopy(Case):
                 with self.subTest(program=program, target=target):
                     self.dir = self.new_dir()
                     self.dir.write(p.input, p.data)
-                    self.dir.write("elsewhere.dat", EARLIER)
+                    self.dir.write(p.output, EARLIER)
+                    self.dir.write("elsewhere.dat", b"elsewhere\r\n")
                     os.symlink(target, self.dir.file(p.kept))
                     self.whole_run(program)
                     self.assertFalse(os.path.islink(self.dir.file(p.kept)))
-                    self.assertEqual(self.dir.read(p.kept), p.written)
+                    self.assertEqual(self.dir.read(p.kept), EARLIER)
                     self.assertEqual(self.dir.read(p.input), p.data)
-                    self.assertEqual(self.dir.read("elsewhere.dat"), EARLIER)
+                    self.assertEqual(self.dir.read("elsewhere.dat"),
+                                     b"elsewhere\r\n")
+
+    @unittest.skipIf(UNDER_WINE, "wine makes no links of Linux's")
+    def test_an_output_that_is_a_second_name_of_its_own_is_refused(self):
+        # Its copy, its mark, or the name they are made under, by a hard
+        # link or a symbolic one: nothing is written, the copy least of all.
+        for program, p in PROGRAMS.items():
+            for own in (p.kept, p.mark, p.made):
+                for link in (os.link, os.symlink):
+                    with self.subTest(program=program, own=own,
+                                      link=link.__name__):
+                        self.dir = self.new_dir()
+                        self.dir.write(p.input, p.data)
+                        self.dir.write(own, EARLIER)
+                        link(own if link is os.symlink else self.dir.file(own),
+                             self.dir.file(p.output))
+                        done = self.dir.run(program, p.answers,
+                                            stderr=subprocess.PIPE)
+                        self.assertEqual((done.stdout, done.status),
+                                         (p.error, 1))
+                        self.assertEqual(done.stderr, p.told(
+                            p.output.encode() + b" is " + own.encode()
+                            + b" under another name: remove what is named "
+                            + p.output.encode() + b", then start "
+                            + program.encode() + b" again"))
+                        self.assertEqual(self.dir.read(own), EARLIER)
+                        self.assertFiles(p.input, p.output, own)
+
+    @unittest.skipIf(UNDER_WINE, "wine's command interpreter opens no "
+                     "stream on a name it is given here")
+    def test_no_stream_writes_into_the_copy(self):
+        # Standard error on the copy (by name, or as a second name of it)
+        # gets nothing, and the copy becomes the list; standard output on it
+        # stops the run before anything is changed.
+        for program, p in PROGRAMS.items():
+            with self.subTest(program=program, stream="error"):
+                self.dir = self.new_dir()
+                self.dir.write(p.input, p.data)
+                self.dir.write(p.output, EARLIER)
+                self.dir.write(p.kept, b"")
+                with open(self.dir.file(p.kept), "ab") as aside:
+                    done = self.dir.run(program, b"", stderr=aside)
+                self.assertEqual(done.status, 0)
+                self.assertEqual(self.dir.read(p.kept), EARLIER)
+            with self.subTest(program=program, stream="output"):
+                self.dir = self.new_dir()
+                self.dir.write(p.input, p.data)
+                self.dir.write(p.output, EARLIER)
+                self.dir.write(p.kept, b"older\r\n")
+                with open(self.dir.file(p.kept), "ab") as shown:
+                    done = self.dir.run(program, p.answers, stdout=shown,
+                                        stderr=subprocess.PIPE)
+                self.assertEqual(done.status, 1)
+                self.assertEqual(done.stderr, p.error + b" - " + p.told(
+                    p.screen_a_file(p.kept)[:-len(b", then start "
+                                                  + program.encode()
+                                                  + b" again")]
+                    + b", then start " + program.encode() + b" again"))
+                self.assertEqual(self.dir.read(p.kept), b"older\r\n")
+                self.assertEqual(self.dir.read(p.output), EARLIER)
+
+    def test_what_stands_at_the_marks_name_and_is_no_mark_stops_the_run(self):
+        # An empty file (a shell's `2> uclass.wip`) or a folder.
+        for program, p in PROGRAMS.items():
+            for planted in ("file", "folder"):
+                with self.subTest(program=program, planted=planted):
+                    self.dir = self.new_dir()
+                    self.dir.write(p.input, p.data)
+                    self.dir.write(p.output, EARLIER)
+                    if planted == "file":
+                        self.dir.write(p.mark, b"")
+                    else:
+                        os.mkdir(self.dir.file(p.mark))
+                    done = self.dir.run(program, p.answers,
+                                        stderr=subprocess.PIPE)
+                    self.assertEqual((done.stdout, done.status), (p.error, 1))
+                    self.assertEqual(done.stderr, p.told(
+                        p.mark.encode() + b", which marks a part-written "
+                        + p.output.encode() + b", is no mark that a run made:"
+                        b" remove it, then start " + program.encode()
+                        + b" again"))
+                    self.assertEqual(self.dir.read(p.output), EARLIER)
+                    self.assertFiles(p.input, p.output, p.mark)
+
+    def test_a_folder_at_the_copys_name_stops_the_run(self):
+        for program, p in PROGRAMS.items():
+            with self.subTest(program=program):
+                self.dir = self.new_dir()
+                self.dir.write(p.input, p.data)
+                self.dir.write(p.output, EARLIER)
+                os.mkdir(self.dir.file(p.kept))
+                done = self.dir.run(program, p.answers, stderr=subprocess.PIPE)
+                self.assertEqual((done.stdout, done.status), (p.error, 1))
+                self.assertEqual(done.stderr, p.copy_failed(
+                    b"a folder is in the way", b"rename the folder "
+                    + p.kept.encode() + b" or move it away"))
+                self.assertEqual(self.dir.read(p.output), EARLIER)
+                self.assertFiles(p.input, p.output, p.kept)
 
     @unittest.skipIf(RUNNER, "would fail the emulator's calls too")
     @unittest.skipUnless(shutil.which("strace"), "needs strace")
-    def test_no_room_for_the_first_copy_changes_no_file(self):
+    def test_no_room_for_the_copy_changes_no_file(self):
         # The disk is full for the copy's file alone, with strace.
         for program, p in PROGRAMS.items():
             with self.subTest(program=program):
                 self.dir = self.new_dir()
                 self.dir.write(p.input, p.data)
                 self.dir.write(p.output, EARLIER)
-                made = p.kept[:-3] + "tmp"
                 done, _ = traced(self.dir, self.dir.command(program),
-                                 ["-P", self.dir.file(made), "-e", "trace=write",
-                                  "-e", "inject=write:error=ENOSPC"],
+                                 ["-P", self.dir.file(p.made), "-e",
+                                  "trace=write", "-e",
+                                  "inject=write:error=ENOSPC"],
                                  input=p.answers, stdout=subprocess.PIPE,
                                  stderr=subprocess.PIPE)
                 self.assertEqual((done.stdout, done.status), (p.error, 1))
-                self.assertEqual(done.stderr, p.told(
-                    b"there is no room on the disk for " + p.kept.encode()
-                    + b", the copy of " + p.output.encode() + b" kept before"
-                    b" it is emptied: make room on the disk, then start "
-                    + program.encode() + b" again"))
+                self.assertEqual(done.stderr, p.copy_failed(
+                    b"the disk is full", b"make room on the disk"))
                 self.assertEqual(self.dir.read(p.output), EARLIER)
-                self.assertEqual(sorted(os.listdir(self.dir.path)),
-                                 sorted([p.input, p.output]))
+                self.assertFiles(p.input, p.output)
 
     @unittest.skipIf(UNDER_WINE, "wine grants what Linux refuses")
-    @unittest.skipIf(os.geteuid() == 0, "root may read any file")
-    def test_an_output_that_may_not_be_read_is_written_all_the_same(self):
+    def test_an_output_that_cannot_be_copied_is_not_emptied(self):
+        # An output that may be written but not read, and a folder where no
+        # new file may be made. As root, whom no mode stops, the program
+        # runs as nobody, from a copy that nobody may run.
+        as_nobody = as_nobody_when_root()
         for program, p in PROGRAMS.items():
-            with self.subTest(program=program):
-                self.dir = self.new_dir()
-                self.dir.write(p.input, p.data)
-                self.dir.write(p.output, EARLIER)
-                os.chmod(self.dir.file(p.output), 0o200)
-                done = self.dir.run(program, p.answers + b"x",
-                                    stderr=subprocess.PIPE)
-                os.chmod(self.dir.file(p.output), 0o600)
-                self.assertEqual(done.status, 0)
-                self.assertEqual(self.dir.read(p.output), p.written)
-                self.assertFalse(self.dir.exists(p.kept))
-                told = [p.output.encode() + b" could not be copied to "
-                        + p.kept.encode() + b" before it was emptied (no"
-                        b" permission)",
-                        p.kept.encode() + b" could not be made from the whole "
-                        + p.output.encode() + b" (no permission): "
-                        + p.output.encode() + b" is right; copy it yourself to"
-                        b" keep it"]
-                self.assertEqual(done.stderr,
-                                 b"".join(p.told(line) for line in told))
+            for what in ("output", "folder"):
+                with self.subTest(program=program, what=what):
+                    command = runnable_by_anyone(self, program)
+                    self.dir = self.new_dir()
+                    os.chmod(self.dir.path, 0o777)
+                    self.dir.write(p.input, p.data)
+                    self.dir.write(p.output, EARLIER)
+                    os.chmod(self.dir.file(p.output), 0o666)
+                    if what == "output":
+                        os.chmod(self.dir.file(p.output), 0o222)
+                    else:
+                        os.chmod(self.dir.path, 0o555)
+                    done = self.dir.run(program, p.answers + b"x",
+                                        stderr=subprocess.PIPE,
+                                        preexec_fn=as_nobody, command=command)
+                    os.chmod(self.dir.path, 0o755)
+                    os.chmod(self.dir.file(p.output), 0o644)
+                    self.assertEqual((done.stdout, done.status), (p.error, 1))
+                    self.assertEqual(done.stderr, p.copy_failed(
+                        b"no permission", b"ask for leave to read "
+                        + p.output.encode() + b" and to write in this folder,"
+                        b" or work in a folder of your own"))
+                    self.assertEqual(self.dir.read(p.output), EARLIER)
+                    self.assertFiles(p.input, p.output)
 
 
 class TwoRunsAtOnce(Case):

@@ -228,7 +228,9 @@ class Program:
         self.input = input
         self.data = data
         self.output = output
-        self.kept = kept  # the copy of the last whole output
+        self.kept = kept  # the copy of the output from before the last run
+        self.mark = kept[:-3] + "wip"  # while the output is part-written
+        self.made = kept[:-3] + "tmp"  # what the copy and mark are made as
         self.input_error = input_error
         self.error = error
         self.answers = answers
@@ -245,12 +247,20 @@ class Program:
         return message + b" - " + self.told(cause)
 
     def kept_note(self):
-        """The line that tells, after a failure, where the last whole output
-        is kept."""
-        return self.told(b"the last whole " + self.output.encode()
-                         + b" is kept in " + self.kept.encode() + b": copy "
-                         + self.kept.encode() + b" to " + self.output.encode()
-                         + b" to have it back")
+        """The line that tells, after a failure, that the copy holds the
+        output as it was before the run."""
+        return self.told(self.kept.encode() + b" holds "
+                         + self.output.encode() + b" as it was before this"
+                         b" run: copy " + self.kept.encode() + b" to "
+                         + self.output.encode() + b" to have it back")
+
+    def copy_failed(self, cause, what_to_do):
+        """The cause told when the copy could not be made before the
+        output was emptied, and the output was left as it was."""
+        return self.told(self.output.encode() + b" is left as it was, for it"
+                         b" could not be copied to " + self.kept.encode()
+                         + b" first (" + cause + b"): " + what_to_do
+                         + b", then start " + self.name.encode() + b" again")
 
     def screen_a_file(self, name):
         """The cause told when standard output is the data file `name`."""
@@ -307,6 +317,11 @@ class Scratch:
 
     def exists(self, name):
         return os.path.lexists(self.file(name))
+
+    def remove(self, name):
+        """Removes the file `name`, where there is one."""
+        if self.exists(name):
+            os.remove(self.file(name))
 
     def command(self, program):
         return RUNNER + [os.path.abspath(PROGRAMS[program].path)]

@@ -237,6 +237,9 @@ class AnswerPastTheMemoryLimit(Case):
 
         for program, (answers, shown) in cases.items():
             with self.subTest(program=program):
+                # A folder of its own: the placement cut short leaves its
+                # output marked as part-written, which no clubroll reads.
+                self.dir = self.new_dir()
                 p = PROGRAMS[program]
                 self.dir.write(p.input, p.data)
                 result = self.dir.run(program, answers,

@@ -27,14 +27,25 @@ using sample_students::bob;
 using sample_students::placed_ann;
 using sample_students::placed_bob;
 
+// The bytes of the mark that a run keeps beside its new output while it
+// writes it: as a run whose first answer fails leaves it.
+std::size_t mark_size(const Program& program, const std::string& input) {
+  Fake_system system;
+  system.files[program.input.name] = input;
+  system.faults = {
+      {System_call::read_some, fake_console, 1, Call_fault::io_error, 1}};
+  run_console_program(system, program);
+  return system.files.at(program.output.marked_as).size();
+}
+
 // Runs `program` on `input` with `answers` over a disk with room for the
-// input and `room` bytes more.
+// input, the output's mark and `room` bytes more.
 Program_end run_on_a_small_disk(Fake_system& system, const Program& program,
                                 const std::string& input,
                                 const std::string& answers, std::size_t room) {
   system.files[program.input.name] = input;
   system.console_input = answers;
-  system.capacity = input.size() + room;
+  system.capacity = input.size() + mark_size(program, input) + room;
   return run_console_program(system, program);
 }
 
