@@ -2,9 +2,11 @@
 // no checks beyond the calls' own, that makes the same system calls as
 // placement or clubroll on a piped run. It reads the list and the answers
 // in blocks of 64 KiB, makes one write for each line and prompt with the
-// same bytes, syncs the output once at the end, keeps its copy as the
-// programs do (read back in blocks into a new file, synced, renamed over the
-// copy, the folder synced) and closes the files.
+// same bytes, and keeps the output as the programs do: before it is
+// emptied, its copy (read back in blocks into a new file, synced, renamed
+// over the copy, the folder synced) and its mark (a few bytes made the same
+// way); at the end one sync of the output, its close, and the mark removed,
+// the folder synced.
 //
 //   floor placement|clubroll    (in the folder of the data files)
 //
@@ -20,22 +22,49 @@ namespace {
 
 constexpr int block = 64 * 1024;
 
-// The output's bytes, read back, as the copy `kept` made under `made`.
-void keep_copy(const char* name, const char* made, const char* kept) {
-  const int from = ::open(name, O_RDONLY);
-  ::unlink(made);
-  const int to = ::open(made, O_WRONLY | O_CREAT | O_EXCL, 0666);
-  static char data[block];
-  for (ssize_t got; (got = ::read(from, data, sizeof data)) > 0;) {
-    if (::write(to, data, static_cast<size_t>(got)) != got) break;
-  }
-  ::fsync(to);
-  ::close(to);
-  ::rename(made, kept);
+void sync_folder() {
   const int folder = ::open(".", O_RDONLY | O_DIRECTORY);
   ::fsync(folder);
   ::close(folder);
-  ::close(from);
+}
+
+// The file `to`, synced, given the name `kept` in one step.
+void give_name(int to, const char* made, const char* kept) {
+  ::fsync(to);
+  ::close(to);
+  ::rename(made, kept);
+  sync_folder();
+}
+
+// The output's bytes, read back, as the copy `kept` made under `made`, then
+// the mark `mark` made the same way.
+void keep_before_emptying(const char* name, const char* made, const char* kept,
+                          const char* mark) {
+  const int from = ::open(name, O_RDONLY);
+  if (from >= 0) {
+    ::unlink(made);
+    const int to = ::open(made, O_WRONLY | O_CREAT | O_EXCL, 0666);
+    static char data[block];
+    for (ssize_t got; (got = ::read(from, data, sizeof data)) > 0;) {
+      if (::write(to, data, static_cast<size_t>(got)) != got) break;
+    }
+    give_name(to, made, kept);
+    ::close(from);
+  }
+  static const char words[] =
+      "a list is part-written: its run has not ended whole.\r\n"
+      "copy none\r\n";
+  const int to = ::open(made, O_WRONLY | O_CREAT | O_EXCL, 0666);
+  if (::write(to, words, sizeof words - 1) < 0) return;
+  give_name(to, made, mark);
+}
+
+// The output whole: synced, closed, and its mark gone.
+void end_whole(int output, const char* mark) {
+  ::fsync(output);
+  ::close(output);
+  ::unlink(mark);
+  sync_folder();
 }
 
 // An input read in blocks, a line at a time, its CRs dropped.
@@ -103,6 +132,7 @@ void pause_at_the_end(Input& answers) {
 
 int placement() {
   Input list(::open("class.dat", O_RDONLY));
+  keep_before_emptying("uclass.dat", "uclass.tmp", "uclass.bak", "uclass.wip");
   int output = ::open("uclass.dat", O_WRONLY | O_CREAT | O_TRUNC, 0666);
   Input answers(0);
   char record[256];
@@ -121,9 +151,7 @@ int placement() {
     line[at++] = '\n';
     put(output, line, at);
   }
-  ::fsync(output);
-  keep_copy("uclass.dat", "uclass.tmp", "uclass.bak");
-  ::close(output);
+  end_whole(output, "uclass.wip");
   ::close(list.fd);
   pause_at_the_end(answers);
   return 0;
@@ -131,6 +159,8 @@ int placement() {
 
 int clubroll() {
   Input list(::open("uclass.dat", O_RDONLY));
+  keep_before_emptying("library.dat", "library.tmp", "library.bak",
+                       "library.wip");
   int output = ::open("library.dat", O_WRONLY | O_CREAT | O_TRUNC, 0666);
   Input answers(0);
   char record[256];
@@ -161,9 +191,7 @@ int clubroll() {
     put(output, line, at);
     ++count;
   }
-  ::fsync(output);
-  keep_copy("library.dat", "library.tmp", "library.bak");
-  ::close(output);
+  end_whole(output, "library.wip");
   ::close(list.fd);
   put(1, line,
       std::snprintf(line, sizeof line,

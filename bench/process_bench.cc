@@ -3,10 +3,12 @@
 // size the time per student, the write calls per student beside their floor,
 // and the peak memory of the program. Also times a list whose first line is
 // very long, the peak memory of a very long class code; with FLOOR naming
-// the floor program, each program's time beside the floor's; and, with
-// strace, each run without its sync.
+// the floor program, each program's time beside the floor's; with UNKEPT
+// naming the build that keeps nothing beside its output, each program's
+// time beside it; and, with strace, each run without its sync.
 //
-//   [FLOOR=floor] process_bench PLACEMENT CLUBROLL [STUDENTS...]
+//   [FLOOR=floor] [UNKEPT=unkept] process_bench PLACEMENT CLUBROLL
+//   [STUDENTS...]
 //
 // The peak memory is the child's maximum resident set as getrusage reports
 // it; this process stays small, so that the figure is the program's own.
@@ -324,20 +326,41 @@ int main(int argc, char** argv) {
         {"-e", "inject=fsync:retval=0"});
   }
 
-  // Each run again without its copy: what keeping the last whole output
-  // costs. strace stops the program at its opens alone and, for the runs
-  // without, fails the open of the file the copy is made under (by the name
-  // the program opens it by, in the folder it runs in), so that no copy is
-  // made; both runs are under it, so that it costs them alike.
-  if (strace) {
-    ok &= with_and_without(
-        {"copy", "ms copied", "ms without"}, placement, clubroll, dir, sizes,
-        [&](const std::string& program) {
-          return std::vector<std::string>{
-              "-e", "trace=openat", "-P",
-              program == placement ? "uclass.tmp" : "library.tmp"};
-        },
-        {"-e", "inject=openat:error=EACCES"});
+  // Each program beside itself with nothing kept (UNKEPT names that
+  // build): what the copy of the output found and the mark cost. Every
+  // run finds the output of the one before, so that each run with them
+  // copies a whole list. The runs take turns; the quickest of each is shown.
+  if (const char* unkept = std::getenv("UNKEPT")) {
+    std::printf("\n%-10s %9s %12s %12s %8s\n", "kept", "students", "ms without",
+                "ms kept", "ratio");
+    for (long n : sizes) {
+      write_file(dir + "/class.dat", n,
+                 [](long i) { return student_line(i) + "\r\n"; });
+      write_file(dir + "/placement.in", n, [](long) { return "11B\n"; });
+      write_file(dir + "/clubroll.in", n, [](long i) {
+        return i % 2 ? "y\nmember\n01-01-01\n" : "n\n";
+      });
+      for (const std::string& program : {placement, clubroll}) {
+        const bool placing = program == placement;
+        const char* name = placing ? "placement" : "clubroll";
+        const std::string input =
+            dir + (placing ? "/placement.in" : "/clubroll.in");
+        Measure best_without;
+        Measure best_kept;
+        for (int round = 0; round < 11; ++round) {
+          Measure without = run({unkept, name}, dir, input);
+          Measure kept = run({program}, dir, input);
+          ok &= check(without, "unkept") && check(kept, name);
+          if (round == 0 || without.seconds < best_without.seconds) {
+            best_without = without;
+          }
+          if (round == 0 || kept.seconds < best_kept.seconds) best_kept = kept;
+        }
+        std::printf("%-10s %9ld %12.3f %12.3f %8.3f\n", name, n,
+                    best_without.seconds * 1e3, best_kept.seconds * 1e3,
+                    best_kept.seconds / best_without.seconds);
+      }
+    }
   }
 
   // A class code of 40 MiB, answered once: it is moved into the record, never

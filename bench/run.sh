@@ -7,8 +7,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake --preset bench >/dev/null
-cmake --build --preset bench --target placement clubroll process_bench run_bench floor >/dev/null
-FLOOR="$PWD/build-bench/bin/floor" \
+cmake --build --preset bench --target placement clubroll process_bench run_bench floor unkept >/dev/null
+FLOOR="$PWD/build-bench/bin/floor" UNKEPT="$PWD/build-bench/bin/unkept" \
   build-bench/bin/process_bench build-bench/bin/placement \
   build-bench/bin/clubroll "$@"
 echo

@@ -1,6 +1,7 @@
 #include "part_mark.h"
 
 #include <cerrno>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <string>
@@ -114,6 +115,56 @@ Status write_mark(Files& files, Process& process, const char* made,
   return written.ok() ? closed : written;
 }
 
+// Whether the files `one` and `other` hold the same bytes, read through
+// descriptors of their own.
+Status same_bytes(Files& files, const char* one, const char* other,
+                  bool& same) {
+  same = false;
+  std::unique_ptr<Input_file> first;
+  std::unique_ptr<Input_file> second;
+  if (Status opened = Input_file::open(files, one, first); !opened.ok()) {
+    return opened;
+  }
+  if (Status opened = Input_file::open(files, other, second); !opened.ok()) {
+    return opened;
+  }
+  char block[4096];
+  char again[sizeof block];
+  for (;;) {
+    Status got = first->read_some(block, sizeof block);
+    if (!got.ok()) return got;
+    std::size_t matched = 0;
+    while (matched < got.moved) {
+      Status more = second->read_some(again, got.moved - matched);
+      if (!more.ok()) return more;
+      if (more.moved == 0 ||
+          std::memcmp(block + matched, again, more.moved) != 0) {
+        return Status::done();
+      }
+      matched += more.moved;
+    }
+    if (got.moved == 0) {
+      Status more = second->read_some(again, 1);
+      same = more.ok() && more.moved == 0;
+      return more;
+    }
+  }
+}
+
+// A mark whose list holds again the bytes of the copy it records: the list
+// was brought back from its copy, and is whole.
+Status brought_back(Files& files, const Data_file& list,
+                    const Copy_record& copy, bool& back) {
+  back = false;
+  Files::File_info now;
+  if (!copy_is_recorded(files, list, copy) ||
+      !files.describe_named(list.name, now).ok() || now.kind != Kind::regular ||
+      now.size != copy.copy.size) {
+    return Status::done();
+  }
+  return same_bytes(files, list.name, list.kept_as, back);
+}
+
 }  // namespace
 
 Status find_mark(Files& files, const Data_file& list, Mark_found& found,
@@ -132,10 +183,16 @@ Status find_mark(Files& files, const Data_file& list, Mark_found& found,
     if (Status read = read_mark(files, list.marked_as, text); !read.ok()) {
       return read;
     }
-    if (record_of(text, list, copy)) found = Mark_found::mark;
+    if (!record_of(text, list, copy)) return Status::done();
   } catch (const std::bad_alloc&) {
     return Status::failed(ENOMEM);
   }
+  bool back = false;
+  if (Status compared = brought_back(files, list, copy, back); !compared.ok()) {
+    return compared;
+  }
+  found = back ? Mark_found::none : Mark_found::mark;
+  if (back) copy = Copy_record{};
   return Status::done();
 }
 

@@ -25,7 +25,9 @@ enum class Mark_found {
 };
 
 // Looks at the mark of `list`: what is there, and, for a mark, the copy it
-// records. Fails when the name cannot be looked up, or the mark not read.
+// records. A mark whose list holds the very bytes of that copy again (the
+// list was brought back from it) marks nothing. Fails when a name cannot be
+// looked up, or the mark or the files it names not read.
 Status find_mark(Files& files, const Data_file& list, Mark_found& found,
                  Copy_record& copy);
 

@@ -52,6 +52,15 @@ Status done_if_windows(bool succeeded) {
 // A call that this system does not have.
 Status not_here() { return Status::failed(ENOSYS); }
 
+// A runtime call that failed, by the system's own number where the
+// runtime saw one: the runtime turns some, a full disk among them under
+// some runtimes, into a number of its own that says less.
+Status failed_in_runtime(unsigned long system_error) {
+  return system_error != 0
+             ? Status::failed_by_system(static_cast<int>(system_error))
+             : Status::failed(errno);
+}
+
 constexpr int last_standard_stream = 2;
 
 // Moves a descriptor that took the place of a standard stream the program
@@ -345,8 +354,9 @@ Status Windows_system::read_some(int fd, char* buffer, std::size_t size) {
 }
 
 Status Windows_system::write_some(int fd, const char* data, std::size_t size) {
+  _doserrno = 0;
   int put = ::_write(fd, data, chunk(size));
-  if (put < 0) return Status::failed(errno);
+  if (put < 0) return failed_in_runtime(_doserrno);
   return Status::done(static_cast<std::size_t>(put));
 }
 

@@ -905,7 +905,11 @@ class KeptCopy(Case):
                     b" as it was before that run, to uclass.dat"))
                 self.assertEqual(self.dir.read("library.dat"), LIBRARY)
                 self.assertEqual(self.dir.read("library.bak"), EARLIER)
-                # Run to its end, placement takes the mark away.
+                # The list brought back from its copy is whole again; run to
+                # its end, placement takes the mark away.
+                shutil.copyfile(self.dir.file(p.kept), self.dir.file(p.output))
+                self.whole_run("clubroll")
+                self.assertEqual(self.dir.read("library.bak"), LIBRARY)
                 self.whole_run("placement")
                 self.assertFalse(self.dir.exists(p.mark))
                 self.assertEqual(self.dir.read(p.kept), p.written)
