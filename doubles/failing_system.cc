@@ -140,6 +140,14 @@ Status Failing_system::set_permissions(int fd, unsigned permissions) {
   return System_wrapper::set_permissions(fd, permissions);
 }
 
+// A copy's target is the file it writes.
+Status Failing_system::copy_some(int from, int to, std::size_t size) {
+  if (const Planned_fault* fault = fault_for(System_call::copy_some, to)) {
+    return planned_answer(*fault);
+  }
+  return System_wrapper::copy_some(from, to, size);
+}
+
 // --- The terminal ----------------------------------------------------------
 
 bool Failing_system::is_terminal(int fd) {

@@ -42,6 +42,7 @@ class Failing_system final : public System_wrapper, public Fault_plan {
   Status remove_file(const char* name) override;
   Status replace_file(const char* from, const char* to) override;
   Status set_permissions(int fd, unsigned permissions) override;
+  Status copy_some(int from, int to, std::size_t size) override;
 
   // The terminal.
   bool is_terminal(int fd) override;

@@ -386,6 +386,42 @@ void Fake_system::forget(const std::string& name) {
   permissions_.erase(name);
 }
 
+// Between two regular files open here, as Linux copies them, the disk's
+// room bounding it as it does a write; a pipe or the console cannot be
+// copied within the system.
+Status Fake_system::copy_some(int from, int to, std::size_t size) {
+  Inside inside(*this);
+  Status result = Status::done();
+  if (const Planned_fault* fault = fault_for(System_call::copy_some, to)) {
+    return planned_answer(*fault);
+  }
+  Open_file* source = file_of(from);
+  Open_file* target = file_of(to);
+  if (!source || !target || source->access != System::Access::read ||
+      target->access != System::Access::write) {
+    return Status::failed(EBADF);
+  }
+  if (!copies_within || pipes.count(source->name) != 0 ||
+      pipes.count(target->name) != 0) {
+    return Status::failed(ENOSYS);
+  }
+  const std::string& bytes = files[source->name];
+  const std::size_t offset = std::min(source->offset, bytes.size());
+  const std::size_t got =
+      std::min({size, most_per_read, bytes.size() - offset});
+  if (got == 0) return result;
+  std::string& contents = files[target->name];
+  const std::size_t put = std::min(got, room_at(contents, target->offset));
+  if (put == 0) return Status::failed(ENOSPC);
+  contents.resize(std::max(contents.size(), target->offset));
+  contents.replace(target->offset, put, bytes, offset, put);
+  source->offset += put;
+  target->offset += put;
+  changed(target->name);
+  result.moved = put;
+  return result;
+}
+
 Status Fake_system::set_permissions(int fd, unsigned permissions) {
   Inside inside(*this);
   if (const Planned_fault* fault =

@@ -63,6 +63,9 @@ class Fake_system final : public System, public Fault_plan {
   // The system pauses its own way (as Windows' command interpreter does),
   // and showed "(pause)".
   bool has_own_pause = false;
+  // The system copies between two files itself (copy_some()), as Linux
+  // does; false: it cannot, as Windows.
+  bool copies_within = true;
 
   // The console as a terminal: its modes now, and for each read of it the
   // modes it was read in. In line mode a read gives at most one line, as a
@@ -127,6 +130,7 @@ class Fake_system final : public System, public Fault_plan {
   Status remove_file(const char* name) override;
   Status replace_file(const char* from, const char* to) override;
   Status set_permissions(int fd, unsigned permissions) override;
+  Status copy_some(int from, int to, std::size_t size) override;
 
   // The terminal.
   bool is_terminal(int fd) override;

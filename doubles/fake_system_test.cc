@@ -128,6 +128,7 @@ std::string every_call_answered(System& system) {
   answers += told(system.wait_until_ready(in, false));
   answers += told(system.sync_file(out, entry));
   answers += told(system.set_permissions(out, 0600));
+  answers += told(system.copy_some(in, out, 3));
   answers += told(system.is_terminal(0));
   answers += told(system.terminal_modes(0, modes));
   answers += told(system.keep_terminal_modes(0));
@@ -157,6 +158,7 @@ std::string target_in_the_script(System_call call) {
     case System_call::truncate_to:
     case System_call::sync_file:
     case System_call::set_permissions:
+    case System_call::copy_some:
       return "out.dat";
     case System_call::replace_file:
       return "out.bak";

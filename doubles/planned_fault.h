@@ -46,7 +46,8 @@ enum class Role { files, terminal, process };
   CALL(terminal, discard_typed_ahead)      \
   CALL(process, paused_own_way)            \
   CALL(process, console_closes_at_the_end) \
-  CALL(files, set_permissions)
+  CALL(files, set_permissions)             \
+  CALL(files, copy_some)
 
 enum class System_call {
 #define SEAM_CALL_KIND(role, name) name,

@@ -65,6 +65,9 @@ class System_wrapper : public System {
   Status set_permissions(int fd, unsigned permissions) override {
     return files_.set_permissions(fd, permissions);
   }
+  Status copy_some(int from, int to, std::size_t size) override {
+    return files_.copy_some(from, to, size);
+  }
 
   // The terminal.
   bool is_terminal(int fd) override { return terminal_.is_terminal(fd); }

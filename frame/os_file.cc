@@ -508,8 +508,17 @@ Status Output_file::lock_and_empty() {
 
 namespace {
 
-// Every byte of `from` to `to`, in blocks on the stack.
-Status copy_bytes(Input_file& from, Output_file& to) {
+// Every byte of `from` to `to`: within the system where it can, else in
+// blocks on the stack.
+Status copy_bytes(Files& files, Input_file& from, Output_file& to) {
+  constexpr std::size_t most = std::size_t{1} << 30;
+  Status moved = files.copy_some(from.descriptor(), to.descriptor(), most);
+  if (!moved.failed_with(ENOSYS)) {
+    while (moved.ok() && moved.moved > 0) {
+      moved = files.copy_some(from.descriptor(), to.descriptor(), most);
+    }
+    return moved;
+  }
   char block[64 * 1024];
   for (;;) {
     Status got = from.read_some(block, sizeof block);
@@ -528,7 +537,7 @@ Status make_copy(Files& files, Process& process, Input_file& from,
     return opened;
   }
   Status copied = files.set_permissions(copy->descriptor(), permissions);
-  if (copied.ok()) copied = copy_bytes(from, *copy);
+  if (copied.ok()) copied = copy_bytes(files, from, *copy);
   if (copied.ok()) copied = copy->sync();
   const Status closed = copy->close();
   return copied.ok() ? closed : copied;

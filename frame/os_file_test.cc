@@ -322,4 +322,29 @@ TEST_F(OsFileTest, AFailureKeepsItsCause) {
   EXPECT_FALSE(missing);
 }
 
+// The copy of an output holds its bytes and has its permission bits,
+// copied within the system or, where it cannot, through a buffer; the name
+// it was made under is gone, and the output is as it was.
+TEST_F(OsFileTest, AKeptCopyHoldsTheBytesAndTheBitsOfItsOutput) {
+  // More than a block of the buffer's, so that each way takes several calls.
+  const std::string list(100000, 'x');
+  for (bool within : {true, false}) {
+    Fake_system disk;
+    disk.copies_within = within;
+    disk.most_per_read = 40000;
+    disk.files["out.dat"] = list;
+    disk.set_permission_bits("out.dat", 0640);
+    auto file = output_named(disk, "out.dat");
+    ASSERT_TRUE(file);
+    EXPECT_TRUE(file->keep_copy("out.dat", "out.tmp", "out.bak").ok());
+    EXPECT_EQ(disk.files["out.bak"], list) << within;
+    EXPECT_EQ(disk.permission_bits("out.bak"), 0640u) << within;
+    EXPECT_EQ(disk.files.count("out.tmp"), 0u) << within;
+    EXPECT_EQ(disk.files["out.dat"], list) << within;
+    const auto copies =
+        std::make_pair(System_call::copy_some, std::string("out.tmp"));
+    EXPECT_EQ(disk.calls[copies], within ? 4u : 1u) << within;
+  }
+}
+
 }  // namespace

@@ -371,6 +371,7 @@ class Linux_system final : public System {
   }
   Status remove_file(const char* name) override;
   Status replace_file(const char* from, const char* to) override;
+  Status copy_some(int from, int to, std::size_t size) override;
   Status set_permissions(int fd, unsigned permissions) override {
     return Status::done_if(::fchmod(fd, static_cast<mode_t>(permissions)) == 0,
                            errno);
@@ -493,6 +494,23 @@ Status Linux_system::sync_file(int fd, const std::string& new_entry) {
   }
   return Status::done_if(new_entry.empty() || sync_folder_of(fd, new_entry),
                          errno);
+}
+
+// A kernel without the call, and two files it cannot copy between (on two
+// file systems before Linux 5.3, or one that gives it no support), answer
+// so before a byte moved: the caller's buffer then serves.
+Status Linux_system::copy_some(int from, int to, std::size_t size) {
+  for (;;) {
+    const ssize_t moved =
+        ::copy_file_range(from, nullptr, to, nullptr, size, 0);
+    if (moved >= 0) return Status::done(static_cast<std::size_t>(moved));
+    if (errno == EINTR) continue;
+    if (errno == ENOSYS || errno == EXDEV || errno == EINVAL ||
+        errno == EOPNOTSUPP || errno == ENOTSUP) {
+      return Status::failed(ENOSYS);
+    }
+    return Status::failed(errno);
+  }
 }
 
 // The folder is synced where a name left it: where it cannot be opened

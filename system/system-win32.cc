@@ -190,6 +190,9 @@ class Windows_system final : public System {
   // A file's rights are its folder's, which a new file inherits; the one
   // bit of its own, read-only, an output opened for writing never has.
   Status set_permissions(int, unsigned) override { return Status::done(); }
+  // No call of Windows copies between two open files, and CopyFileEx
+  // opens them itself, with no regard to the output's lock.
+  Status copy_some(int, int, std::size_t) override { return not_here(); }
   // The move is on disk when it returns.
   Status replace_file(const char* from, const char* to) override {
     return done_if_windows(

@@ -183,6 +183,14 @@ class Files {
   // Gives the file that `fd` is open on the permission bits `permissions`,
   // as File_info tells them; nothing where the system keeps none.
   virtual Status set_permissions(int fd, unsigned permissions) = 0;
+
+  // Copies up to `size` bytes from the position of `from` to that of `to`,
+  // both regular files, within the system and with no buffer of the
+  // caller's (copy_file_range), both positions moving on. Done, it tells
+  // the bytes moved, none at the end of `from`. Fails with ENOSYS, before
+  // any byte moved, where the system cannot copy between these two files
+  // itself: the caller copies through a buffer of its own.
+  virtual Status copy_some(int from, int to, std::size_t size) = 0;
 };
 
 // The console's terminal: whether a descriptor is one, its modes, a read

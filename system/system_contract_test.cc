@@ -507,6 +507,36 @@ TEST_P(SystemContract, SetPermissionsWhereNoneAreKeptChangesNothing) {
   EXPECT_EQ(place().contents_of("a.bak"), "ab");
 }
 
+// --- copy_some ---------------------------------------------------------------
+
+// The bytes go from one file's position to the other's, in as many calls as
+// the system takes, and the source's end moves none; or the system cannot
+// copy within itself, and says so before a byte moved.
+TEST_P(SystemContract, CopySomeCopiesFromOnePositionToTheOther) {
+  place().lay_file("a.dat", "abcdefgh");
+  const int from = opened(system(), "a.dat", Access::read);
+  char skipped[2];
+  ASSERT_TRUE(system().read_some(from, skipped, sizeof skipped).ok());
+  const int to = opened(system(), "b.tmp", Access::create_new);
+  Status moved = system().copy_some(from, to, 64);
+  if (moved.failed_with(ENOSYS)) {
+    EXPECT_TRUE(system().close_file(to).ok());
+    EXPECT_EQ(place().contents_of("b.tmp"), "");
+    EXPECT_TRUE(system().close_file(from).ok());
+    GTEST_SKIP() << "this system copies through the caller's buffer";
+  }
+  std::size_t total = 0;
+  while (moved.ok() && moved.moved > 0) {
+    total += moved.moved;
+    moved = system().copy_some(from, to, 64);
+  }
+  EXPECT_TRUE(moved.ok()) << "error " << moved.error;
+  EXPECT_EQ(total, 6u);
+  EXPECT_TRUE(system().close_file(to).ok());
+  EXPECT_TRUE(system().close_file(from).ok());
+  EXPECT_EQ(place().contents_of("b.tmp"), "cdefgh");
+}
+
 // --- use_binary --------------------------------------------------------------
 
 // Bytes go out and come back as they are: no line end, CR or byte 26 is
@@ -576,6 +606,7 @@ TEST_P(SystemContract, FileCallsOnAClosedDescriptorFail) {
       {"wait_until_ready", system().wait_until_ready(fd, false)},
       {"sync_file", system().sync_file(fd, "")},
       {"close_file", system().close_file(fd)},
+      {"copy_some", system().copy_some(fd, fd, 1)},
   });
   EXPECT_EQ(place().contents_of("a.dat"), "abc");
 }

@@ -1050,10 +1050,12 @@ class KeptCopy(Case):
                 self.dir = self.new_dir()
                 self.dir.write(p.input, p.data)
                 self.dir.write(p.output, EARLIER)
+                # Its bytes go by copy_file_range, or by write where the
+                # kernel cannot.
                 done, _ = traced(self.dir, self.dir.command(program),
                                  ["-P", self.dir.file(p.made), "-e",
-                                  "trace=write", "-e",
-                                  "inject=write:error=ENOSPC"],
+                                  "trace=write,copy_file_range", "-e",
+                                  "inject=write,copy_file_range:error=ENOSPC"],
                                  input=p.answers, stdout=subprocess.PIPE,
                                  stderr=subprocess.PIPE)
                 self.assertEqual((done.stdout, done.status), (p.error, 1))
