@@ -914,6 +914,9 @@ class KeptCopy(Case):
                 self.assertFalse(self.dir.exists(p.mark))
                 self.assertEqual(self.dir.read(p.kept), p.written)
 
+    @unittest.skipIf(UNDER_WINE, "Windows keeps no permission bits of a file's"
+                     " own: a new file takes its folder's rights, and an"
+                     " output that may be written is never read-only")
     def test_the_copy_gets_the_outputs_permissions(self):
         for program, p in PROGRAMS.items():
             for mode in (0o600, 0o640, 0o664):
