@@ -111,17 +111,35 @@ class KillAtAnyMoment(Case):
                 lines = students(n)
                 self.dir.write(p.input, b"\r\n".join(lines) + b"\r\n")
                 self.dir.write("answers", answer * n)
+                # An earlier list, which every kill leaves in the copy once
+                # the output was emptied, and the output marked.
+                self.dir.write(p.output, EARLIER)
                 for trial in range(self.TRIALS):
                     shown = self.kill_during(program, self.dir.file("answers"),
                                              delays.uniform(0.02, 0.4))
                     started = shown.count(due)
                     data = self.dir.read(p.output)
                     what = f"trial {trial}, E2E_KILL_SEED={seed}"
+                    if self.dir.exists(p.kept):
+                        self.assertEqual(self.dir.read(p.kept), EARLIER, what)
+                    if data == EARLIER:
+                        continue  # killed before the emptying
+                    self.assertEqual(self.dir.read(p.kept), EARLIER, what)
+                    self.assertTrue(self.dir.exists(p.mark), what)
                     self.assertEqual(len(data) % length, 0, what)
                     written = len(data) // length
                     self.assertIn(written, (started - 1, started), what)
                     self.assertEqual(data, b"".join(
                         line_of(l) for l in lines[:written]), what)
+                # A clubroll after the kills refuses the unfinished list and
+                # leaves its own as it was.
+                if program == "placement" and self.dir.exists(p.mark):
+                    self.dir.write("library.dat", EARLIER)
+                    done = self.dir.run("clubroll", b"y\n")
+                    self.assertEqual((done.stdout, done.status),
+                                     (PROGRAMS["clubroll"].input_error, 1))
+                    self.assertEqual(self.dir.read("library.dat"), EARLIER)
+                    self.assertFalse(self.dir.exists("library.bak"))
 
 
 @unittest.skipIf(RUNNER, "traces the program's own calls")
