@@ -5,6 +5,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <type_traits>
 
 #include "os_file.h"
 
@@ -40,17 +41,19 @@ template <typename Number>
 bool read_number(const std::string& text, std::size_t& at, Number& number,
                  char end) {
   const bool negative =
-      Number(-1) < Number(0) && at < text.size() && text[at] == '-';
+      std::is_signed<Number>::value && at < text.size() && text[at] == '-';
   if (negative) ++at;
   std::size_t digits = 0;
-  Number read = 0;
+  unsigned long long read = 0;
   for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at) {
     if (++digits > 18) return false;  // no time or size has more
-    read = static_cast<Number>(read * 10 + (text[at] - '0'));
+    read = read * 10 + static_cast<unsigned long long>(text[at] - '0');
   }
   if (digits == 0 || at >= text.size() || text[at] != end) return false;
   ++at;
-  number = negative ? static_cast<Number>(-read) : read;
+  // Eighteen digits fit every type read here.
+  const Number value = static_cast<Number>(read);
+  number = negative ? static_cast<Number>(0 - value) : value;
   return true;
 }
 

@@ -8,8 +8,9 @@
 // as asked); flags (1: an output exists, 2: an allocation fails); the
 // failing allocation's number, or the number of faults (up to 3); for each
 // fault five bytes: the kind of call, its target (the input file, the output
-// file, the console, the output's kept copy, the file that copy is made
-// under), which of those calls (from 1), the way it fails among
+// file, the console, the output's kept copy, the file that copy and the
+// mark are made under, the output's mark), which of those calls (from 1),
+// the way it fails among
 // those that fit, and what a short write moves; then the record lines up to
 // a byte 0, and the answers.
 #ifndef FUZZ_FAULT_DRIVER_H_
@@ -65,9 +66,12 @@ inline int fuzz_faults(const std::uint8_t* bytes, std::size_t size,
   const std::size_t number = input.next();
   std::vector<Planned_fault> faults;
   if (!allocation) {
-    const std::string targets[] = {program.input.name, program.output.name,
-                                   fake_console, program.output.kept_as,
-                                   program.output.kept_while_made};
+    const std::string targets[] = {program.input.name,
+                                   program.output.name,
+                                   fake_console,
+                                   program.output.kept_as,
+                                   program.output.kept_while_made,
+                                   program.output.marked_as};
     for (std::size_t i = 0; i < number % 4; ++i) {
       const auto call =
           static_cast<System_call>(input.next() % file_call_kinds);

@@ -38,7 +38,7 @@ WAYS = {call: ways_of(source("tests/fault_check.cc"), ways)
                            ("write_some", "write"), ("read_at", "read_again"))}
 FAILS = ways_of(source("tests/fault_check.cc"), "fails")
 # The driver's targets, in its order.
-TARGETS = ["input", "output", "console", "copy", "copy_made"]
+TARGETS = ["input", "output", "console", "copy", "copy_made", "mark"]
 # The calls each target meets.
 MET = {"input": ["open_file", "describe", "lock_file", "read_some",
                  "read_at", "close_file"],
@@ -47,7 +47,8 @@ MET = {"input": ["open_file", "describe", "lock_file", "read_some",
        "console": ["read_some", "write_some"],
        "copy": ["replace_file"],
        "copy_made": ["remove_file", "open_file", "describe", "write_some",
-                     "sync_file", "close_file"]}
+                     "sync_file", "close_file"],
+       "mark": ["replace_file", "remove_file"]}
 ANSWERS = {"placement_faults": b"11B\n11C\n",
            "clubroll_faults": b"y\nmember\n01-01-01\nn\n"}
 # Answers whose second line is longer than the output's buffer, so that it
