@@ -34,25 +34,29 @@ Status keep_copy(Files& files, Output_file& file, const Data_file& output,
 
 }  // namespace
 
-Status none_of_its_own_names(Files& files, const Output_file& file,
-                             const Data_file& output) {
-  const struct {
-    const char* name;
-    Status::Finding finding;
-  } own_names[] = {{output.kept_as, Status::same_as_copy},
-                   {output.kept_while_made, Status::same_as_made},
-                   {output.marked_as, Status::same_as_mark}};
-  Files::File_info own;
-  if (Status told = file.describe(own); !told.ok()) return told;
-  for (const auto& own_name : own_names) {
+// A name that cannot be looked up leads to no file that is open.
+const char* kept_name_of(Files& files, const Files::File_info& own,
+                         const Data_file& data) {
+  for (const char* name :
+       {data.kept_as, data.kept_while_made, data.marked_as}) {
     Files::File_info named;
-    // A name that cannot be looked up leads to no file that is open here.
-    if (own_name.name && files.describe_named(own_name.name, named).ok() &&
+    if (name && files.describe_named(name, named).ok() &&
         Os_file::same_identity(own, named)) {
-      return Status::found(own_name.finding);
+      return name;
     }
   }
-  return Status::done();
+  return nullptr;
+}
+
+Status none_of_its_own_names(Files& files, const Output_file& file,
+                             const Data_file& output) {
+  Files::File_info own;
+  if (Status told = file.describe(own); !told.ok()) return told;
+  const char* name = kept_name_of(files, own, output);
+  if (!name) return Status::done();
+  return Status::found(name == output.kept_as     ? Status::same_as_copy
+                       : name == output.marked_as ? Status::same_as_mark
+                                                  : Status::same_as_made);
 }
 
 Status keep_before_emptying(Files& files, Process& process, Output_file& file,

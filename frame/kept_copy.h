@@ -22,6 +22,11 @@ struct Kept_before {
 // Which of the steps before the emptying failed.
 enum class Keep_step { copy, mark };
 
+// The name kept beside `data` (its copy, its mark, or the name they are
+// made under) that leads to the file described as `own`; nullptr for none.
+const char* kept_name_of(Files& files, const Files::File_info& own,
+                         const Data_file& data);
+
 // Fails (Status::Finding) when the output `file` is one of the names kept
 // beside `output`, under another name: its copy, its mark, or the name
 // they are made under.

@@ -27,22 +27,6 @@ struct Overlap {
   Status cause;  // why it could not be told
 };
 
-// Whether the stream described as `own` is open on one of the names kept
-// beside a data file (its copy, its mark, the name they are made under).
-// A name that cannot be looked up leads to no file that is open.
-const char* kept_name_of(System& system, const Files::File_info& own,
-                         const Data_file& data) {
-  for (const char* name :
-       {data.kept_as, data.kept_while_made, data.marked_as}) {
-    Files::File_info named;
-    if (name && system.describe_named(name, named).ok() &&
-        Os_file::same_identity(own, named)) {
-      return name;
-    }
-  }
-  return nullptr;
-}
-
 // A device (a terminal, say) is never a data file and needs no comparison.
 // When the stream's own identity cannot be told, it might be either file:
 // the output's message; when a data file's name cannot be looked up, that

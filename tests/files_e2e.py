@@ -998,11 +998,8 @@ class KeptCopy(Case):
                     done = self.dir.run(program, p.answers, stdout=shown,
                                         stderr=subprocess.PIPE)
                 self.assertEqual(done.status, 1)
-                self.assertEqual(done.stderr, p.error + b" - " + p.told(
-                    p.screen_a_file(p.kept)[:-len(b", then start "
-                                                  + program.encode()
-                                                  + b" again")]
-                    + b", then start " + program.encode() + b" again"))
+                self.assertEqual(done.stderr, p.error + b" - "
+                                 + p.told(p.screen_a_file(p.kept)))
                 self.assertEqual(self.dir.read(p.kept), b"older\r\n")
                 self.assertEqual(self.dir.read(p.output), EARLIER)
 
