@@ -224,6 +224,53 @@ bool with_and_without(const Table_heads& heads, const std::string& placement,
   return ok;
 }
 
+// Each program on each size beside `other`, which is run with the
+// program's name as its argument: the two take turns, 11 runs each on the
+// same files, so that whatever else the machine does meets both alike.
+// Prints the quickest of each, `other`'s first, and their ratio, the table
+// named `name` and its columns `other_ms` and `program_ms`; false when a
+// run failed.
+bool beside(const char* other, const char* name, const char* other_ms,
+            const char* program_ms, const std::string& placement,
+            const std::string& clubroll, const std::string& dir,
+            const std::vector<long>& sizes) {
+  bool ok = true;
+  std::printf("\n%-10s %9s %12s %12s %8s\n", name, "students", other_ms,
+              program_ms, "ratio");
+  for (long n : sizes) {
+    write_file(dir + "/class.dat", n,
+               [](long i) { return student_line(i) + "\r\n"; });
+    write_file(dir + "/placement.in", n, [](long) { return "11B\n"; });
+    write_file(dir + "/uclass.dat", n,
+               [](long i) { return student_line(i) + "\r\n"; });
+    write_file(dir + "/clubroll.in", n,
+               [](long i) { return i % 2 ? "y\nmember\n01-01-01\n" : "n\n"; });
+    for (const std::string& program : {placement, clubroll}) {
+      const bool placing = program == placement;
+      const char* which = placing ? "placement" : "clubroll";
+      const std::string input =
+          dir + (placing ? "/placement.in" : "/clubroll.in");
+      Measure best_other;
+      Measure best_program;
+      for (int round = 0; round < 11; ++round) {
+        Measure below = run({other, which}, dir, input);
+        Measure above = run({program}, dir, input);
+        ok &= check(below, name) && check(above, which);
+        if (round == 0 || below.seconds < best_other.seconds) {
+          best_other = below;
+        }
+        if (round == 0 || above.seconds < best_program.seconds) {
+          best_program = above;
+        }
+      }
+      std::printf("%-10s %9ld %12.3f %12.3f %8.3f\n", which, n,
+                  best_other.seconds * 1e3, best_program.seconds * 1e3,
+                  best_program.seconds / best_other.seconds);
+    }
+  }
+  return ok;
+}
+
 int main(int argc, char** argv) {
   if (argc < 3) {
     std::fprintf(stderr, "usage: %s PLACEMENT CLUBROLL [STUDENTS...]\n",
@@ -273,44 +320,11 @@ int main(int argc, char** argv) {
   }
 
   // Each program beside its floor (FLOOR names it): a plain program that
-  // makes the same reads and writes, and one sync at the end. The runs
-  // take turns, so that whatever else the machine does meets both alike;
-  // the quickest of each is shown.
+  // makes the same reads and writes, and the syncs and copy of the
+  // programs.
   if (const char* floor = std::getenv("FLOOR")) {
-    std::printf("\n%-10s %9s %12s %12s %8s\n", "floor", "students", "ms floor",
-                "ms program", "ratio");
-    for (long n : sizes) {
-      write_file(dir + "/class.dat", n,
-                 [](long i) { return student_line(i) + "\r\n"; });
-      write_file(dir + "/placement.in", n, [](long) { return "11B\n"; });
-      write_file(dir + "/uclass.dat", n,
-                 [](long i) { return student_line(i) + "\r\n"; });
-      write_file(dir + "/clubroll.in", n, [](long i) {
-        return i % 2 ? "y\nmember\n01-01-01\n" : "n\n";
-      });
-      for (const std::string& program : {placement, clubroll}) {
-        const bool placing = program == placement;
-        const char* name = placing ? "placement" : "clubroll";
-        const std::string input =
-            dir + (placing ? "/placement.in" : "/clubroll.in");
-        Measure best_floor;
-        Measure best_program;
-        for (int round = 0; round < 11; ++round) {
-          Measure below = run({floor, name}, dir, input);
-          Measure above = run({program}, dir, input);
-          ok &= check(below, "floor") && check(above, name);
-          if (round == 0 || below.seconds < best_floor.seconds) {
-            best_floor = below;
-          }
-          if (round == 0 || above.seconds < best_program.seconds) {
-            best_program = above;
-          }
-        }
-        std::printf("%-10s %9ld %12.3f %12.3f %8.3f\n", name, n,
-                    best_floor.seconds * 1e3, best_program.seconds * 1e3,
-                    best_program.seconds / best_floor.seconds);
-      }
-    }
+    ok &= beside(floor, "floor", "ms floor", "ms program", placement, clubroll,
+                 dir, sizes);
   }
 
   // Each run again without its sync: what putting the output on stable
@@ -329,38 +343,10 @@ int main(int argc, char** argv) {
   // Each program beside itself with nothing kept (UNKEPT names that
   // build): what the copy of the output found and the mark cost. Every
   // run finds the output of the one before, so that each run with them
-  // copies a whole list. The runs take turns; the quickest of each is shown.
+  // copies a whole list.
   if (const char* unkept = std::getenv("UNKEPT")) {
-    std::printf("\n%-10s %9s %12s %12s %8s\n", "kept", "students", "ms without",
-                "ms kept", "ratio");
-    for (long n : sizes) {
-      write_file(dir + "/class.dat", n,
-                 [](long i) { return student_line(i) + "\r\n"; });
-      write_file(dir + "/placement.in", n, [](long) { return "11B\n"; });
-      write_file(dir + "/clubroll.in", n, [](long i) {
-        return i % 2 ? "y\nmember\n01-01-01\n" : "n\n";
-      });
-      for (const std::string& program : {placement, clubroll}) {
-        const bool placing = program == placement;
-        const char* name = placing ? "placement" : "clubroll";
-        const std::string input =
-            dir + (placing ? "/placement.in" : "/clubroll.in");
-        Measure best_without;
-        Measure best_kept;
-        for (int round = 0; round < 11; ++round) {
-          Measure without = run({unkept, name}, dir, input);
-          Measure kept = run({program}, dir, input);
-          ok &= check(without, "unkept") && check(kept, name);
-          if (round == 0 || without.seconds < best_without.seconds) {
-            best_without = without;
-          }
-          if (round == 0 || kept.seconds < best_kept.seconds) best_kept = kept;
-        }
-        std::printf("%-10s %9ld %12.3f %12.3f %8.3f\n", name, n,
-                    best_without.seconds * 1e3, best_kept.seconds * 1e3,
-                    best_kept.seconds / best_without.seconds);
-      }
-    }
+    ok &= beside(unkept, "kept", "ms without", "ms kept", placement, clubroll,
+                 dir, sizes);
   }
 
   // A class code of 40 MiB, answered once: it is moved into the record, never
