@@ -155,6 +155,12 @@ bool Failing_system::is_terminal(int fd) {
          System_wrapper::is_terminal(fd);
 }
 
+// A width that cannot be told.
+int Failing_system::terminal_columns(int fd) {
+  if (fault_for(System_call::terminal_columns, fd)) return 0;
+  return System_wrapper::terminal_columns(fd);
+}
+
 Status Failing_system::terminal_modes(int fd, Terminal_modes& modes) {
   if (const Planned_fault* fault = fault_for(System_call::terminal_modes, fd)) {
     return planned_answer(*fault);

@@ -46,6 +46,7 @@ class Failing_system final : public System_wrapper, public Fault_plan {
 
   // The terminal.
   bool is_terminal(int fd) override;
+  int terminal_columns(int fd) override;
   Status terminal_modes(int fd, Terminal_modes& modes) override;
   Status set_terminal_modes(int fd, const Terminal_modes& modes) override;
   Status keep_terminal_modes(int fd) override;

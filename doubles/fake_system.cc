@@ -138,6 +138,13 @@ bool Fake_system::is_terminal(int fd) {
   return fd == 0 && console_is_terminal;
 }
 
+// The console, when it is a terminal, is as wide as the test sets it.
+int Fake_system::terminal_columns(int fd) {
+  Inside inside(*this);
+  if (fault_for(System_call::terminal_columns, fd)) return 0;
+  return fd == 0 && console_is_terminal ? console_columns : 0;
+}
+
 // A file open for writing only, or a closed one, gives nothing to read.
 bool Fake_system::can_read(int fd) {
   Inside inside(*this);

@@ -72,6 +72,7 @@ class Fake_system final : public System, public Fault_plan {
   // terminal does; else at most most_per_read bytes. A read_within() that
   // finds nothing left tells that its time ran out.
   bool console_is_terminal = false;
+  int console_columns = 80;
   Terminal_modes terminal;
   std::vector<Terminal_modes> modes_at_read;
   // The modes kept to be put back, while they are.
@@ -134,6 +135,7 @@ class Fake_system final : public System, public Fault_plan {
 
   // The terminal.
   bool is_terminal(int fd) override;
+  int terminal_columns(int fd) override;
   Status terminal_modes(int fd, Terminal_modes& modes) override;
   Status set_terminal_modes(int fd, const Terminal_modes& modes) override;
   Status keep_terminal_modes(int fd) override;

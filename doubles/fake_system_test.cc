@@ -50,6 +50,7 @@ class Memory_place final : public Contract_place {
   // The console's input, a terminal in line mode with echo.
   int terminal() override {
     system_.console_is_terminal = true;
+    system_.console_columns = terminal_width;
     return 0;
   }
   void type(const std::string& keys) override { system_.console_input += keys; }
@@ -101,6 +102,7 @@ std::string told(const Status& status) {
          " ";
 }
 std::string told(bool answer) { return answer ? "yes " : "no "; }
+std::string told(int number) { return std::to_string(number) + " "; }
 
 // Every call of the seam once, on a list, an output and the console, and
 // what each answered.
@@ -130,6 +132,7 @@ std::string every_call_answered(System& system) {
   answers += told(system.set_permissions(out, 0600));
   answers += told(system.copy_some(in, out, 3));
   answers += told(system.is_terminal(0));
+  answers += told(system.terminal_columns(0));
   answers += told(system.terminal_modes(0, modes));
   answers += told(system.keep_terminal_modes(0));
   answers += told(system.set_terminal_modes(0, modes));

@@ -47,7 +47,8 @@ enum class Role { files, terminal, process };
   CALL(process, paused_own_way)            \
   CALL(process, console_closes_at_the_end) \
   CALL(files, set_permissions)             \
-  CALL(files, copy_some)
+  CALL(files, copy_some)                   \
+  CALL(terminal, terminal_columns)
 
 enum class System_call {
 #define SEAM_CALL_KIND(role, name) name,

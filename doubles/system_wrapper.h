@@ -71,6 +71,9 @@ class System_wrapper : public System {
 
   // The terminal.
   bool is_terminal(int fd) override { return terminal_.is_terminal(fd); }
+  int terminal_columns(int fd) override {
+    return terminal_.terminal_columns(fd);
+  }
   Status terminal_modes(int fd, Terminal_modes& modes) override {
     return terminal_.terminal_modes(fd, modes);
   }

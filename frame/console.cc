@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "fitted_text.h"
+
 Console::Console(System& system)
     : system_(system),
       input_file_(system),
@@ -33,20 +35,35 @@ bool Console::one_terminal() const {
          output.number == error.number;
 }
 
-void Console::tell_cause(const char* line, std::size_t size,
-                         bool message_aside) {
+void Console::tell_cause(const char* message, const char* line,
+                         std::size_t size, bool message_aside) {
   const bool after_message = message_aside || one_terminal();
   if (!after_message && system_.is_terminal(output_file_.descriptor())) {
     out() << '\n' << std::flush;
   }
-  if (after_message) error_file_.write_all(" - ", 3);
-  tell_aside(line, size);
+  Screen_line screen = error_screen();
+  Fitted_text text;
+  if (after_message) {
+    const char* between = " - ";
+    text.add(between);
+    screen.first_column = std::strlen(message) + std::strlen(between);
+  }
+  text.add_line(line, size, screen, system_.line_end());
+  error_file_.write_all(text.text(), text.size());
 }
 
 void Console::tell_aside(const char* line, std::size_t size) {
-  error_file_.write_all(line, size);
-  const char* end = system_.line_end();
-  error_file_.write_all(end, std::strlen(end));
+  Fitted_text text;
+  text.add_line(line, size, error_screen(), system_.line_end());
+  error_file_.write_all(text.text(), text.size());
+}
+
+// A terminal whose width cannot be told is taken as the usual 80 columns.
+Screen_line Console::error_screen() const {
+  const int fd = error_file_.descriptor();
+  const int columns = system_.terminal_columns(fd);
+  if (columns > 0) return {static_cast<std::size_t>(columns), 0};
+  return {system_.is_terminal(fd) ? usual_columns : 0, 0};
 }
 
 // The message has no line end, so it goes out as it stands.

@@ -7,10 +7,14 @@
 #include <istream>
 #include <ostream>
 
+#include "fitted_text.h"
 #include "os_file.h"
 #include "pause.h"
 #include "text_input.h"
 #include "text_output.h"
+
+// The width of a terminal that does not tell its own.
+inline constexpr std::size_t usual_columns = 80;
 
 class Console {
  public:
@@ -49,15 +53,22 @@ class Console {
   void report_aside(const char* message);
 
   // Tells why the run failed, `line` on standard error with the system's
-  // line end, after the message, which went to standard output or (with
+  // line end, after `message`, which went to standard output or (with
   // `message_aside`) to standard error. Where the message and the line go
   // to one terminal, the line follows the message on the message's line;
   // where standard output alone is a terminal, the message's line is ended
   // there, so that whatever the shell writes next starts a line of its
-  // own. Standard output that is no terminal gets no byte more.
-  void tell_cause(const char* line, std::size_t size, bool message_aside);
-  // Writes `line` on standard error as a line of its own.
+  // own. Standard output that is no terminal gets no byte more. On a
+  // terminal the line is broken at its words to the terminal's width; it
+  // goes out in one write.
+  void tell_cause(const char* message, const char* line, std::size_t size,
+                  bool message_aside);
+  // Writes `line` on standard error as a line of its own, as tell_cause()
+  // does.
   void tell_aside(const char* line, std::size_t size);
+  // How a line goes on standard error: the terminal's width, none where
+  // it is no terminal.
+  Screen_line error_screen() const;
 
   // Keeps the console open until the operator presses a key, as the
   // system's own "pause" does.

@@ -12,6 +12,7 @@
 #include "command_line.h"
 #include "console.h"
 #include "exit_status.h"
+#include "fitted_text.h"
 #include "kept_copy.h"
 #include "text_file.h"
 
@@ -123,7 +124,7 @@ Program_end report(System& system, Console& console, const Program& program,
                           part == Failed_part::answers
                               ? system.runtime_error_of(cause)
                               : error_to_tell(system, named, cause));
-    console.tell_cause(line.text(), line.size(), false);
+    console.tell_cause(file.message, line.text(), line.size(), false);
   }
   console.hold_failure_on_screen();
   return {exit_failure, &file, cause};
@@ -174,8 +175,7 @@ class Words_when_ended {
     const char* end = system.line_end();
     // The signal's own echo (^C) leaves the terminal's line begun.
     if (system.is_terminal(console.error_file().descriptor())) words_.add(end);
-    words_.add(line.text());
-    words_.add(end);
+    words_.add_line(line.text(), line.size(), console.error_screen(), end);
     system_.say_when_ended(words_.text(), words_.size());
     saying_ = true;
   }
@@ -191,7 +191,7 @@ class Words_when_ended {
 
  private:
   System& system_;
-  Bounded_text<600> words_;
+  Fitted_text words_;
   bool saying_ = false;
 };
 
@@ -209,7 +209,7 @@ std::optional<Program_end> refuse_console(System& system, Console& console,
                                 shown.file->causes};
       const Cause_line line(program, Failed_part::screen_a_file, named,
                             Status::done(), 0);
-      console.tell_cause(line.text(), line.size(), true);
+      console.tell_cause(shown.file->message, line.text(), line.size(), true);
     }
     return Program_end{exit_failure, shown.file,
                        Status::failed_without_cause()};

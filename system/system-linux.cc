@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -338,6 +339,7 @@ class Linux_system final : public System {
   int runtime_error_of(const Status& failure) const override;
   void use_binary(int) override {}  // nothing here translates
   bool is_terminal(int fd) override { return ::isatty(fd) == 1; }
+  int terminal_columns(int fd) override;
   bool can_read(int fd) override;
   Status describe(int fd, File_info& info) override;
   Status describe_named(const char* name, File_info& info) override;
@@ -417,6 +419,12 @@ Status Linux_system::open_file(const char* name, System::Access access, int& fd,
   }
   fd = above_standard_streams(::open(name, O_RDONLY | O_CLOEXEC));
   return Status::done_if(fd >= 0, errno);
+}
+
+int Linux_system::terminal_columns(int fd) {
+  struct winsize size {};
+  if (::ioctl(fd, TIOCGWINSZ, &size) != 0) return 0;
+  return size.ws_col;
 }
 
 bool Linux_system::can_read(int fd) {

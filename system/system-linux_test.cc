@@ -2,6 +2,7 @@
 // tells of a file is what the file system keeps.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <termios.h>
@@ -68,6 +69,10 @@ class Linux_place final : public Contract_place {
     master_ = keep(::posix_openpt(O_RDWR | O_NOCTTY));
     EXPECT_EQ(::grantpt(master_), 0);
     EXPECT_EQ(::unlockpt(master_), 0);
+    struct winsize size {};
+    size.ws_col = terminal_width;
+    size.ws_row = 30;
+    EXPECT_EQ(::ioctl(master_, TIOCSWINSZ, &size), 0);
     return keep(::open(::ptsname(master_), O_RDWR | O_NOCTTY));
   }
   void type(const std::string& keys) override {

@@ -167,6 +167,7 @@ class Windows_system final : public System {
   int runtime_error_of(const Status& failure) const override;
   void use_binary(int fd) override { ::_setmode(fd, _O_BINARY); }
   bool is_terminal(int fd) override { return ::_isatty(fd) != 0; }
+  int terminal_columns(int fd) override;
   bool can_read(int fd) override;
   Status describe(int fd, File_info& info) override;
   Status describe_named(const char* name, File_info& info) override;
@@ -255,6 +256,13 @@ int Windows_system::runtime_error_of(const Status& failure) const {
     default:
       return 0;
   }
+}
+
+// A console's line is as wide as its buffer: a longer one is wrapped there.
+int Windows_system::terminal_columns(int fd) {
+  CONSOLE_SCREEN_BUFFER_INFO screen{};
+  if (!::GetConsoleScreenBufferInfo(handle_of(fd), &screen)) return 0;
+  return std::max<int>(screen.dwSize.X, 0);
 }
 
 // Neither a file-size limit nor a pipe's reader ends a Windows program.

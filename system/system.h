@@ -202,6 +202,11 @@ class Terminal {
   // Whether `fd` is a terminal (on Windows, a console).
   virtual bool is_terminal(int fd) = 0;
 
+  // How many columns a line of the terminal `fd` has (on Windows, the
+  // console's buffer); 0 where `fd` is no terminal or its width cannot be
+  // told.
+  virtual int terminal_columns(int fd) = 0;
+
   // The modes of a terminal that the frame sets, for the answers and for
   // the pause's key; every other mode is kept as the terminal has it.
   struct Terminal_modes {

@@ -628,6 +628,21 @@ TEST_P(SystemContract, IsTerminalOfATerminalIsYes) {
   EXPECT_TRUE(system().is_terminal(place().terminal()));
 }
 
+// --- terminal_columns --------------------------------------------------------
+
+// A data file has no width; a terminal has one, or none that can be told.
+TEST_P(SystemContract, TerminalColumnsOfADataFileAreNone) {
+  place().lay_file("a.dat", "abc");
+  const int reader = opened(system(), "a.dat", Access::read);
+  EXPECT_EQ(system().terminal_columns(reader), 0);
+  EXPECT_TRUE(system().close_file(reader).ok());
+}
+
+TEST_P(SystemContract, TerminalColumnsOfATerminalAreItsWidth) {
+  NEEDS(Contract_need::terminal);
+  EXPECT_EQ(system().terminal_columns(place().terminal()), terminal_width);
+}
+
 // --- terminal_modes, set_, keep_ and put_back_terminal_modes -----------------
 
 // The modes are read as the terminal has them: a place's terminal is in

@@ -29,6 +29,8 @@ enum class Contract_need {
   permission_bits,    // a file's own bits of who may read and write it
 };
 
+inline constexpr int terminal_width = 100;
+
 // A system under the contract, with the current folder it opens names in:
 // empty at the start of each case, and the case's own.
 class Contract_place {
@@ -45,7 +47,8 @@ class Contract_place {
   virtual std::string contents_of(const std::string& name) = 0;
   virtual void make_folder(const std::string& name) = 0;
 
-  // A terminal's descriptor, in line mode with echo, and keys typed on it.
+  // A terminal's descriptor, in line mode with echo, a line of it
+  // `terminal_width` columns, and keys typed on it.
   virtual int terminal() = 0;
   virtual void type(const std::string& keys) = 0;
 

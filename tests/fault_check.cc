@@ -369,6 +369,7 @@ const std::vector<Failure_mode>& failure_modes_of(System_call call) {
   static const std::vector<Failure_mode> question = {{Call_fault::fails, true}};
   switch (call) {
     case System_call::is_terminal:
+    case System_call::terminal_columns:
       return question;
     case System_call::terminal_modes:
     case System_call::set_terminal_modes:
