@@ -147,6 +147,7 @@ class Fake_system final : public System, public Fault_plan {
   // The process.
   void prepare_process() override {}
   const char* line_end() const override { return "\n"; }
+  const char* own_help_option() const override { return nullptr; }
   // Every failure in memory is planted with the runtime's numbers.
   int runtime_error_of(const Status& failure) const override {
     return failure.origin == Status::Origin::runtime ? failure.error : 0;

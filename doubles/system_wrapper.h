@@ -97,6 +97,9 @@ class System_wrapper : public System {
   // The process.
   void prepare_process() override { process_.prepare_process(); }
   const char* line_end() const override { return process_.line_end(); }
+  const char* own_help_option() const override {
+    return process_.own_help_option();
+  }
   int runtime_error_of(const Status& failure) const override {
     return process_.runtime_error_of(failure);
   }

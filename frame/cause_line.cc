@@ -56,13 +56,19 @@ bool is_finding(const Status& cause, Status::Finding finding) {
 
 }  // namespace
 
+bool is_no_room(const Status& cause, int error) {
+  return kind_of(error) == Kind::no_room ||
+         is_finding(cause, Status::no_progress);
+}
+
 Cause_line::Cause_line(const Program& program, Failed_part part,
-                       const Run_stream& file, const Status& cause, int error) {
+                       const Run_stream& file, const Status& cause, int error,
+                       const Failure_setting& setting) {
   add(program.name);
   add(": ");
   switch (part) {
     case Failed_part::input:
-      tell_input(program, program.input, cause, error);
+      tell_input(program, program.input, cause, error, setting);
       break;
     case Failed_part::output:
       tell_output(program, program.output, cause, error);
@@ -75,7 +81,7 @@ Cause_line::Cause_line(const Program& program, Failed_part part,
       break;
     case Failed_part::screen:
       add("what it showed could not all be written to standard output (");
-      tell_screen_cause(cause, error);
+      tell_screen_cause(error);
       add("): the files are right; look at ");
       add(program.output.name);
       add(" to see them");
@@ -123,6 +129,52 @@ Cause_line::Cause_line(const Program& program, Note note,
   add(" to have it back");
 }
 
+Cause_line::Cause_line(const Program& program, const Left_in_output& left) {
+  const Data_file& output = program.output;
+  add(program.name);
+  add(": ");
+  add(output.name);
+  if (left.answers.asked == 0) {
+    add(" holds none of this run's answers");
+  } else {
+    add(left.output_failed ? " holds some of this run's answers, up to student "
+                           : " holds this run's answers up to student ");
+    add_number(left.answers.asked);
+    if (left.output_failed) add(" at the most");
+  }
+  add("; ");
+  add(output.kept_as);
+  add(" holds the list as it was before this run: to have that back, ");
+  if (left.room_first) add("make room on the disk, then ");
+  add("copy ");
+  add(output.kept_as);
+  add(" to ");
+  add(output.name);
+}
+
+Cause_line::Cause_line(const Program& program, const Data_file& list,
+                       bool copy_holds) {
+  add(program.name);
+  add(": the shell emptied ");
+  add(list.name);
+  add(" before ");
+  add(program.name);
+  add(" started");
+  if (!copy_holds) {
+    add(", and no copy of it is kept");
+    return;
+  }
+  add("; ");
+  add(list.kept_as);
+  add(" holds the list as it was before the last run of ");
+  add(list.written_by ? list.written_by : program.name);
+  add(": copy ");
+  add(list.kept_as);
+  add(" to ");
+  add(list.name);
+  add(" to have it back");
+}
+
 // Cut short, if need be, where the buffer ends: the line is told whole or
 // as far as it fits, never beyond.
 void Cause_line::add_number(long long number) {
@@ -141,7 +193,8 @@ void Cause_line::add_number(long long number) {
 }
 
 void Cause_line::tell_input(const Program& program, const Data_file& file,
-                            const Status& cause, int error) {
+                            const Status& cause, int error,
+                            const Failure_setting& setting) {
   if (cause.code == Status::Code::held) {
     add(file.name);
     add(" is being written by another run: wait for it to end");
@@ -184,11 +237,7 @@ void Cause_line::tell_input(const Program& program, const Data_file& file,
   }
   switch (kind_of(error)) {
     case Kind::missing:
-      add("there is no ");
-      add(file.name);
-      add(" in this folder: ");
-      add(file.when_missing ? file.when_missing : "check its name");
-      again_ = false;
+      tell_missing(program, file, setting);
       return;
     case Kind::folder:
       add(file.name);
@@ -230,6 +279,44 @@ void Cause_line::tell_input(const Program& program, const Data_file& file,
       add("): check the disk");
       return;
   }
+}
+
+// A list saved with ".txt" after its name is named; a program on a console
+// of its own was started in its own folder, where the list goes.
+void Cause_line::tell_missing(const Program& program, const Data_file& file,
+                              const Failure_setting& setting) {
+  add("there is no ");
+  add(file.name);
+  add(" in this folder");
+  if (setting.saved_as) {
+    add(", only ");
+    add(setting.saved_as);
+    add(": rename ");
+    add(setting.saved_as);
+    add(" to ");
+    add(file.name);
+    return;
+  }
+  add(": ");
+  again_ = false;
+  if (!setting.own_console) {
+    add(file.when_missing ? file.when_missing : "check its name");
+    return;
+  }
+  if (file.written_by) {
+    add("run ");
+    add(file.written_by);
+    add(" first, in the folder that holds ");
+    add(program.name);
+    return;
+  }
+  add("put ");
+  add(file.name);
+  add(" in the folder that holds ");
+  add(program.name);
+  add(", then start ");
+  add(program.name);
+  add(" again");
 }
 
 void Cause_line::tell_output(const Program& program, const Data_file& file,
@@ -462,15 +549,19 @@ void Cause_line::tell_what_to_do(const Status& cause, int error,
   }
 }
 
-void Cause_line::tell_screen_cause(const Status& cause, int error) {
+// Standard output is told of in words alone: its number says nothing to
+// the operator.
+void Cause_line::tell_screen_cause(int error) {
   if (error == EPIPE) {
     add("the program reading it has ended");
+  } else if (error == EBADF) {
+    add("it is closed");
   } else if (kind_of(error) == Kind::no_room) {
     add("the device is full");
   } else if (kind_of(error) == Kind::io_error) {
     add("an I/O error");
   } else {
-    tell_cause_unnamed(cause, error);
+    add("the device refused it");
   }
 }
 

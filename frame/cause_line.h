@@ -34,12 +34,41 @@ enum class Note {
   answers_ended,        // the answers ended before the list
 };
 
+// What the frame saw around a failure that changes the advice.
+struct Failure_setting {
+  // The program is alone on a console window of its own, which closes with
+  // it (started from Explorer): it has no folder to be started in.
+  bool own_console = false;
+  // The name of a missing list with ".txt" after it, where a file of that
+  // name is there (a list that Notepad saved so).
+  const char* saved_as = nullptr;
+};
+
+// What a run that failed left in its output, once that was emptied.
+struct Left_in_output {
+  Answers_end answers;
+  bool output_failed = false;  // the output holds some of the answers only
+  bool room_first = false;     // the disk is full: room is made first
+};
+
+// Whether the cause is a full disk (or a file too large for it).
+bool is_no_room(const Status& cause, int error);
+
 class Cause_line {
  public:
   // `error` is the runtime's number nearest to `cause` (see
   // Process::runtime_error_of()), 0 for none.
   Cause_line(const Program& program, Failed_part part, const Run_stream& file,
-             const Status& cause, int error);
+             const Status& cause, int error, const Failure_setting& setting = {});
+
+  // After a failure that came once the output was emptied: what the output
+  // holds, and that its copy holds it as it was before the run.
+  Cause_line(const Program& program, const Left_in_output& left);
+
+  // Standard output is `list`, and the shell emptied it to start the
+  // program: whether its copy (`copy_holds`) has it as it was before the
+  // last run that wrote it.
+  Cause_line(const Program& program, const Data_file& list, bool copy_holds);
 
   // A note on the output: where the answers ended, and whether its copy
   // holds it as it was before the run (`copy_holds`).
@@ -53,7 +82,10 @@ class Cause_line {
   void add(const char* words) { text_.add(words); }
   void add_number(long long number);
   void tell_input(const Program& program, const Data_file& file,
-                  const Status& cause, int error);
+                  const Status& cause, int error,
+                  const Failure_setting& setting);
+  void tell_missing(const Program& program, const Data_file& file,
+                    const Failure_setting& setting);
   void tell_output(const Program& program, const Data_file& file,
                    const Status& cause, int error);
   void tell_answers(const Program& program, const Status& cause, int error);
@@ -65,7 +97,7 @@ class Cause_line {
   void tell_unmark(const Data_file& output, const Status& cause, int error);
   void tell_what_to_do(const Status& cause, int error, const char* in_the_way,
                        const char* to_remove);
-  void tell_screen_cause(const Status& cause, int error);
+  void tell_screen_cause(int error);
   void tell_short_cause(const Status& cause, int error);
   void tell_cause_unnamed(const Status& cause, int error);
   void tell_again(const Program& program);

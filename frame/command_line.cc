@@ -91,14 +91,19 @@ void show_help(std::ostream& out, const Program& program) {
 }
 
 bool is_option(const char* argument, const char* option) {
-  return std::strcmp(argument, option) == 0;
+  return option && std::strcmp(argument, option) == 0;
+}
+
+bool asks_for_help(const Process& process, const char* argument) {
+  return is_option(argument, "--help") || is_option(argument, "-h") ||
+         is_option(argument, process.own_help_option());
 }
 
 }  // namespace
 
 int answer_arguments(System& system, int argc, const char* const* argv,
                      const Program& program) {
-  if (argc == 2 && is_option(argv[1], "--help")) {
+  if (argc == 2 && asks_for_help(system, argv[1])) {
     bool shown = write_to(system, system, Files::Stream::output,
                           [&](std::ostream& out) { show_help(out, program); });
     return shown ? exit_success : exit_failure;

@@ -21,8 +21,12 @@ void Console::pause() {
   pause_console(system_, system_, input_file_, in(), out());
 }
 
+bool Console::closes_with_the_program() {
+  return system_.console_closes_at_the_end(input_file_.descriptor());
+}
+
 void Console::hold_failure_on_screen() {
-  if (system_.console_closes_at_the_end(input_file_.descriptor())) pause();
+  if (closes_with_the_program()) pause();
 }
 
 bool Console::one_terminal() const {

@@ -77,6 +77,9 @@ class Console {
   // After a failure message: pauses when the console's window would close
   // with the program, so that the operator can read the message.
   void hold_failure_on_screen();
+  // Whether the console's window closes when the program ends: it was
+  // started on a console of its own (see Process::console_closes_at_the_end).
+  bool closes_with_the_program();
 
  private:
   System& system_;

@@ -26,6 +26,9 @@ struct Overlap {
   const char* name = nullptr;
   const Data_file* could_be = nullptr;
   Status cause;  // why it could not be told
+  // The data file under its own name, empty: a shell's redirection empties
+  // a file before the program starts.
+  bool emptied = false;
 };
 
 // A device (a terminal, say) is never a data file and needs no comparison.
@@ -55,6 +58,7 @@ Overlap overlap_of(System& system, const Os_file& stream,
     } else if (Os_file::same_identity(own, named)) {
       overlap.file = data;
       overlap.name = data->name;
+      overlap.emptied = own.kind == Files::Kind::regular && own.size == 0;
     } else if (const char* kept = kept_name_of(system, own, *data)) {
       overlap.file = data;
       overlap.name = kept;
@@ -111,23 +115,46 @@ int error_to_tell(System& system, const Run_stream& file, const Status& cause) {
   return system.runtime_error_of(cause);
 }
 
+// A list that is missing may have been saved with ".txt" after its name.
+const char* saved_with_txt(System& system, const Data_file& list,
+                           Bounded_text<128>& name) {
+  name.add(list.name);
+  name.add(".txt");
+  Files::File_info info;
+  return system.describe_named(name.text(), info).ok() &&
+                 info.kind == Files::Kind::regular
+             ? name.text()
+             : nullptr;
+}
+
 // Shows the message of the part that failed on the console, without a line
-// end, tells its cause on standard error, and keeps both there when the
-// console's window would close with the program.
-Program_end report(System& system, Console& console, const Program& program,
-                   Failed_part part, const Status& cause) {
+// end, and tells its cause on standard error, unless that is a data file.
+void tell_failure(System& system, Console& console, const Program& program,
+                  Failed_part part, const Status& cause) {
   const Run_stream& file = file_of(program, part);
   show_message(console.out(), file);
-  if (error_stream_is_free(system, console, program)) {
-    const Run_stream named = named_in_cause(system, program, part);
-    const Cause_line line(program, part, named, cause,
-                          part == Failed_part::answers
-                              ? system.runtime_error_of(cause)
-                              : error_to_tell(system, named, cause));
-    console.tell_cause(file.message, line.text(), line.size(), false);
+  if (!error_stream_is_free(system, console, program)) return;
+  const Run_stream named = named_in_cause(system, program, part);
+  const int error = part == Failed_part::answers
+                        ? system.runtime_error_of(cause)
+                        : error_to_tell(system, named, cause);
+  Failure_setting setting;
+  setting.own_console = console.closes_with_the_program();
+  Bounded_text<128> txt_name;
+  if (part == Failed_part::input && error == ENOENT) {
+    setting.saved_as = saved_with_txt(system, program.input, txt_name);
   }
+  const Cause_line line(program, part, named, cause, error, setting);
+  console.tell_cause(file.message, line.text(), line.size(), false);
+}
+
+// Tells the failure, and keeps it on the screen when the console's window
+// would close with the program.
+Program_end report(System& system, Console& console, const Program& program,
+                   Failed_part part, const Status& cause) {
+  tell_failure(system, console, program, part, cause);
   console.hold_failure_on_screen();
-  return {exit_failure, &file, cause};
+  return {exit_failure, &file_of(program, part), cause};
 }
 
 // A note on the output, on standard error unless that is a data file.
@@ -138,16 +165,26 @@ void tell_note(System& system, Console& console, const Program& program,
   console.tell_aside(line.text(), line.size());
 }
 
-// After a failure, once the output was emptied: where the copy that this
-// run made, or found recorded, still holds the output as it was before.
+// After a failure, once the output was emptied: what the output holds, and
+// where the copy that this run made, or found recorded, still holds it as
+// it was before. Both lines are on the screen before any key is asked for.
 Program_end report_emptied(System& system, Console& console,
                            const Program& program, const Kept_before& kept,
-                           Failed_part part, const Status& cause) {
-  Program_end end = report(system, console, program, part, cause);
-  if (copy_is_recorded(system, program.output, kept.copy)) {
-    tell_note(system, console, program, Note::copy_holds_the_list, {}, true);
+                           Failed_part part, const Status& cause,
+                           const Answers_end& answers) {
+  tell_failure(system, console, program, part, cause);
+  if (copy_is_recorded(system, program.output, kept.copy) &&
+      error_stream_is_free(system, console, program)) {
+    Left_in_output left;
+    left.answers = answers;
+    left.output_failed = part == Failed_part::output;
+    left.room_first = left.output_failed &&
+                      is_no_room(cause, system.runtime_error_of(cause));
+    const Cause_line line(program, left);
+    console.tell_aside(line.text(), line.size());
   }
-  return end;
+  console.hold_failure_on_screen();
+  return {exit_failure, &file_of(program, part), cause};
 }
 
 // While the output is emptied and not whole yet, a signal that ends the
@@ -195,6 +232,17 @@ class Words_when_ended {
   bool saying_ = false;
 };
 
+// The list that the shell emptied for standard output, and whether its copy is there.
+void tell_emptied_by_shell(System& system, Console& console,
+                           const Program& program, const Data_file& list) {
+  Files::File_info copy;
+  const bool copy_holds = list.kept_as &&
+                          system.describe_named(list.kept_as, copy).ok() &&
+                          copy.kind == Files::Kind::regular;
+  const Cause_line line(program, list, copy_holds);
+  console.tell_aside(line.text(), line.size());
+}
+
 // The console written into a data file would corrupt it: nothing goes
 // there, no file is opened, and the message goes to standard error unless
 // that is a data file too. Standard input that can never answer ends the
@@ -210,6 +258,9 @@ std::optional<Program_end> refuse_console(System& system, Console& console,
       const Cause_line line(program, Failed_part::screen_a_file, named,
                             Status::done(), 0);
       console.tell_cause(shown.file->message, line.text(), line.size(), true);
+      if (shown.emptied) {
+        tell_emptied_by_shell(system, console, program, *shown.file);
+      }
     }
     return Program_end{exit_failure, shown.file,
                        Status::failed_without_cause()};
@@ -369,11 +420,11 @@ Program_end run_on(System& system, Console& console, const Program& program) {
   files.input->close();
   if (end != Run_end::normal) {
     return report_emptied(system, console, program, kept, part_of(end),
-                          cause_of(end, console, files));
+                          cause_of(end, console, files), answers);
   }
   if (!closed.ok()) {
     return report_emptied(system, console, program, kept, Failed_part::output,
-                          closed);
+                          closed, answers);
   }
   if (!unmarked.ok()) {
     return report(system, console, program, Failed_part::unmark, unmarked);

@@ -21,17 +21,20 @@ Run_end end_shown_by(const std::ios& console_in, const std::ios& output_file,
 
 // Where the operator's answers came to their end while students were
 // left to ask: the last student whose question still found an answer, 0
-// when the first found none.
+// when the first found none; and the last student whose answer was read,
+// an empty one too, 0 before the first.
 struct Answers_end {
   bool came_early = false;
   std::int64_t after_student = 0;
+  std::int64_t asked = 0;
 };
 
-// Notes the first answer that found the answers at their end (`got_none`:
-// it read nothing, as every answer after that end does), the answer to
-// the question of `student`.
+// Notes the answer to the question of `student`, and whether it is the
+// first that found the answers at their end (`got_none`: it read nothing,
+// as every answer after that end does).
 inline void note_answer(const std::istream& console_in, bool got_none,
                         std::int64_t student, Answers_end& answers) {
+  answers.asked = student;
   if (answers.came_early || !got_none || !console_in.eof()) return;
   answers.came_early = true;
   answers.after_student = student - 1;

@@ -336,6 +336,7 @@ class Linux_system final : public System {
   Status open_file(const char* name, Access access, int& fd,
                    std::string& new_entry) override;
   const char* line_end() const override { return "\n"; }
+  const char* own_help_option() const override { return nullptr; }
   int runtime_error_of(const Status& failure) const override;
   void use_binary(int) override {}  // nothing here translates
   bool is_terminal(int fd) override { return ::isatty(fd) == 1; }

@@ -61,6 +61,19 @@ Status failed_in_runtime(unsigned long system_error) {
              : Status::failed(errno);
 }
 
+// What the runtime's _open did. It turns a file that another program holds
+// without sharing into EACCES, as it does one that may not be opened: the
+// system's own number tells the two apart.
+Status opened_by_runtime(int fd) {
+  if (fd >= 0) return Status::done();
+  const unsigned long system_error = _doserrno;
+  if (system_error == ERROR_SHARING_VIOLATION ||
+      system_error == ERROR_LOCK_VIOLATION) {
+    return Status::failed_by_system(static_cast<int>(system_error));
+  }
+  return Status::failed(errno);
+}
+
 constexpr int last_standard_stream = 2;
 
 // Moves a descriptor that took the place of a standard stream the program
@@ -164,6 +177,7 @@ class Windows_system final : public System {
   Status open_file(const char* name, System::Access access, int& fd,
                    std::string& new_entry) override;
   const char* line_end() const override { return "\r\n"; }
+  const char* own_help_option() const override { return "/?"; }
   int runtime_error_of(const Status& failure) const override;
   void use_binary(int fd) override { ::_setmode(fd, _O_BINARY); }
   bool is_terminal(int fd) override { return ::_isatty(fd) != 0; }
@@ -273,21 +287,22 @@ void Windows_system::prepare_process() {}
 Status Windows_system::open_file(const char* name, System::Access access,
                                  int& fd, std::string& new_entry) {
   new_entry.clear();
+  _doserrno = 0;
   if (access == System::Access::write) {
     fd = above_standard_streams(
         ::_open(name, _O_WRONLY | _O_CREAT | _O_BINARY | _O_NOINHERIT,
                 _S_IREAD | _S_IWRITE));
-    return Status::done_if(fd >= 0, errno);
+    return opened_by_runtime(fd);
   }
   if (access == System::Access::create_new) {
     fd = above_standard_streams(
         ::_open(name, _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
                 _S_IREAD | _S_IWRITE));
-    return Status::done_if(fd >= 0, errno);
+    return opened_by_runtime(fd);
   }
   fd = above_standard_streams(
       ::_open(name, _O_RDONLY | _O_BINARY | _O_NOINHERIT));
-  return Status::done_if(fd >= 0, errno);
+  return opened_by_runtime(fd);
 }
 
 // A handle's access cannot be asked for, but a read of nothing tells on a

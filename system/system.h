@@ -255,6 +255,10 @@ class Process {
   // Windows. The console dialogue and the data files keep CR LF everywhere.
   virtual const char* line_end() const = 0;
 
+  // The option that asks a program of this system for help, beside "--help"
+  // and "-h": "/?" on Windows; nullptr where there is none of its own.
+  virtual const char* own_help_option() const = 0;
+
   // The runtime's number (errno) nearest to the cause of `failure`, by
   // which the frame tells the operator what went wrong: the number itself
   // for the runtime's own; for the system's own, the runtime's nearest (on

@@ -5,7 +5,7 @@ argument no file is opened, created or changed, and there is no pause."""
 import os
 import subprocess
 
-from harness import Case
+from harness import UNDER_WINE, Case
 
 
 class Arguments(Case):
@@ -24,3 +24,20 @@ class Arguments(Case):
                                             stdout=full, arguments=[option])
                     self.assertEqual(done.status, 1)
                     self.assertEqual(os.listdir(self.dir.path), [])
+
+    def test_the_short_forms_of_help_answer_as_help_does(self):
+        """-h everywhere, and /? on Windows, where its users type it first;
+        /? is a wrong argument elsewhere."""
+        for program in ("placement", "clubroll"):
+            help_text = self.dir.run(program, arguments=["--help"])
+            self.assertEqual(help_text.status, 0)
+            for option in ("-h", "/?"):
+                with self.subTest(program=program, option=option):
+                    done = self.dir.run(program, arguments=[option])
+                    if option == "/?" and not UNDER_WINE:
+                        self.assertEqual(done.status, 2)
+                        self.assertEqual(done.stdout, b"")
+                        continue
+                    self.assertEqual(done.stdout, help_text.stdout)
+                    self.assertEqual(done.status, 0)
+            self.assertEqual(os.listdir(self.dir.path), [])

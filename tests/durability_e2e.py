@@ -459,7 +459,8 @@ class EachAnswerTypedOnStableStorage(TmuxCase):
                                + b" cannot be written, the disk failed (an"
                                b" I/O error): copy the lists to a sound disk,"
                                b" then start " + program.encode() + b" again")
-                pieces = (p.error, b" - " + cause, p.kept_note(), b"STATUS=1")
+                pieces = (p.error, b" - " + cause,
+                          p.left_note(2, output_failed=True), b"STATUS=1")
                 self.assertRegex(
                     re.sub(r"\s", "", screen), echoed.join(
                         re.escape(re.sub(r"\s", "", piece.decode()))

@@ -247,12 +247,31 @@ class Program:
         return message + b" - " + self.told(cause)
 
     def kept_note(self):
-        """The line that tells, after a failure, that the copy holds the
-        output as it was before the run."""
+        """The line that tells, at Ctrl+C, that the copy holds the output
+        as it was before the run."""
         return self.told(self.kept.encode() + b" holds "
                          + self.output.encode() + b" as it was before this"
                          b" run: copy " + self.kept.encode() + b" to "
                          + self.output.encode() + b" to have it back")
+
+    def left_note(self, asked, output_failed=False, room_first=False):
+        """The line that tells, after a failure once the output was emptied,
+        what the output holds (the answers up to student `asked`; some of
+        them where the output failed) and that the copy holds the list as
+        it was before the run."""
+        output, kept = self.output.encode(), self.kept.encode()
+        if asked == 0:
+            held = b" holds none of this run's answers"
+        elif output_failed:
+            held = (b" holds some of this run's answers, up to student %d"
+                    b" at the most" % asked)
+        else:
+            held = b" holds this run's answers up to student %d" % asked
+        return self.told(output + held + b"; " + kept + b" holds the list as"
+                         b" it was before this run: to have that back, "
+                         + (b"make room on the disk, then " if room_first
+                            else b"")
+                         + b"copy " + kept + b" to " + output)
 
     def copy_failed(self, cause, what_to_do):
         """The cause told when the copy could not be made before the
