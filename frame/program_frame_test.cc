@@ -456,3 +456,81 @@ TEST(RunConsoleProgram, ASignalThatEndsTheRunTellsWhereTheCopyIsKept) {
     EXPECT_EQ(system.files.count("out.wip"), 0u);
   }
 }
+
+namespace {
+
+// A run that asks one answer for each line of its input, as the programs
+// do, and copies the line.
+Run_end asking_run(std::istream& in, std::ostream& out, std::istream& answers,
+                   std::ostream&, Answers_end& ended) {
+  std::string line;
+  for (std::int64_t student = 1; std::getline(in, line); ++student) {
+    std::string answer;
+    std::getline(answers, answer);
+    if (answers.bad()) return Run_end::answers_failed;
+    note_answer(answers, answer.empty(), student, ended);
+    out << line << '\n' << std::flush;
+    if (out.bad()) return Run_end::output_failed;
+  }
+  return in.bad() ? Run_end::input_failed : Run_end::normal;
+}
+
+constexpr Program asking_copier = {copier.name,           copier.description,
+                                   copier.input,          keeping_copier.output,
+                                   asking_run,            copier.unanswered};
+
+}  // namespace
+
+// After a failure that came once the output was emptied, a second line
+// says what the output holds and what the copy holds, and where the disk is
+// full, that room comes first; on a console that closes with the program,
+// both lines are written before the key is asked for.
+TEST(RunConsoleProgram, WhatEachFileHoldsIsToldBeforeTheKeyIsAsked) {
+  const struct {
+    const char* what;
+    Planned_fault fault;
+    const char* left;
+  } cases[] = {
+      {"a full disk at the second line",
+       {System_call::write_some, "out.dat", 2, Call_fault::no_space},
+       "out.dat holds some of this run's answers, up to student 2 at the"
+       " most; out.bak holds the list as it was before this run: to have"
+       " that back, make room on the disk, then copy out.bak to out.dat"},
+      {"the list that fails after two lines",
+       {System_call::read_some, "in.dat", 3, Call_fault::io_error},
+       "out.dat holds this run's answers up to student 2; out.bak holds the"
+       " list as it was before this run: to have that back, copy out.bak to"
+       " out.dat"},
+      {"the answers that fail at once",
+       {System_call::read_some, fake_console, 1, Call_fault::io_error},
+       "out.dat holds none of this run's answers; out.bak holds the list as"
+       " it was before this run: to have that back, copy out.bak to"
+       " out.dat"},
+  };
+  for (const auto& c : cases) {
+    Fake_system system;
+    system.files["in.dat"] = "one\ntwo\nthree\n";
+    system.files["out.dat"] = "earlier\r\n";
+    system.console_of_its_own = true;
+    system.most_per_read = 4;
+    system.console_input = "a\nb\nc\nk";
+    system.faults = {c.fault};
+    EXPECT_EQ(run_console_program(system, asking_copier).status, 1) << c.what;
+    const std::string told = system.error_output;
+    const std::size_t second = told.find('\n') + 1;
+    EXPECT_EQ(told.substr(second), std::string("copier: ") + c.left + "\n")
+        << c.what;
+    // Answers that failed give no key: the pause is not seen to wait.
+    if (c.fault.target == fake_console) continue;
+    std::size_t last_told = 0;
+    std::size_t key = 0;
+    for (std::size_t at = 0; at < system.log.size(); ++at) {
+      const auto& [call, target] = system.log[at];
+      if (call == System_call::write_some && target == standard_error) {
+        last_told = at;
+      }
+      if (call == System_call::read_some && target == fake_console) key = at;
+    }
+    EXPECT_LT(last_told, key) << c.what << ": a line told after the key";
+  }
+}

@@ -118,6 +118,43 @@ class OnATerminal(TmuxCase):
         self.assertEqual(self.dir.read("errors.txt"),
                          PROGRAMS["placement"].told(self.NO_LIST[11:].encode()))
 
+    def test_a_failure_fits_a_terminal_of_80_columns(self):
+        # Each cause is broken at a word onto indented lines, none as wide
+        # as the terminal, so that the terminal splits no word: the screen
+        # joined where it wrapped shows no longer line.
+        cases = {
+            "no list": ("placement", "", b"", [
+                "error in class.dat - " + self.NO_LIST]),
+            "a list emptied by the shell": (
+                "placement", " >uclass.dat", b"the list before\r\n", [
+                    "error in uclass.dat - placement: standard output is"
+                    " uclass.dat: send it to the screen or to another file,"
+                    " then start placement again",
+                    "placement: the shell emptied uclass.dat before placement"
+                    " started; uclass.bak holds the list as it was before the"
+                    " last run of placement: copy uclass.bak to uclass.dat to"
+                    " have it back"]),
+        }
+        for what, (program, redirection, copy, lines) in cases.items():
+            with self.subTest(what):
+                self.own_server(f"{self.server}+{len(redirection)}")
+                self.dir = self.new_dir()
+                if copy:
+                    self.dir.write("class.dat", ANN + b"\r\n")
+                    self.dir.write("uclass.bak", copy)
+                self.dir.write("answers", b"")
+                self.new_session("dash -c " + shlex.quote(
+                    f"{self.shell_command(program)}{redirection} <answers;"
+                    " echo AFTER$?; sleep 60"), columns=80)
+                self.wait_for("AFTER1")
+                screen = self.screen(joined=True)
+                for line in screen.splitlines():
+                    self.assertLess(len(line), 80, screen)
+                told = screen.replace("\n  ", " ")
+                for line in lines:
+                    self.assertIn(line + "\n", told)
+                self.assertGreater(screen.count("\n  "), len(lines) - 1)
+
     def test_clubroll_on_a_terminal(self):
         self.dir.write("uclass.dat", ANN + b"\r\n")
         self.start("clubroll")

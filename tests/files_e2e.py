@@ -10,6 +10,7 @@ and how."""
 import ctypes
 import fcntl
 import os
+import re
 import shutil
 import signal
 import socket
@@ -46,6 +47,10 @@ class FailuresTellTheirCause(Case):
         ("no list", ("clubroll",), lambda case, p: None,
          b"there is no uclass.dat in this folder: run placement first, in"
          b" this folder"),
+        ("no list, one saved with .txt", ("placement", "clubroll"),
+         lambda case, p: case.dir.write(p.input + ".txt", p.data),
+         b"there is no {input} in this folder, only {input}.txt: rename"
+         b" {input}.txt to {input}" + AGAIN.encode()),
         ("the list a folder", ("placement",),
          lambda case, p: os.mkdir(case.dir.file(p.input)),
          b"class.dat is a folder, not a list: start placement in the folder"
@@ -108,7 +113,7 @@ class FailuresTellTheirCause(Case):
         place; returns the files' bytes."""
         p = PROGRAMS[program]
         self.dir = self.new_dir()
-        if what not in ("no list", "the list a folder"):
+        if not what.startswith("no list") and what != "the list a folder":
             self.dir.write(p.input, p.data)
         if not what.startswith("the output") or "in use" in what:
             self.dir.write(p.output, EARLIER)
@@ -172,6 +177,49 @@ class FailuresTellTheirCause(Case):
                     b"what it showed could not all be written to standard"
                     b" output (the device is full): the files are right; look"
                     b" at " + p.output.encode() + b" to see them"))
+                self.assertEqual(self.dir.read(p.output), p.written)
+
+    @unittest.skipIf(RUNNER, "traces the program's own calls")
+    @unittest.skipUnless(shutil.which("strace"), "needs strace")
+    def test_each_line_on_standard_error_goes_out_in_one_write(self):
+        # In a pipe a line stays one line, however long, and no reader
+        # sees it in pieces: a cause after its message, and two lines.
+        for how in ("no list", "emptied by the shell"):
+            with self.subTest(how):
+                self.dir = self.new_dir()
+                command = self.dir.command("placement")
+                if how != "no list":
+                    self.dir.write("class.dat", PROGRAMS["placement"].data)
+                    self.dir.write("uclass.bak", EARLIER)
+                    command = ["sh", "-c", '"$@" >uclass.dat', "sh", *command]
+                done, trace = traced(self.dir, command,
+                                     ("-f", "-e", "trace=write,writev"),
+                                     input=b"", stdout=subprocess.PIPE,
+                                     stderr=subprocess.PIPE)
+                self.assertEqual(done.status, 1)
+                lines = done.stderr.split(b"\n")[:-1]
+                writes = [call for call in trace
+                          if re.search(r"\b(write|writev)\(2,", call)]
+                # The message aside, where standard output is the list.
+                extra = 0 if how == "no list" else 1
+                self.assertEqual(len(writes), len(lines) + extra, trace)
+                for line in lines:
+                    self.assertGreater(len(line), 80)
+
+    @unittest.skipIf(UNDER_WINE, "wine hands a closed stream on as a device")
+    def test_a_closed_screen_is_told_in_words(self):
+        for program, p in PROGRAMS.items():
+            with self.subTest(program=program):
+                self.dir = self.new_dir()
+                self.dir.write(p.input, p.data)
+                done = self.dir.run(program, p.answers, stderr=subprocess.PIPE,
+                                    command=["sh", "-c", '"$@" >&-', "sh",
+                                             *self.dir.command(program)])
+                self.assertEqual(done.status, 1)
+                self.assertEqual(done.stderr, p.told(
+                    b"what it showed could not all be written to standard"
+                    b" output (it is closed): the files are right; look at "
+                    + p.output.encode() + b" to see them"))
                 self.assertEqual(self.dir.read(p.output), p.written)
 
 
@@ -522,8 +570,9 @@ class ConsoleOnADataFile(Case):
 
     def open_stream(self, how, name):
         """Opens a data file as a shell redirection would: `>>` appends,
-        `1<>` reads and writes from the start."""
-        flags = (os.O_WRONLY | os.O_APPEND if how == ">>" else os.O_RDWR)
+        `1<>` reads and writes from the start, `>` empties it."""
+        flags = {">>": os.O_WRONLY | os.O_APPEND, "1<>": os.O_RDWR,
+                 ">": os.O_WRONLY | os.O_TRUNC}[how]
         return os.open(self.dir.file(name), flags)
 
     def run_redirected(self, program, stdout, stderr):
@@ -579,6 +628,35 @@ class ConsoleOnADataFile(Case):
                         self.assertEqual(done.stderr, message)
                     self.assertEqual(self.dir.read(p.input), p.data)
                     self.assertEqual(self.dir.read(p.output), EARLIER)
+
+    def test_a_list_that_the_shell_emptied_for_standard_output_is_told(self):
+        # `placement > uclass.dat`: the list is lost before the program
+        # starts; its copy, where there is one, holds it as it was before
+        # the last run that wrote it.
+        for program, p in PROGRAMS.items():
+            for name in (p.input, p.output):
+                with self.subTest(program=program, stdout=name):
+                    self.dir = self.new_dir()
+                    self.dir.write(p.input, p.data)
+                    self.dir.write(p.output, EARLIER)
+                    copy = name.replace(".dat", ".bak")
+                    self.dir.write(copy, b"the list before\r\n")
+                    message = p.input_error if name == p.input else p.error
+                    writer = (b"placement" if name == "uclass.dat"
+                              else program.encode())
+                    held = (b"; " + copy.encode() + b" holds the list as it"
+                            b" was before the last run of " + writer
+                            + b": copy " + copy.encode() + b" to "
+                            + name.encode() + b" to have it back"
+                            if name != "class.dat"
+                            else b", and no copy of it is kept")
+                    done = self.run_redirected(program, (">", name), None)
+                    self.assertEqual(done.status, 1)
+                    self.assertEqual(done.stderr, p.told_after(
+                        message, p.screen_a_file(name)) + p.told(
+                        b"the shell emptied " + name.encode() + b" before "
+                        + program.encode() + b" started" + held))
+                    self.assertEqual(self.dir.read(name), b"")
 
     def test_the_message_reaches_a_file_that_the_parent_gave_as_standard_error(self):
         # A file of no data that the parent opened: under wine, one whose

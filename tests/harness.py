@@ -542,14 +542,17 @@ class TmuxCase(Case):
             self.fail(f"tmux {' '.join(args)}: {done.stderr}")
         return done.stdout
 
-    def new_session(self, command):
-        """Starts `command` on a terminal of 120 by 30, in the scratch
+    def new_session(self, command, columns=120):
+        """Starts `command` on a terminal of `columns` by 30, in the scratch
         directory."""
-        self.tmux("new-session", "-d", "-s", self.session, "-x", "120", "-y",
-                  "30", "-c", self.dir.path, command)
+        self.tmux("new-session", "-d", "-s", self.session, "-x", str(columns),
+                  "-y", "30", "-c", self.dir.path, command)
 
-    def screen(self):
-        return self.tmux("capture-pane", "-p", "-t", self.session)
+    def screen(self, joined=False):
+        """The screen's lines; `joined`: each line that the terminal wrapped
+        at its edge joined again, as the program wrote it."""
+        return self.tmux("capture-pane", "-p", *(["-J"] if joined else []),
+                         "-t", self.session)
 
     def wait_for(self, text, timeout=10, times=1):
         """Waits until the screen shows `text`, `times` times."""
