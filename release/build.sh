@@ -60,8 +60,8 @@ for preset in release release-windows release-windows-i686 release-aarch64 \
   cmake --preset "$preset" >/dev/null
   targets=(placement clubroll)
   # The Windows suites plant a program of their own where a search for the
-  # command interpreter might find it.
-  case $preset in release-windows*) targets+=(planted) ;; esac
+  # command interpreter might find it, and read a console window's text.
+  case $preset in release-windows*) targets+=(planted console_window) ;; esac
   cmake --build --preset "$preset" --target "${targets[@]}"
 done
 # The packages' programs keep no compiler's note, which Debian's checker

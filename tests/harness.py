@@ -388,6 +388,11 @@ ctypes.CDLL(None, use_errno=True).prctl(_PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0)
 _WINE_OWN = re.compile(r"wineserver|\\windows\\system32\\", re.I)
 
 
+# Processes that a suite starts once for all its cases (a display), which
+# outlive each case: the suite ends them itself.
+KEPT_FOR_THE_SUITE = set()
+
+
 def own_processes():
     """The live processes below this one: pid: command line."""
     parents = {}
@@ -418,7 +423,8 @@ def own_processes():
         if at == os.getpid() or at in below:
             below.update(chain)
     return {pid: lines[pid] for pid in below
-            if not (UNDER_WINE and _WINE_OWN.search(lines[pid]))}
+            if pid not in KEPT_FOR_THE_SUITE
+            and not (UNDER_WINE and _WINE_OWN.search(lines[pid]))}
 
 
 def end_own_processes(grace=3.0):
