@@ -80,8 +80,10 @@ class OnATerminal(TmuxCase):
             with self.subTest(way):
                 self.own_server(self.server + "+")
                 self.start("placement", command)  # no class.dat here
-                self.wait_for("error in class.dat - " + self.NO_LIST)
                 waits = UNDER_WINE and way == "alone"
+                # Alone on its console it was started in its own folder.
+                self.wait_for("error in class.dat - " + (
+                    self.NO_LIST_ALONE if waits else self.NO_LIST))
                 if waits:
                     self.wait_for(PAUSE_PROMPT.decode())
                     time.sleep(1)
@@ -94,6 +96,8 @@ class OnATerminal(TmuxCase):
 
     NO_LIST = ("placement: there is no class.dat in this folder: start"
                " placement in the folder that holds it")
+    NO_LIST_ALONE = ("placement: there is no class.dat in this folder: put"
+                     " class.dat in the folder that holds placement,")
 
     def test_a_failure_ends_its_line_before_the_shell_goes_on(self):
         # From dash, which repairs nothing: with both streams on the
@@ -136,6 +140,9 @@ class OnATerminal(TmuxCase):
                     " have it back"]),
         }
         for what, (program, redirection, copy, lines) in cases.items():
+            # wine cannot tell which file a Linux shell's redirection is.
+            if UNDER_WINE and redirection:
+                continue
             with self.subTest(what):
                 self.own_server(f"{self.server}+{len(redirection)}")
                 self.dir = self.new_dir()
