@@ -59,7 +59,8 @@ class Cause_line {
   // `error` is the runtime's number nearest to `cause` (see
   // Process::runtime_error_of()), 0 for none.
   Cause_line(const Program& program, Failed_part part, const Run_stream& file,
-             const Status& cause, int error, const Failure_setting& setting = {});
+             const Status& cause, int error,
+             const Failure_setting& setting = {});
 
   // After a failure that came once the output was emptied: what the output
   // holds, and that its copy holds it as it was before the run.

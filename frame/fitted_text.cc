@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-std::size_t bytes_that_fit(const char* line, std::size_t size,
-                           std::size_t room, bool line_begun) {
+std::size_t bytes_that_fit(const char* line, std::size_t size, std::size_t room,
+                           bool line_begun) {
   if (size <= room) return size;
   for (std::size_t at = room + 1; at-- > 0;) {
     if (line[at] == ' ') return at;
@@ -41,7 +41,8 @@ void Fitted_text::add_line(const char* line, std::size_t size,
 void Fitted_text::add_bytes(const char* bytes, std::size_t size) {
   char piece[128];
   while (size > 0) {
-    const std::size_t length = size < sizeof piece - 1 ? size : sizeof piece - 1;
+    const std::size_t length =
+        size < sizeof piece - 1 ? size : sizeof piece - 1;
     std::memcpy(piece, bytes, length);
     piece[length] = '\0';
     add(piece);

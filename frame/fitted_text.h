@@ -23,8 +23,8 @@ inline constexpr const char* continued_indent = "  ";
 // has `room` columns left: all of them where they fit, else up to the last
 // space that fits (the space itself is left off), else, where no space fits,
 // as many as fit; none where the screen line is begun and nothing fits.
-std::size_t bytes_that_fit(const char* line, std::size_t size,
-                           std::size_t room, bool line_begun);
+std::size_t bytes_that_fit(const char* line, std::size_t size, std::size_t room,
+                           bool line_begun);
 
 class Fitted_text {
  public:

@@ -23,15 +23,15 @@ TEST(FittedText, BreaksAtWordsAndIndentsWhatFollows) {
     std::size_t first_column;
     const char* made;
   } cases[] = {
-      {"one two three", 0, 0, "one two three|"},        // no screen
-      {"one two three", 14, 0, "one two three|"},       // fits, last free
-      {"one two three", 13, 0, "one two|  three|"},     // last column kept
+      {"one two three", 0, 0, "one two three|"},     // no screen
+      {"one two three", 14, 0, "one two three|"},    // fits, last free
+      {"one two three", 13, 0, "one two|  three|"},  // last column kept
       {"one two three four", 10, 0, "one two|  three|  four|"},
-      {"one  two", 6, 0, "one|  two|"},                 // both spaces go
-      {"abcdefghij", 6, 0, "abcde|  fgh|  ij|"},         // no space: cut
-      {"one two", 10, 6, "one|  two|"},                 // after a message
-      {"abcdef gh", 10, 6, "|  abcdef|  gh|"},          // nothing fits there
-      {"one two", 3, 0, "one two|"},                    // too narrow to break
+      {"one  two", 6, 0, "one|  two|"},           // both spaces go
+      {"abcdefghij", 6, 0, "abcde|  fgh|  ij|"},  // no space: cut
+      {"one two", 10, 6, "one|  two|"},           // after a message
+      {"abcdef gh", 10, 6, "|  abcdef|  gh|"},    // nothing fits there
+      {"one two", 3, 0, "one two|"},              // too narrow to break
   };
   for (const auto& c : cases) {
     EXPECT_EQ(fitted(c.line, c.columns, c.first_column), c.made)

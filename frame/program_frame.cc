@@ -178,8 +178,8 @@ Program_end report_emptied(System& system, Console& console,
     Left_in_output left;
     left.answers = answers;
     left.output_failed = part == Failed_part::output;
-    left.room_first = left.output_failed &&
-                      is_no_room(cause, system.runtime_error_of(cause));
+    left.room_first =
+        left.output_failed && is_no_room(cause, system.runtime_error_of(cause));
     const Cause_line line(program, left);
     console.tell_aside(line.text(), line.size());
   }
@@ -232,7 +232,8 @@ class Words_when_ended {
   bool saying_ = false;
 };
 
-// The list that the shell emptied for standard output, and whether its copy is there.
+// The list that the shell emptied for standard output, and whether its copy is
+// there.
 void tell_emptied_by_shell(System& system, Console& console,
                            const Program& program, const Data_file& list) {
   Files::File_info copy;

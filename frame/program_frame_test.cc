@@ -475,9 +475,9 @@ Run_end asking_run(std::istream& in, std::ostream& out, std::istream& answers,
   return in.bad() ? Run_end::input_failed : Run_end::normal;
 }
 
-constexpr Program asking_copier = {copier.name,           copier.description,
-                                   copier.input,          keeping_copier.output,
-                                   asking_run,            copier.unanswered};
+constexpr Program asking_copier = {copier.name,  copier.description,
+                                   copier.input, keeping_copier.output,
+                                   asking_run,   copier.unanswered};
 
 }  // namespace
 

@@ -55,10 +55,9 @@ void write_out(HANDLE out, const std::string& bytes) {
 
 std::string utf8_of(const std::wstring& text) {
   if (text.empty()) return {};
-  const int size =
-      ::WideCharToMultiByte(CP_UTF8, 0, text.data(),
-                            static_cast<int>(text.size()), nullptr, 0,
-                            nullptr, nullptr);
+  const int size = ::WideCharToMultiByte(CP_UTF8, 0, text.data(),
+                                         static_cast<int>(text.size()), nullptr,
+                                         0, nullptr, nullptr);
   std::string bytes(static_cast<std::size_t>(size), '\0');
   ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
                         &bytes[0], size, nullptr, nullptr);
@@ -87,8 +86,7 @@ int show_screen(DWORD process) {
   for (SHORT y = 0; y < info.dwSize.Y; ++y) {
     DWORD got = 0;
     ::ReadConsoleOutputCharacterW(screen, row.data(),
-                                  static_cast<DWORD>(row.size()), {0, y},
-                                  &got);
+                                  static_cast<DWORD>(row.size()), {0, y}, &got);
     std::wstring line(row.data(), got);
     line.erase(line.find_last_not_of(L' ') + 1);
     lines.push_back(line);
@@ -114,9 +112,9 @@ int hold(const char* name) {
   write_out(::GetStdHandle(STD_OUTPUT_HANDLE), "held\n");
   char byte = 0;
   DWORD got = 0;
-  while (::ReadFile(::GetStdHandle(STD_INPUT_HANDLE), &byte, 1, &got,
-                    nullptr) &&
-         got > 0) {
+  while (
+      ::ReadFile(::GetStdHandle(STD_INPUT_HANDLE), &byte, 1, &got, nullptr) &&
+      got > 0) {
   }
   ::CloseHandle(held);
   return 0;
