@@ -202,12 +202,15 @@ bool emptied(const Fault_scenario& scenario, const Fault_outcome& outcome,
 
 // The copy is the output as it was before the run, and is there wherever
 // the run emptied an output that held anything; nothing it was made under
-// is left; the mark stands where the output was emptied and not left
-// whole (`marked`), and nowhere else.
+// is left, but where its removal failed (`made_may_stay`: the next run
+// removes it first); the mark stands where the output was emptied and not
+// left whole (`marked`), and nowhere else.
 std::string check_kept(const Fault_scenario& scenario,
                        const Fault_outcome& outcome, bool was_emptied,
-                       bool marked) {
-  if (outcome.made_left) return "the copy's file in the making was left";
+                       bool marked, bool made_may_stay = false) {
+  if (outcome.made_left && !made_may_stay) {
+    return "the copy's file in the making was left";
+  }
   if (outcome.kept_exists &&
       !(first_copy_made(scenario) && outcome.kept == scenario.earlier_output)) {
     return "the copy is not the output as it was before the run: " +
@@ -300,6 +303,19 @@ bool met(const Fault_outcome& outcome, const std::vector<Planned_fault>& faults,
          System_call call) {
   for (const Planned_fault& fault : faults) {
     if (fault.call == call &&
+        place_in_log(outcome, fault) != std::string::npos) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The same for the calls on `target` alone.
+bool met_on(const Fault_outcome& outcome,
+            const std::vector<Planned_fault>& faults, System_call call,
+            const std::string& target) {
+  for (const Planned_fault& fault : faults) {
+    if (fault.call == call && fault.target == target &&
         place_in_log(outcome, fault) != std::string::npos) {
       return true;
     }
@@ -484,15 +500,18 @@ std::string check_faults(const Fault_scenario& scenario,
     }
   }
   const bool was_emptied = emptied(scenario, outcome, faults);
+  const bool made_may_stay = met_on(outcome, faults, System_call::remove_file,
+                                    scenario.program->output.kept_while_made);
   if (!first && of_copy) {
-    const std::string kept = check_kept(scenario, outcome, false, false);
+    const std::string kept =
+        check_kept(scenario, outcome, false, false, made_may_stay);
     return kept.empty() ? check_keeping_fault(scenario, outcome, console_broken)
                         : kept;
   }
   if (!first) {
     // The run ended whole.
     if (const std::string kept =
-            check_kept(scenario, outcome, was_emptied, false);
+            check_kept(scenario, outcome, was_emptied, false, made_may_stay);
         !kept.empty()) {
       return kept;
     }
@@ -512,8 +531,8 @@ std::string check_faults(const Fault_scenario& scenario,
   std::string stopped = check_stopped(
       scenario, clean, outcome, met(outcome, faults, System_call::truncate_to));
   if (!stopped.empty()) return stopped;
-  const std::string kept =
-      check_kept(scenario, outcome, was_emptied, was_emptied);
+  const std::string kept = check_kept(scenario, outcome, was_emptied,
+                                      was_emptied, made_may_stay);
   if (!kept.empty()) return kept;
   const std::string message =
       file_at_fault(*scenario.program, end_at(scenario, *first))->message;
