@@ -531,8 +531,8 @@ std::string check_faults(const Fault_scenario& scenario,
   std::string stopped = check_stopped(
       scenario, clean, outcome, met(outcome, faults, System_call::truncate_to));
   if (!stopped.empty()) return stopped;
-  const std::string kept = check_kept(scenario, outcome, was_emptied,
-                                      was_emptied, made_may_stay);
+  const std::string kept =
+      check_kept(scenario, outcome, was_emptied, was_emptied, made_may_stay);
   if (!kept.empty()) return kept;
   const std::string message =
       file_at_fault(*scenario.program, end_at(scenario, *first))->message;
