@@ -59,6 +59,16 @@ class FailuresTellTheirCause(Case):
          lambda case, p: case.dir.write(p.input, utf16(p.data)),
          b"{input} is saved as UTF-16 (\"Unicode\"): save it as ANSI or"
          b" UTF-8 text" + AGAIN.encode()),
+        ("the list in UTF-16 with no mark", ("placement", "clubroll"),
+         lambda case, p: case.dir.write(p.input, p.data.decode(
+             "ascii").encode("utf-16-le")),
+         b"{input} is saved as UTF-16 (\"Unicode\"): save it as ANSI or"
+         b" UTF-8 text" + AGAIN.encode()),
+        ("the list in big-endian UTF-16 with no mark", ("placement",),
+         lambda case, p: case.dir.write(p.input, p.data.decode(
+             "ascii").encode("utf-16-be")),
+         b"{input} is saved as UTF-16 (\"Unicode\"): save it as ANSI or"
+         b" UTF-8 text" + AGAIN.encode()),
         ("the output a folder", ("placement", "clubroll"),
          lambda case, p: os.mkdir(case.dir.file(p.output)),
          b"{output} is a folder: rename it or move it away" + AGAIN.encode()),

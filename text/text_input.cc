@@ -23,6 +23,21 @@ bool begins(const char* bytes, std::size_t size, const char* mark,
   return size <= mark_size && std::memcmp(bytes, mark, size) == 0;
 }
 
+// UTF-16 of Latin letters saved with no mark: a NUL at every other byte of
+// its start, in either order, and none between. Text of single bytes never
+// holds such a run.
+bool looks_like_utf16(const char* bytes, std::size_t size) {
+  constexpr std::size_t looked_at = 64;
+  const std::size_t looked = std::min(size, looked_at) / 2 * 2;
+  if (looked < 2) return false;
+  for (std::size_t nul_at : {0, 1}) {
+    std::size_t at = 0;
+    while (at < looked && (bytes[at] == '\0') == (at % 2 == nul_at)) ++at;
+    if (at == looked) return true;
+  }
+  return false;
+}
+
 // The same for either UTF-16 mark.
 bool begins_utf16_mark(const char* bytes, std::size_t size) {
   return begins(bytes, size, utf16_little_endian_mark, utf16_mark_size) ||
@@ -84,8 +99,9 @@ std::size_t Text_input_buf::read_start() {
     size += got.moved;
   }
   const char* start = block_.data();
-  if (content_ == Content::fixed_width_lines && size >= utf16_mark_size &&
-      begins_utf16_mark(start, utf16_mark_size)) {
+  if (content_ == Content::fixed_width_lines &&
+      ((size >= utf16_mark_size && begins_utf16_mark(start, utf16_mark_size)) ||
+       looks_like_utf16(start, size))) {
     fail(Status::found(Status::utf16_text));
     return 0;
   }

@@ -4,6 +4,7 @@
 
 #include <istream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fake_channel.h"
@@ -91,9 +92,14 @@ INSTANTIATE_TEST_SUITE_P(BlockSizes, TextInputCases,
                                          Text_input_buf::default_block_size));
 
 TEST(TextInput, FixedWidthLinesRefuseAUtf16MarkBeforeAnyLine) {
+  // With a mark, or with none: a NUL at every other byte of the start, in
+  // either order, the line end's too.
   const std::vector<std::vector<std::string>> wide = {
       {std::string("\xff\xfeS\0", 4)},
       {"\xfe", std::string("\xff\0S", 3)},
+      {std::string("S\0000\0004\0\r\0\n\0", 10)},
+      {std::string("\0S\0000\0004\0\r\0\n", 10)},
+      {std::string("S\0", 2)},
   };
   for (const auto& pieces : wide) {
     Fake_source source(pieces);
@@ -103,6 +109,20 @@ TEST(TextInput, FixedWidthLinesRefuseAUtf16MarkBeforeAnyLine) {
     std::string line;
     EXPECT_FALSE(std::getline(in, line));
     EXPECT_TRUE(in.bad());
+  }
+  // A NUL that is not at every other byte is data, as in the console's
+  // answers; and so is text of two bytes a letter in the answers.
+  for (const auto& [content, data] :
+       {std::pair{Text_input_buf::Content::fixed_width_lines,
+                  std::string("S0\0\0", 4)},
+        std::pair{Text_input_buf::Content::fixed_width_lines,
+                  std::string("S\0\0" "0", 4)},
+        std::pair{Text_input_buf::Content::any_text,
+                  std::string("S\0" "0\0", 4)}}) {
+    Fake_source source({data});
+    Text_input_buf buffer(source, 64, content);
+    std::istream in(&buffer);
+    EXPECT_EQ(read_lines(in), (Lines{data})) << data.size();
   }
   // A UTF-8 mark is dropped there too, and a UTF-16 one later on is data,
   // even at the start of a later read.
