@@ -19,12 +19,12 @@ bool enrols(const std::string& answer) {
 
 Run_end run_clubroll(std::istream& uclass_file, std::ostream& library_file,
                      std::istream& console_in, std::ostream& console_out,
-                     Answers_end& answers) {
-  Lib_member member;
+                     Answers_end& answers, Columns columns) {
+  Lib_member member(columns);
   std::int64_t count = 0;
   std::int64_t students = 0;
   std::string line;
-  while (read_record_line(uclass_file, line)) {
+  while (read_record_line(uclass_file, line, columns)) {
     member.parse_record_line(line);
     ++students;
     member.echo_student(console_out);

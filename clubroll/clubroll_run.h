@@ -18,6 +18,6 @@
 // where they did before the list.
 Run_end run_clubroll(std::istream& uclass_file, std::ostream& library_file,
                      std::istream& console_in, std::ostream& console_out,
-                     Answers_end& answers);
+                     Answers_end& answers, Columns columns);
 
 #endif  // CLUBROLL_CLUBROLL_RUN_H_

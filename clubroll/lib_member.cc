@@ -9,8 +9,8 @@ void Lib_member::write_member_line(std::ostream& out) const {
   out.setf(std::ios_base::left, std::ios_base::adjustfield);
   Gathered_line line(out);
   add_record_fields(line);
-  line.add_field(position, position_width)
-      .add_field(date_joined, date_width)
+  line.add_field(position, position_width, columns)
+      .add_field(date_joined, date_width, columns)
       .end_line();
 }
 

@@ -12,6 +12,8 @@
 #include "student.h"
 
 struct Lib_member : Student {
+  using Student::Student;
+
   std::string position;
   std::string date_joined;
 

@@ -216,6 +216,22 @@ bool Failing_system::paused_own_way() {
          System_wrapper::paused_own_way();
 }
 
+Status Failing_system::set_console_code_pages(Code_page page) {
+  if (const Planned_fault* fault =
+          fault_for(System_call::set_console_code_pages, fake_console)) {
+    return planned_answer(*fault);
+  }
+  return System_wrapper::set_console_code_pages(page);
+}
+
+Status Failing_system::put_back_console_code_pages() {
+  if (const Planned_fault* fault =
+          fault_for(System_call::put_back_console_code_pages, fake_console)) {
+    return planned_answer(*fault);
+  }
+  return System_wrapper::put_back_console_code_pages();
+}
+
 bool Failing_system::console_closes_at_the_end(int input) {
   return !fault_for(System_call::console_closes_at_the_end, input) &&
          System_wrapper::console_closes_at_the_end(input);

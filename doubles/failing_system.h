@@ -58,6 +58,8 @@ class Failing_system final : public System_wrapper, public Fault_plan {
   // The process: its two questions, each answered no when it fails.
   bool paused_own_way() override;
   bool console_closes_at_the_end(int input) override;
+  Status set_console_code_pages(Code_page page) override;
+  Status put_back_console_code_pages() override;
 
  private:
   std::string target_of(int fd) const;

@@ -567,6 +567,30 @@ bool Fake_system::paused_own_way() {
   return true;
 }
 
+// The console's code page as the runs leave it, with what it was before.
+Status Fake_system::set_console_code_pages(Code_page page) {
+  Inside inside(*this);
+  if (const Planned_fault* fault =
+          fault_for(System_call::set_console_code_pages, fake_console)) {
+    return planned_answer(*fault);
+  }
+  if (!code_page_changed) kept_code_page = code_page;
+  code_page_changed = true;
+  code_page = page == Code_page::utf8 ? "utf-8" : "ansi";
+  return Status::done();
+}
+
+Status Fake_system::put_back_console_code_pages() {
+  Inside inside(*this);
+  if (const Planned_fault* fault =
+          fault_for(System_call::put_back_console_code_pages, fake_console)) {
+    return planned_answer(*fault);
+  }
+  if (code_page_changed) code_page = kept_code_page;
+  code_page_changed = false;
+  return Status::done();
+}
+
 bool Fake_system::console_closes_at_the_end(int input) {
   Inside inside(*this);
   return !fault_for(System_call::console_closes_at_the_end, input) &&

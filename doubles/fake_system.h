@@ -60,6 +60,10 @@ class Fake_system final : public System, public Fault_plan {
   int words_when_ended_set = 0;
   // The console closes with the program (started from Explorer, say).
   bool console_of_its_own = false;
+  // The console's code page, and the one it had before a run changed it.
+  std::string code_page = "oem";
+  std::string kept_code_page;
+  bool code_page_changed = false;
   // The system pauses its own way (as Windows' command interpreter does),
   // and showed "(pause)".
   bool has_own_pause = false;
@@ -160,6 +164,8 @@ class Fake_system final : public System, public Fault_plan {
   }
   bool paused_own_way() override;
   bool console_closes_at_the_end(int input) override;
+  Status set_console_code_pages(Code_page page) override;
+  Status put_back_console_code_pages() override;
 
  private:
   // What a lock of an open file keeps out.

@@ -140,6 +140,8 @@ std::string every_call_answered(System& system) {
   answers += told(system.discard_typed_ahead(0));
   answers += told(system.put_back_terminal_modes());
   answers += told(system.paused_own_way());
+  answers += told(system.set_console_code_pages(System::Code_page::utf8));
+  answers += told(system.put_back_console_code_pages());
   answers += told(system.console_closes_at_the_end(0));
   answers += told(system.close_file(in));
   answers += told(system.close_file(out));

@@ -42,8 +42,9 @@ struct Memory_run {
   // how the run ended.
   Run_end operator()(const Program& program) {
     std::ostream& shown = console_out.stream();
-    const Run_end end = program.run(input_file.stream(), output_file.stream(),
-                                    console_in.stream(), shown, answers_end);
+    const Run_end end =
+        program.run(input_file.stream(), output_file.stream(),
+                    console_in.stream(), shown, answers_end, columns);
     output_file.stream().flush();
     if (const Run_stream* at_fault = file_at_fault(program, end)) {
       show_message(shown, *at_fault);
@@ -55,7 +56,8 @@ struct Memory_run {
   std::string output() const { return output_sink.all(); }
   std::string console() const { return screen.all(); }
 
-  Answers_end answers_end;  // where the answers came to their end
+  Answers_end answers_end;           // where the answers came to their end
+  Columns columns = Columns::bytes;  // how the list's columns are counted
   Fake_source input_source;
   Text_reader input_file;
   Fake_sink output_sink;

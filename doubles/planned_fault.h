@@ -48,7 +48,9 @@ enum class Role { files, terminal, process };
   CALL(process, console_closes_at_the_end) \
   CALL(files, set_permissions)             \
   CALL(files, copy_some)                   \
-  CALL(terminal, terminal_columns)
+  CALL(terminal, terminal_columns)         \
+  CALL(process, set_console_code_pages)    \
+  CALL(process, put_back_console_code_pages)
 
 enum class System_call {
 #define SEAM_CALL_KIND(role, name) name,

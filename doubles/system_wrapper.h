@@ -109,6 +109,12 @@ class System_wrapper : public System {
     process_.say_when_ended(words, size);
   }
   bool paused_own_way() override { return process_.paused_own_way(); }
+  Status set_console_code_pages(Code_page page) override {
+    return process_.set_console_code_pages(page);
+  }
+  Status put_back_console_code_pages() override {
+    return process_.put_back_console_code_pages();
+  }
   bool console_closes_at_the_end(int input) override {
     return process_.console_closes_at_the_end(input);
   }

@@ -212,6 +212,13 @@ void Cause_line::tell_input(const Program& program, const Data_file& file,
     add(" is saved as UTF-16 (\"Unicode\"): save it as ANSI or UTF-8 text");
     return;
   }
+  if (is_finding(cause, Status::mixed_text)) {
+    add(file.name);
+    add(" holds letters saved as UTF-8 and bytes that are not (line ");
+    add_number(static_cast<long long>(cause.moved));
+    add("): save it again, as UTF-8 or as ANSI");
+    return;
+  }
   if (is_finding(cause, Status::part_written) ||
       is_finding(cause, Status::part_written_alone)) {
     add(file.name);

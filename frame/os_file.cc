@@ -214,6 +214,7 @@ class Regular_input final : public Input_file {
       : Input_file(files, fd, info) {}
 
   Status lock_for_reading() override;
+  Status scan_text(Text_kind_scan& scan) override;
   // Every byte read goes into the digest.
   Status read_some(char* buffer, std::size_t size) override;
   Status still_as_read() override;
@@ -270,6 +271,26 @@ Status Regular_input::still_as_read() {
   return again == digest_ ? Status::done() : Status::found(Status::changed);
 }
 
+// In blocks on the stack, as read_again() reads, four times as large: the
+// whole list goes through here before any of it is used.
+Status Regular_input::scan_text(Text_kind_scan& scan) {
+  constexpr char end_of_list = 26;
+  char block[64 * 1024];
+  for (long long at = 0;;) {
+    Status got = until_done(
+        false, [&] { return files_.read_at(fd_, at, block, sizeof block); });
+    if (!got.ok()) return got;
+    if (got.moved == 0) return Status::done();
+    if (const void* end = std::memchr(block, end_of_list, got.moved)) {
+      scan.add(block,
+               static_cast<std::size_t>(static_cast<const char*>(end) - block));
+      return Status::done();
+    }
+    scan.add(block, got.moved);
+    at += static_cast<long long>(got.moved);
+  }
+}
+
 // In blocks on the stack: a list of any size costs no memory here.
 Status Regular_input::read_again(Digest& again) {
   char block[16 * 1024];
@@ -294,6 +315,7 @@ class Stream_input final : public Input_file {
       : Input_file(files, fd, info) {}
 
   Status lock_for_reading() override { return Status::done(); }
+  Status scan_text(Text_kind_scan&) override { return Status::done(); }
 };
 
 // A regular file written by a run: locked and emptied, taken back to whole

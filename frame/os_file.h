@@ -14,6 +14,7 @@
 #include <string>
 
 #include "byte_channel.h"
+#include "letters.h"
 #include "system.h"
 
 // Whether two files are one, as far as the system can tell.
@@ -133,6 +134,13 @@ class Input_file : public Named_file, public Byte_source {
                      std::unique_ptr<Input_file>& file);
 
   Status read_some(char* buffer, std::size_t size) override;
+
+  // Hands `scan` every byte of a regular file as it is now, from its start
+  // to its end or to a byte 26, which ends a list, read at offsets of its
+  // own so that the run's reading is left where it was: a list's kind is
+  // told from all of it before it is used. A device or a pipe, which cannot
+  // be read twice, hands none.
+  virtual Status scan_text(Text_kind_scan& scan) = 0;
 
   // Makes the file this run's own: locks a regular file against writers
   // (never against other readers) until it is closed. Fails (held) when a

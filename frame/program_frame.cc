@@ -279,10 +279,11 @@ std::optional<Program_end> refuse_console(System& system, Console& console,
   return std::nullopt;
 }
 
-// The run's input, opened and made its own: locked against writers, and
-// its first block read. Set only when all of that could be done.
+// The run's input, opened and made its own: locked against writers, its
+// first block read, and its columns told from all its bytes (`columns`).
+// Set only when all of that could be done.
 Status open_input(System& system, const Program& program,
-                  std::unique_ptr<Text_input_file>& input) {
+                  std::unique_ptr<Text_input_file>& input, Columns& columns) {
   std::unique_ptr<Input_file> file;
   if (Status opened = Input_file::open(system, program.input.name, file);
       !opened.ok()) {
@@ -296,6 +297,7 @@ Status open_input(System& system, const Program& program,
       return whole;
     }
   }
+  if (Status told = text->tell_columns(columns); !told.ok()) return told;
   input = std::move(text);
   return Status::done();
 }
@@ -345,10 +347,18 @@ Status open_output(System& system, const Console& console,
   return Status::done();
 }
 
+// The console shows a list of single bytes in the system's ANSI code page,
+// the one that Windows' own editors save them in.
+System::Code_page code_page_of(Columns columns) {
+  return columns == Columns::letters ? System::Code_page::utf8
+                                     : System::Code_page::ansi;
+}
+
 // The run's two data files, once both are its own.
 struct Run_files {
   std::unique_ptr<Text_input_file> input;
   std::unique_ptr<Text_output_file> output;
+  Columns columns = Columns::bytes;  // how both count their columns
 };
 
 // The stream that ended the run, and why it failed.
@@ -396,9 +406,12 @@ Program_end run_on(System& system, Console& console, const Program& program) {
   }
   // The output is not even opened after an input that failed.
   Run_files files;
-  if (Status opened = open_input(system, program, files.input); !opened.ok()) {
+  if (Status opened = open_input(system, program, files.input, files.columns);
+      !opened.ok()) {
     return report(system, console, program, Failed_part::input, opened);
   }
+  // Names show as the list was saved; where the console cannot, as before.
+  system.set_console_code_pages(code_page_of(files.columns));
   Kept_before kept;
   Failed_part failed = Failed_part::output;
   if (Status opened = open_output(system, console, program, files.input->file(),
@@ -410,8 +423,9 @@ Program_end run_on(System& system, Console& console, const Program& program) {
                              files.output->file(), kept);
   if (console.answers_are_typed()) files.output->file().sync_every_line();
   Answers_end answers;
-  const Run_end end = program.run(files.input->stream(), files.output->stream(),
-                                  console.in(), console.out(), answers);
+  const Run_end end =
+      program.run(files.input->stream(), files.output->stream(), console.in(),
+                  console.out(), answers, files.columns);
   const Status closed = files.output->close();
   // Whole and on the disk: the output is no longer part-written.
   const Status unmarked = end == Run_end::normal && closed.ok()
@@ -456,9 +470,12 @@ Program_end run_with_console(System& system, const Program& program) {
 Program_end run_console_program(System& system, const Program& program) {
   system.prepare_process();
   try {
-    return run_with_console(system, program);
+    const Program_end end = run_with_console(system, program);
+    system.put_back_console_code_pages();
+    return end;
   } catch (const std::bad_alloc&) {
     // No memory even for the console and the files.
+    system.put_back_console_code_pages();
     return {exit_failure, nullptr, Status::failed(ENOMEM)};
   }
 }

@@ -12,7 +12,7 @@ namespace {
 
 // A run that copies its input file to its output file.
 Run_end copy_run(std::istream& input_file, std::ostream& output_file,
-                 std::istream&, std::ostream&, Answers_end&) {
+                 std::istream&, std::ostream&, Answers_end&, Columns) {
   output_file << input_file.rdbuf() << std::flush;
   return Run_end::normal;
 }
@@ -75,7 +75,8 @@ TEST(RunConsoleProgram, AFailingSyncOrCloseOfTheOutputIsReportedWithoutPause) {
 // A run that shows each line of its input on the console, then writes it
 // to its output, as the programs do with each student.
 Run_end line_by_line_run(std::istream& input_file, std::ostream& output_file,
-                         std::istream&, std::ostream& console, Answers_end&) {
+                         std::istream&, std::ostream& console, Answers_end&,
+                         Columns) {
   for (std::string line; std::getline(input_file, line);) {
     console << "shown " << line << std::endl;
     output_file << line << std::endl;
@@ -271,9 +272,10 @@ Run_end copy_run_watching_line_mode(std::istream& input_file,
                                     std::ostream& output_file,
                                     std::istream& console_in,
                                     std::ostream& console_out,
-                                    Answers_end& answers) {
+                                    Answers_end& answers, Columns columns) {
   held_in_run = system_in_run->terminal.cr_read_as_lf;
-  return copy_run(input_file, output_file, console_in, console_out, answers);
+  return copy_run(input_file, output_file, console_in, console_out, answers,
+                  columns);
 }
 
 TEST(RunConsoleProgram, TheLineModeOfTheAnswersEndsBeforeThePause) {
@@ -391,7 +393,7 @@ TEST(RunConsoleProgram, AFailureTellsItsCauseOnStandardError) {
         copier.input,
         copier.output,
         [](std::istream& in, std::ostream& out, std::istream& answers,
-           std::ostream&, Answers_end&) {
+           std::ostream&, Answers_end&, Columns) {
           std::string answer;
           std::getline(answers, answer);
           if (answers.bad()) return Run_end::answers_failed;
@@ -413,7 +415,7 @@ Fake_system* watched = nullptr;
 std::string words_during_the_run;
 
 Run_end watching_run(std::istream& input_file, std::ostream& output_file,
-                     std::istream&, std::ostream&, Answers_end&) {
+                     std::istream&, std::ostream&, Answers_end&, Columns) {
   words_during_the_run = watched->words_when_ended;
   output_file << input_file.rdbuf() << std::flush;
   return Run_end::normal;
@@ -462,7 +464,7 @@ namespace {
 // A run that asks one answer for each line of its input, as the programs
 // do, and copies the line.
 Run_end asking_run(std::istream& in, std::ostream& out, std::istream& answers,
-                   std::ostream&, Answers_end& ended) {
+                   std::ostream&, Answers_end& ended, Columns) {
   std::string line;
   for (std::int64_t student = 1; std::getline(in, line); ++student) {
     std::string answer;
@@ -532,5 +534,48 @@ TEST(RunConsoleProgram, WhatEachFileHoldsIsToldBeforeTheKeyIsAsked) {
       if (call == System_call::read_some && target == fake_console) key = at;
     }
     EXPECT_LT(last_told, key) << c.what << ": a line told after the key";
+  }
+}
+
+namespace {
+
+std::string page_during_the_run;
+
+Run_end page_watching_run(std::istream& input_file, std::ostream& output_file,
+                          std::istream&, std::ostream&, Answers_end&, Columns) {
+  page_during_the_run = watched->code_page;
+  output_file << input_file.rdbuf() << std::flush;
+  return Run_end::normal;
+}
+
+}  // namespace
+
+// The console shows the names as the list was saved, for the run: the
+// system's ANSI code page for a list of single bytes, UTF-8 for one saved
+// as UTF-8; and it has its own back however the run ends, a refused list
+// included.
+TEST(RunConsoleProgram, TheConsolesCodePageIsTheListsForTheRun) {
+  const struct {
+    const char* list;
+    const char* page;
+    int status;
+  } cases[] = {
+      {"Ann\n", "ansi", 0},
+      {"Jos\xe9\n", "ansi", 0},
+      {"Jos\xc3\xa9\n", "utf-8", 0},
+      {"Jos\xc3\xa9\nRen\xe9\n", "", 1},
+  };
+  for (const auto& c : cases) {
+    Fake_system system;
+    watched = &system;
+    page_during_the_run.clear();
+    system.files["in.dat"] = c.list;
+    const Program watching = {copier.name,       copier.description,
+                              copier.input,      copier.output,
+                              page_watching_run, copier.unanswered};
+    EXPECT_EQ(run_console_program(system, watching).status, c.status) << c.list;
+    EXPECT_EQ(page_during_the_run, c.page) << c.list;
+    EXPECT_EQ(system.code_page, "oem") << c.list;
+    EXPECT_FALSE(system.code_page_changed) << c.list;
   }
 }

@@ -19,6 +19,15 @@ Status Text_input_file::lock() {
   return failure();
 }
 
+Status Text_input_file::tell_columns(Columns& columns) {
+  Text_kind_scan scan;
+  if (Status read = file_->scan_text(scan); !read.ok()) return read;
+  if (scan.columns(columns)) return Status::done();
+  Status mixed = Status::found(Status::mixed_text);
+  mixed.moved = static_cast<std::size_t>(scan.first_line_not_utf8());
+  return mixed;
+}
+
 Text_output_file::Text_output_file(std::unique_ptr<Output_file> file)
     : file_(std::move(file)), writer_(*file_) {}
 

@@ -19,6 +19,12 @@ class Text_input_file {
   // reads its first block, before any file is emptied: fails when a writer
   // holds it, or it cannot be read, or is no list of lines (UTF-16 text).
   Status lock();
+  // How the list's columns are counted, told from all its bytes: letters
+  // for a list saved as UTF-8 with a letter of more than one byte (or the
+  // mark), else bytes. Fails when it cannot be read, or holds both UTF-8
+  // letters and bytes that are not UTF-8 (a Finding that keeps, as its
+  // `moved`, the line of the first such byte).
+  Status tell_columns(Columns& columns);
   std::istream& stream() { return reader_.stream(); }
   const Os_file& file() const { return *file_; }
   // Why the file could not be read (see Text_reader::failure()).

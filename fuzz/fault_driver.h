@@ -16,6 +16,7 @@
 #ifndef FUZZ_FAULT_DRIVER_H_
 #define FUZZ_FAULT_DRIVER_H_
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -24,6 +25,7 @@
 #include <vector>
 
 #include "fault_check.h"
+#include "letters.h"
 
 class Fault_input {
  public:
@@ -88,14 +90,20 @@ inline int fuzz_faults(const std::uint8_t* bytes, std::size_t size,
   scenario.answers = input.rest();
 
   const Fault_outcome clean = run_with_faults(scenario, {});
-  // A list that starts as UTF-16 text is refused before any file changes.
+  // A list that starts as UTF-16 text, or holds UTF-8 letters and bytes
+  // that are not UTF-8, is refused before any file changes.
+  Text_kind_scan scan;
+  scan.add(
+      scenario.input_data.data(),
+      std::min(scenario.input_data.size(), scenario.input_data.find('\x1a')));
+  Columns columns = Columns::bytes;
   if (scenario.input_data.rfind("\xff\xfe", 0) == 0 ||
-      scenario.input_data.rfind("\xfe\xff", 0) == 0) {
+      scenario.input_data.rfind("\xfe\xff", 0) == 0 || !scan.columns(columns)) {
     if (clean.status != 1 || clean.paused ||
         clean.console != program.input.message ||
         clean.output !=
             (scenario.output_exists ? scenario.earlier_output : "")) {
-      std::fprintf(stderr, "a UTF-16 list was not refused: %s\n",
+      std::fprintf(stderr, "a list that is no list was not refused: %s\n",
                    clean.console.c_str());
       std::abort();
     }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "fuzz_check.h"
+#include "letters.h"
 #include "lib_member.h"
 #include "student.h"
 
@@ -61,5 +62,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes,
   m.position = line;
   m.upcase_position();
   FUZZ_CHECK(m.position == expected);
+
+  // A line of UTF-8 read by its letters: the same rules, each field as
+  // many letters wide, and no letter cut.
+  Text_kind_scan scan;
+  scan.add(line.data(), line.size());
+  Columns columns = Columns::bytes;
+  if (!scan.columns(columns) || columns != Columns::letters) return 0;
+  Student u(Columns::letters);
+  u.parse_record_line(line);
+  FUZZ_CHECK(columns_of(u.id, columns) == 4 &&
+             columns_of(u.name, columns) == 20 &&
+             columns_of(u.sex, columns) == 1 &&
+             columns_of(u.class_code, columns) <= 3);
+  std::string first = line.substr(0, bytes_of_columns(line, 28, columns));
+  first.append(28 - columns_of(first, columns), ' ');
+  const std::string letters_written = record_fields(u);
+  FUZZ_CHECK(letters_written == first);
+  Text_kind_scan again;
+  again.add(letters_written.data(), letters_written.size());
+  FUZZ_CHECK(again.first_line_not_utf8() == 0);
   return 0;
 }

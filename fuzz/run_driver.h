@@ -32,6 +32,11 @@ inline Run_outcome drive_run(FuzzedDataProvider& fuzz, const Program& program) {
 
   Memory_run memory({records}, answers, file_fails, failing_write, file_block,
                     console_block);
+  // A list saved as UTF-8 is read by its letters, as the frame chooses; a
+  // list of both kinds, which the frame refuses, by its bytes.
+  Text_kind_scan scan;
+  scan.add(records.data(), records.size());
+  if (!scan.columns(memory.columns)) memory.columns = Columns::bytes;
   const Run_end end = memory(program);
   return {end,
           memory.output(),

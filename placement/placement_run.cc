@@ -10,11 +10,11 @@
 
 Run_end run_placement(std::istream& class_file, std::ostream& uclass_file,
                       std::istream& console_in, std::ostream& console_out,
-                      Answers_end& answers) {
-  Student student;
+                      Answers_end& answers, Columns columns) {
+  Student student(columns);
   std::string line;
   std::int64_t count = 0;
-  while (read_record_line(class_file, line)) {
+  while (read_record_line(class_file, line, columns)) {
     student.parse_record_line(line);
     ++count;
     Gathered_line(console_out)

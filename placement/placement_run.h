@@ -17,6 +17,6 @@
 // answers ended, where they did before the list.
 Run_end run_placement(std::istream& class_file, std::ostream& uclass_file,
                       std::istream& console_in, std::ostream& console_out,
-                      Answers_end& answers);
+                      Answers_end& answers, Columns columns);
 
 #endif  // PLACEMENT_PLACEMENT_RUN_H_

@@ -9,6 +9,8 @@
 #include <istream>
 #include <ostream>
 
+#include "letters.h"
+
 // How a run ended: normally, or at the first stream that failed.
 enum class Run_end { normal, answers_failed, output_failed, input_failed };
 
@@ -41,10 +43,12 @@ inline void note_answer(const std::istream& console_in, bool got_none,
 }
 
 // A run over its four open streams; `answers` tells where the answers came
-// to their end, if they did before the list.
+// to their end, if they did before the list. The input's columns are
+// counted as `columns` says (bytes, or the letters of a list saved as
+// UTF-8), and so are the output's.
 using Run = Run_end (*)(std::istream& input_file, std::ostream& output_file,
                         std::istream& console_in, std::ostream& console_out,
-                        Answers_end& answers);
+                        Answers_end& answers, Columns columns);
 
 // What a run reads or writes, with the message, written without a line
 // end, that tells the operator it could not be opened, read or written (the

@@ -42,22 +42,51 @@ void take_field(std::string& field, const std::string& line, std::size_t column,
 
 }  // namespace
 
-Student::Student() { name.reserve(name_width); }
+// The same by letters: the field takes the next `width` letters of `rest`,
+// which then starts after them.
+void take_letters(std::string& field, std::string_view& rest, std::size_t width,
+                  bool padded) {
+  const std::size_t bytes = bytes_of_columns(rest, width, Columns::letters);
+  field.assign(rest.data(), bytes);
+  if (padded) {
+    field.append(width - columns_of(field, Columns::letters), ' ');
+  }
+  rest.remove_prefix(bytes);
+}
+
+Student::Student(Columns list_columns) : columns(list_columns) {
+  name.reserve(name_width *
+               (columns == Columns::letters ? most_bytes_per_letter : 1));
+}
 
 void Student::parse_record_line(const std::string& line) {
+  if (columns == Columns::letters) {
+    parse_letters(line);
+    return;
+  }
   // A short line reads as if padded with spaces to the class code's column.
   const bool padded = line.size() <= sex_column;
   take_field(id, line, 0, id_width, padded);
   take_field(name, line, name_column, name_width, padded);
-  sex = padded ? ' ' : line[sex_column];
+  // One byte, in a field that always holds one here.
+  sex[0] = padded ? ' ' : line[sex_column];
   take_field(class_code, line, class_column, class_width, false);
 }
 
+void Student::parse_letters(const std::string& line) {
+  const bool padded = columns_of(line, Columns::letters) <= sex_column;
+  std::string_view rest = line;
+  take_letters(id, rest, id_width, padded);
+  take_letters(name, rest, name_width, padded);
+  take_letters(sex, rest, sex_width, true);
+  take_letters(class_code, rest, class_width, false);
+}
+
 void Student::add_record_fields(Gathered_line& line) const {
-  line.add_field(id, id_width)
-      .add_field(name, name_width)
-      .add_field(std::string_view(&sex, 1), sex_width)
-      .add_field(class_code, class_width);
+  line.add_field(id, id_width, columns)
+      .add_field(name, name_width, columns)
+      .add(sex)  // one letter always: parsed so, or the default space
+      .add_field(class_code, class_width, columns);
 }
 
 void Student::write_record_fields(std::ostream& out) const {
@@ -89,8 +118,11 @@ void Student::echo_student(std::ostream& out) const {
 
 void Student::set_class(std::string code) { class_code = std::move(code); }
 
-bool read_record_line(std::istream& in, std::string& line) {
-  while (read_line_start(in, line, record_width)) {
+bool read_record_line(std::istream& in, std::string& line, Columns columns) {
+  const std::size_t keep = columns == Columns::letters
+                               ? record_width * most_bytes_per_letter
+                               : record_width;
+  while (read_line_start(in, line, keep)) {
     if (!carries_no_student(line)) return true;
   }
   return false;

@@ -42,7 +42,7 @@ TEST(Student, ReadsAndWritesTheRecordLine) {
   Student s = parsed(ann);
   EXPECT_EQ(s.id, "S042");
   EXPECT_EQ(s.name, "Ann Smith" + std::string(11, ' '));
-  EXPECT_EQ(s.sex, 'F');
+  EXPECT_EQ(s.sex, "F");
   EXPECT_EQ(s.class_code, "10A");
   EXPECT_EQ(record_fields(s), ann);
   EXPECT_EQ(echo(s), "Id :S042 Name:Ann Smith" + std::string(12, ' ') +
@@ -92,7 +92,7 @@ TEST(Student, ShortLineIsReadAsIfPaddedTo25Columns) {
   Student s = parsed("S042Ann");
   EXPECT_EQ(s.id, "S042");
   EXPECT_EQ(s.name, "Ann" + std::string(17, ' '));
-  EXPECT_EQ(s.sex, ' ');
+  EXPECT_EQ(s.sex, " ");
   EXPECT_EQ(s.class_code, "");
   EXPECT_EQ(parsed("S0").id, "S0  ");
   // 24 columns: the longest line with no sex column.
@@ -138,7 +138,7 @@ TEST(Student, ShortValuesArePaddedAndPaddingStaysPartOfTheValue) {
   EXPECT_EQ(line, "12  Bo" + std::string(18, ' ') + " 7  ");
   Student back = parsed(line);
   EXPECT_EQ(back.id, "12  ");
-  EXPECT_EQ(back.sex, ' ');
+  EXPECT_EQ(back.sex, " ");
   EXPECT_EQ(echo(back).substr(0, 14), "Id :12   Name:");
 }
 

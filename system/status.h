@@ -43,6 +43,8 @@ struct Status {
     part_written,        // an input that a run cut short left part-written,
                          // with its copy from before that run
     part_written_alone,  // the same, with no copy to name
+    mixed_text,          // a list of UTF-8 letters and bytes that are not
+                         // UTF-8; `moved` is the line of the first such byte
   };
   // The code, the error's origin and number and the bytes moved: small
   // enough to be handed back by value (16 bytes on 64-bit Linux, where it

@@ -337,6 +337,9 @@ class Linux_system final : public System {
                    std::string& new_entry) override;
   const char* line_end() const override { return "\n"; }
   const char* own_help_option() const override { return nullptr; }
+  // A terminal takes the bytes as they are: the list's go to it unchanged.
+  Status set_console_code_pages(Code_page) override { return Status::done(); }
+  Status put_back_console_code_pages() override { return Status::done(); }
   int runtime_error_of(const Status& failure) const override;
   void use_binary(int) override {}  // nothing here translates
   bool is_terminal(int fd) override { return ::isatty(fd) == 1; }

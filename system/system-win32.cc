@@ -152,6 +152,24 @@ void say_words_when_ended() {
   }
 }
 
+// The console's code pages from before the run's change, while it holds.
+volatile UINT kept_output_page = 0;
+volatile UINT kept_input_page = 0;
+volatile LONG pages_changed = 0;
+
+void put_back_pages_now() {
+  if (::InterlockedExchange(&pages_changed, 0) == 0) return;
+  ::SetConsoleOutputCP(kept_output_page);
+  ::SetConsoleCP(kept_input_page);
+}
+
+// Ctrl+C, Ctrl+Break or a closed window while the code pages are changed:
+// they are put back, and the next handler goes on.
+BOOL WINAPI put_back_pages_then_end(DWORD) {
+  put_back_pages_now();
+  return FALSE;
+}
+
 // Says the words, and lets the next handler (the system's own, at the
 // last) end the program.
 BOOL WINAPI say_then_end(DWORD) {
@@ -228,6 +246,8 @@ class Windows_system final : public System {
   Status discard_typed_ahead(int) override { return not_here(); }
   bool paused_own_way() override;
   bool console_closes_at_the_end(int input) override;
+  Status set_console_code_pages(Code_page page) override;
+  Status put_back_console_code_pages() override;
 };
 
 // The runtime's own mapping of the system's numbers, for the causes that an
@@ -424,6 +444,7 @@ void Windows_system::release_ending_signals() {
   ::SetConsoleCtrlHandler(hold_interrupt, FALSE);
   if (::InterlockedExchange(&interrupt_held, 0) != 0) {
     say_words_when_ended();
+    put_back_pages_now();
     ::ExitProcess(STATUS_CONTROL_C_EXIT);
   }
 }
@@ -501,6 +522,35 @@ bool Windows_system::paused_own_way() {
 bool Windows_system::console_closes_at_the_end(int input) {
   DWORD processes[2];
   return ::_isatty(input) != 0 && ::GetConsoleProcessList(processes, 2) == 1;
+}
+
+// The pages are kept at the first change only, so that a second change is
+// put back to the console's own. The handler that puts them back is added
+// before the change, and goes after the last put back.
+Status Windows_system::set_console_code_pages(Code_page page) {
+  const UINT output = ::GetConsoleOutputCP();
+  const UINT input = ::GetConsoleCP();
+  if (output == 0 || input == 0) return done_if_windows(false);
+  const UINT wanted = page == Code_page::utf8 ? CP_UTF8 : ::GetACP();
+  if (output == wanted && input == wanted) return Status::done();
+  if (pages_changed == 0) {
+    kept_output_page = output;
+    kept_input_page = input;
+    ::SetConsoleCtrlHandler(put_back_pages_then_end, TRUE);
+    ::InterlockedExchange(&pages_changed, 1);
+  }
+  if (::SetConsoleOutputCP(wanted) && ::SetConsoleCP(wanted)) {
+    return Status::done();
+  }
+  const Status failed = done_if_windows(false);
+  put_back_console_code_pages();
+  return failed;
+}
+
+Status Windows_system::put_back_console_code_pages() {
+  put_back_pages_now();
+  ::SetConsoleCtrlHandler(put_back_pages_then_end, FALSE);
+  return Status::done();
 }
 
 }  // namespace

@@ -291,6 +291,20 @@ class Process {
   // when the program ends, so a failure message must wait for a key to be
   // read. Never on a terminal of POSIX, which stays open after the program.
   virtual bool console_closes_at_the_end(int input) = 0;
+
+  // The code page that the console reads and writes text in for a run: the
+  // system's ANSI one for a list of single bytes, UTF-8 for a list saved as
+  // UTF-8, so that a name shows as it was saved.
+  enum class Code_page { ansi, utf8 };
+  // Has the console read and write `page` (Windows: its output and input
+  // code pages), keeping those it had to be put back. Fails, with nothing
+  // changed, where the console cannot (there is none); a system whose
+  // terminal takes the bytes as they are has nothing to change.
+  virtual Status set_console_code_pages(Code_page page) = 0;
+  // Puts back the code pages that the console had before the first change;
+  // Ctrl+C and a closed window put them back too before the program ends.
+  // Nothing where none were changed.
+  virtual Status put_back_console_code_pages() = 0;
 };
 
 // All three roles of one system: what main hands the frame, which hands

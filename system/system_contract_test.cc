@@ -611,6 +611,20 @@ TEST_P(SystemContract, FileCallsOnAClosedDescriptorFail) {
   EXPECT_EQ(place().contents_of("a.dat"), "abc");
 }
 
+// --- set_ and put_back_console_code_pages
+// --------------------------------------
+
+// Either code page may be asked for, and the console's own put back, twice
+// over; a put back with none changed does nothing.
+TEST_P(SystemContract, CodePagesAreSetAndPutBack) {
+  EXPECT_TRUE(system().put_back_console_code_pages().ok());
+  for (const auto page : {System::Code_page::utf8, System::Code_page::ansi}) {
+    const Status set = system().set_console_code_pages(page);
+    EXPECT_TRUE(set.ok() || set.code == Status::Code::failed);
+    EXPECT_TRUE(system().put_back_console_code_pages().ok());
+  }
+}
+
 // === The terminal ============================================================
 
 // --- is_terminal -------------------------------------------------------------

@@ -6,6 +6,8 @@
 //                                  the last line that holds any
 //   console_window close PROGRAM   closes that window, as its close button
 //                                  does
+//   console_window pages PROGRAM   prints the output and input code pages
+//                                  of that window, as "OUTPUT INPUT"
 //   console_window hold FILE       opens FILE and shares it with no other
 //                                  program, as an editor may; says "held"
 //                                  and keeps it until standard input ends
@@ -98,6 +100,14 @@ int show_screen(DWORD process) {
   return 0;
 }
 
+int show_pages(DWORD process) {
+  HANDLE out = ::GetStdHandle(STD_OUTPUT_HANDLE);
+  if (!attached_to(process)) return 3;
+  write_out(out, std::to_string(::GetConsoleOutputCP()) + " " +
+                     std::to_string(::GetConsoleCP()) + "\n");
+  return 0;
+}
+
 int close_window(DWORD process) {
   if (!attached_to(process)) return 3;
   HWND window = ::GetConsoleWindow();
@@ -130,5 +140,6 @@ int main(int argc, char* argv[]) {
   if (process == 0) return 2;
   if (what == "screen") return show_screen(process);
   if (what == "close") return close_window(process);
+  if (what == "pages") return show_pages(process);
   return 2;
 }

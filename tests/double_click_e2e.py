@@ -7,6 +7,7 @@ buffer (tests/console_window.cc). A case goes here when its promise is
 about what the clerk sees in that window before it closes. A start takes
 seconds: the cases are few, each a whole stumble."""
 
+import contextlib
 import os
 import shutil
 import subprocess
@@ -119,6 +120,7 @@ class ConsoleWindowOfItsOwn(Case):
             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.addCleanup(self.end, started)
         self.program = program
+        self.window = None
         return started
 
     def small_disk(self):
@@ -146,6 +148,16 @@ class ConsoleWindowOfItsOwn(Case):
             return started.wait(30)
         finally:
             self.end(started)
+
+    @contextlib.contextmanager
+    def ended_after(self):
+        """A subtest's programs end with it, whether it passed or not, so
+        that the next one meets no window of them."""
+        try:
+            yield
+        finally:
+            subprocess.run(["wineserver", "-k"], env=self.display.env,
+                           capture_output=True)
 
     def end(self, started):
         """Ends what a case left running: wine's own server takes its
@@ -189,9 +201,13 @@ class ConsoleWindowOfItsOwn(Case):
             time.sleep(0.3)
 
     def press(self, *keys, text=None):
-        """Types `text`, then presses `keys`, in the program's window."""
-        windows = self.windows()
-        self.assertTrue(windows, "no window of " + self.program)
+        """Types `text`, then presses `keys`, in the program's window: the
+        one found first, whatever its title becomes."""
+        if self.window is None:
+            found = self.windows()
+            self.assertTrue(found, "no window of " + self.program)
+            self.window = found[0]
+        windows = [self.window]
         # With no window manager, focus first, then a plain type: a type
         # sent to a window drops Shift.
         subprocess.run(["xdotool", "windowfocus", "--sync", windows[0]],
@@ -221,7 +237,7 @@ class ConsoleWindowOfItsOwn(Case):
                              " placement again",
         }
         for beside, line in told.items():
-            with self.subTest(beside=beside):
+            with self.subTest(beside=beside), self.ended_after():
                 self.dir = self.new_dir()
                 if beside:
                     self.dir.write(beside, ANN + b"\r\n")
@@ -270,7 +286,7 @@ class ConsoleWindowOfItsOwn(Case):
                               " in use by another program: close it there,"
                               " then start placement again"}
         for name, line in held.items():
-            with self.subTest(held=name):
+            with self.subTest(held=name), self.ended_after():
                 self.dir = self.new_dir()
                 self.dir.write("class.dat", ANN + b"\r\n")
                 self.dir.write("uclass.dat", EARLIER)
@@ -290,6 +306,63 @@ class ConsoleWindowOfItsOwn(Case):
                 holder.stdin.close()
                 self.assertEqual(holder.wait(30), 0)
                 self.assertEqual(self.dir.read("uclass.dat"), EARLIER)
+
+    JOSE = {"ANSI": b"S050Jos\xe9 M\xfcller         M10A\r\n",
+            "UTF-8": b"S050Jos\xc3\xa9 M\xc3\xbcller         M10A\r\n"}
+
+    def test_an_accented_name_shows_as_it_was_saved(self):
+        # The console's code page is the list's for the run: ANSI's or
+        # UTF-8's, not the console's own (437 or 850), which would show
+        # "JosΘ Mⁿller", or each letter of two bytes as two.
+        for saved, line in self.JOSE.items():
+            with self.subTest(saved=saved), self.ended_after():
+                self.dir = self.new_dir()
+                self.dir.write("class.dat", line)
+                started = self.double_click("placement")
+                shown = self.wait_for(QUESTION_SHOWN)
+                self.assertIn("Id :S050 Name:José Müller          sex: M"
+                              " class: 10A", shown)
+                self.press("Return", text="11B")
+                self.wait_for(PAUSE_SHOWN)
+                self.press("space")
+                self.assertEqual(self.status_of(started), 0)
+                self.assertEqual(self.dir.read("uclass.dat"),
+                                 line.replace(b"10A", b"11B"))
+
+    def test_the_consoles_code_pages_are_its_own_again_after_the_run(self):
+        # From a command prompt, whose window outlives the run, as a clerk
+        # who types the program's name.
+        self.dir.write("class.dat", self.JOSE["UTF-8"])
+        shutil.copy(PROGRAMS["placement"].path, self.dir.file("placement.exe"))
+        prompt = subprocess.Popen(
+            [RUNNER[0], "start", "/d", windows_path(self.dir.path),
+             "cmd.exe", "/k"], cwd=self.dir.path,
+            env=self.display.env, stdin=subprocess.DEVNULL,
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.addCleanup(self.end, prompt)
+        self.program = "cmd"
+        self.window = None
+        self.wait_for(">")
+        before = self.pages()
+        self.press("Return", text="placement.exe")
+        self.wait_for(QUESTION_SHOWN)
+        self.assertEqual(self.pages(), "65001 65001")
+        self.press("Return", text="11B")
+        self.wait_for(PAUSE_SHOWN)
+        self.press("space")
+        deadline = time.monotonic() + 30
+        while self.window_text().rstrip().endswith(PAUSE_SHOWN):
+            self.assertLess(time.monotonic(), deadline, "the run never ended")
+            time.sleep(0.3)
+        self.assertEqual(self.pages(), before)
+        self.assertEqual(self.dir.read("uclass.dat"),
+                         self.JOSE["UTF-8"].replace(b"10A", b"11B"))
+
+    def pages(self):
+        """The window's output and input code pages, as "OUTPUT INPUT"."""
+        done = self.wine(CONSOLE_WINDOW, "pages", self.program + ".exe")
+        self.assertEqual(done.returncode, 0)
+        return done.stdout.decode().strip()
 
     def test_a_window_closed_at_the_first_question_leaves_the_copy(self):
         # The list from before the run is in the copy, the list is marked

@@ -381,11 +381,14 @@ const std::vector<Failure_mode>& failure_modes_of(System_call call) {
       {Call_fault::short_write, true},
       {Call_fault::no_space, false},
       {Call_fault::io_error, false}};
-  // A console taken for no terminal is only read as a pipe would be.
+  // A console taken for no terminal is only read as a pipe would be; one
+  // whose code page cannot be changed or put back shows names as before.
   static const std::vector<Failure_mode> question = {{Call_fault::fails, true}};
   switch (call) {
     case System_call::is_terminal:
     case System_call::terminal_columns:
+    case System_call::set_console_code_pages:
+    case System_call::put_back_console_code_pages:
       return question;
     case System_call::terminal_modes:
     case System_call::set_terminal_modes:

@@ -26,7 +26,18 @@ namespace {
 struct Named_scenario {
   std::string what;
   Fault_scenario scenario;
+  int status = 0;  // as the scenario file says
 };
+
+// A run that its scenario file says is refused, and is refused here too
+// (a list that is no list), ends before any fault could change its end: the
+// sweeps take the runs that end whole. Where the file's refusal rests on a
+// file that the sweep does not lay down (a mark), the run ends whole here,
+// and is swept.
+bool refused_as_its_file_says(const Named_scenario& named,
+                              const Fault_outcome& clean) {
+  return named.status != 0 && clean.status == named.status;
+}
 
 // Every run of every scenario file, with the files that its scenario has
 // laid down or left before it; a run with arguments opens no file, and the
@@ -48,8 +59,8 @@ std::vector<Named_scenario> runs_of_the_scenario_files() {
           scenario.earlier_output = files[program->output.name];
         }
         scenario.answers = step.answers;
-        runs.push_back(
-            {file.name + ", run " + std::to_string(n + 1), scenario});
+        runs.push_back({file.name + ", run " + std::to_string(n + 1), scenario,
+                        step.status});
       }
       leave_files(step, files);
     }
@@ -121,6 +132,7 @@ TEST_F(FaultSweep, EveryCallFailedInEveryWay) {
   for (const Named_scenario& named : scenarios()) {
     const Fault_scenario& scenario = named.scenario;
     const Fault_outcome clean = run_with_faults(scenario, {});
+    if (refused_as_its_file_says(named, clean)) continue;
     ASSERT_EQ(clean.status, 0) << named.what;
     ASSERT_TRUE(clean.paused) << named.what;
     ASSERT_TRUE(clean.terminal_put_back) << named.what;
@@ -142,6 +154,7 @@ TEST_F(FaultSweep, EveryAllocationFailedInTurn) {
   for (const Named_scenario& named : scenarios()) {
     const Fault_scenario& scenario = named.scenario;
     const Fault_outcome clean = run_with_faults(scenario, {});
+    if (refused_as_its_file_says(named, clean)) continue;
     ASSERT_EQ(clean.status, 0) << named.what;
     // A run makes some (the console's buffers, at least): a sweep of none
     // would prove nothing.
@@ -161,6 +174,7 @@ TEST_F(FaultSweep, MemoryExhaustedFromEachAllocationOn) {
   for (const Named_scenario& named : scenarios()) {
     const Fault_scenario& scenario = named.scenario;
     const Fault_outcome clean = run_with_faults(scenario, {});
+    if (refused_as_its_file_says(named, clean)) continue;
     ASSERT_EQ(clean.status, 0) << named.what;
     for (std::size_t k = 1; k <= clean.allocations; ++k) {
       const Fault_outcome faulted = run_with_faults(scenario, {}, k, true);

@@ -12,6 +12,8 @@
 #include <ostream>
 #include <string_view>
 
+#include "letters.h"
+
 class Gathered_line {
  public:
   explicit Gathered_line(std::ostream& out) : out_(out) {}
@@ -32,12 +34,15 @@ class Gathered_line {
   }
   // In decimal, without padding.
   Gathered_line& add(std::int64_t number);
-  // Left-justified in `width` columns, padded on the right with spaces; a
-  // longer value whole.
-  Gathered_line& add_field(std::string_view value, std::size_t width) {
+  // Left-justified in `width` columns, counted as `columns` says, padded on
+  // the right with spaces; a longer value whole.
+  Gathered_line& add_field(std::string_view value, std::size_t width,
+                           Columns columns = Columns::bytes) {
     add(value);
-    if (value.size() >= width) return *this;
-    const std::size_t padding = width - value.size();
+    const std::size_t filled =
+        columns == Columns::bytes ? value.size() : columns_of(value, columns);
+    if (filled >= width) return *this;
+    const std::size_t padding = width - filled;
     if (padding > room - size_) return pad_long(padding);
     std::memset(held_ + size_, ' ', padding);
     size_ += padding;

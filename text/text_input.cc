@@ -30,7 +30,7 @@ bool looks_like_utf16(const char* bytes, std::size_t size) {
   constexpr std::size_t looked_at = 64;
   const std::size_t looked = std::min(size, looked_at) / 2 * 2;
   if (looked < 2) return false;
-  for (std::size_t nul_at : {0, 1}) {
+  for (const std::size_t nul_at : {std::size_t{0}, std::size_t{1}}) {
     std::size_t at = 0;
     while (at < looked && (bytes[at] == '\0') == (at % 2 == nul_at)) ++at;
     if (at == looked) return true;

@@ -116,9 +116,12 @@ TEST(TextInput, FixedWidthLinesRefuseAUtf16MarkBeforeAnyLine) {
        {std::pair{Text_input_buf::Content::fixed_width_lines,
                   std::string("S0\0\0", 4)},
         std::pair{Text_input_buf::Content::fixed_width_lines,
-                  std::string("S\0\0" "0", 4)},
-        std::pair{Text_input_buf::Content::any_text,
-                  std::string("S\0" "0\0", 4)}}) {
+                  std::string("S\0\0"
+                              "0",
+                              4)},
+        std::pair{Text_input_buf::Content::any_text, std::string("S\0"
+                                                                 "0\0",
+                                                                 4)}}) {
     Fake_source source({data});
     Text_input_buf buffer(source, 64, content);
     std::istream in(&buffer);
