@@ -179,7 +179,8 @@ def check_zip(dist, version, top, where, arch):
                      version.encode("utf-16-le") in data,
                      f"{exe}: no {field} {version} in its resources")
         # What a clerk must know before the first double-click.
-        for told in (b"Extract All", b'encoding "ANSI"', b"count bytes",
+        for told in (b"Extract All", b'encodings, "ANSI" and',
+                     b"the columns count letters",
                      b"Both programs at once", b"UTF-8 with BOM",
                      f"windows-{arch}.zip".encode()):
             need(told in guide, f"README.txt: does not say {told.decode()}")
