@@ -1,9 +1,11 @@
 // A system over another, real or in memory, that fails the calls a plan
 // names, in the ways it names, and hands every other call on as it stands:
 // so that a sweep of faults meets the real system's answers everywhere
-// else. Its plan and its log are those of the system in memory: a call's
-// target is the name that a descriptor was opened by, or the console for
-// the standard streams.
+// else. It is the one place where a test fails a call. It counts every
+// call it is handed, by kind and target, and logs them in order: a call's
+// target is the name that a descriptor was opened by, standard error, or
+// the console for the other standard streams. A call that meets a fault
+// answers as planned_answer() says, whatever the state below.
 #ifndef DOUBLES_FAILING_SYSTEM_H_
 #define DOUBLES_FAILING_SYSTEM_H_
 
@@ -18,10 +20,14 @@
 
 class Failing_system final : public System_wrapper, public Fault_plan {
  public:
-  Failing_system(System& target, std::vector<Planned_fault> plan)
+  explicit Failing_system(System& target, std::vector<Planned_fault> plan = {})
       : System_wrapper(target) {
     faults = std::move(plan);
   }
+
+  // True while one of its calls runs, the call below included: what is
+  // allocated then is the test's systems', not the program's.
+  bool inside_a_call() const { return calls_running_ > 0; }
 
   // The files.
   Status open_file(const char* name, Access access, int& fd,
@@ -62,6 +68,7 @@ class Failing_system final : public System_wrapper, public Fault_plan {
   Status put_back_console_code_pages() override;
 
  private:
+  class Inside;
   std::string target_of(int fd) const;
   const Planned_fault* fault_for(System_call call, const std::string& target) {
     return meet(call, target);
@@ -71,6 +78,7 @@ class Failing_system final : public System_wrapper, public Fault_plan {
   }
 
   std::map<int, std::string> names_;  // of the descriptors opened here
+  int calls_running_ = 0;
 };
 
 #endif  // DOUBLES_FAILING_SYSTEM_H_

@@ -27,47 +27,11 @@ bool same_modes(const System::Terminal_modes& one,
          one.wait_tenths == other.wait_tenths;
 }
 
-// Marks a call of the system in memory for as long as it runs.
-class Fake_system::Inside {
- public:
-  explicit Inside(Fake_system& system) : system_(system) {
-    ++system_.calls_running_;
-  }
-  ~Inside() { --system_.calls_running_; }
-  Inside(const Inside&) = delete;
-  Inside& operator=(const Inside&) = delete;
-
- private:
-  Fake_system& system_;
-};
-
 Fake_system::Open_file* Fake_system::file_of(int fd) {
   std::size_t index = static_cast<std::size_t>(fd - first_file_fd);
   if (fd < first_file_fd || index >= open_files_.size()) return nullptr;
   Open_file& file = open_files_[index];
   return file.name.empty() ? nullptr : &file;
-}
-
-// Standard error is a target of its own: a failure there is no failure of
-// the console that the operator reads.
-std::string Fake_system::target_of(int fd) {
-  if (Open_file* file = file_of(fd)) return file->name;
-  if (fd == System::descriptor_of(Stream::error)) return standard_error;
-  return fake_console;
-}
-
-// Counts the call, and gives the fault planned for it, if any.
-const Planned_fault* Fake_system::fault_for(System_call call, int fd) {
-  return fault_for(call, target_of(fd));
-}
-
-std::size_t Fake_system::moved(std::size_t size,
-                               const Planned_fault* fault) const {
-  std::size_t most = most_per_write;
-  if (fault && fault->fault == Call_fault::short_write) {
-    most = std::min(most, fault->bytes);
-  }
-  return std::min(size, most);
 }
 
 // How many bytes a write at `offset` of `contents` may put before the disk
@@ -112,13 +76,9 @@ void Fake_system::set_write_time(const std::string& name,
 
 Status Fake_system::open_file(const char* name, System::Access access, int& fd,
                               std::string& new_entry) {
-  Inside inside(*this);
   bool exists = files.count(name) != 0;
   new_entry.clear();
   fd = -1;
-  if (const Planned_fault* fault = fault_for(System_call::open_file, name)) {
-    return planned_answer(*fault);
-  }
   if (access == System::Access::create_new) {
     if (exists) return Status::failed(EEXIST);
     access = System::Access::write;
@@ -132,23 +92,15 @@ Status Fake_system::open_file(const char* name, System::Access access, int& fd,
 }
 
 // Only the console can be a terminal; a question that fails is answered no.
-bool Fake_system::is_terminal(int fd) {
-  Inside inside(*this);
-  if (fault_for(System_call::is_terminal, fd)) return false;
-  return fd == 0 && console_is_terminal;
-}
+bool Fake_system::is_terminal(int fd) { return fd == 0 && console_is_terminal; }
 
 // The console, when it is a terminal, is as wide as the test sets it.
 int Fake_system::terminal_columns(int fd) {
-  Inside inside(*this);
-  if (fault_for(System_call::terminal_columns, fd)) return 0;
   return fd == 0 && console_is_terminal ? console_columns : 0;
 }
 
 // A file open for writing only, or a closed one, gives nothing to read.
 bool Fake_system::can_read(int fd) {
-  Inside inside(*this);
-  if (fault_for(System_call::can_read, fd)) return false;
   if (fd == 0) return true;
   Open_file* file = file_of(fd);
   return file && file->access == System::Access::read;
@@ -156,11 +108,7 @@ bool Fake_system::can_read(int fd) {
 
 // The console is a device here, never a file; a pipe is a pipe.
 Status Fake_system::describe(int fd, File_info& info) {
-  Inside inside(*this);
   info = File_info{};
-  if (const Planned_fault* fault = fault_for(System_call::describe, fd)) {
-    return planned_answer(*fault);
-  }
   Open_file* file = file_of(fd);
   if (!file && fd >= first_file_fd) return Status::done();  // closed: none
   if (!file) {
@@ -173,24 +121,15 @@ Status Fake_system::describe(int fd, File_info& info) {
 }
 
 Status Fake_system::describe_named(const char* name, File_info& info) {
-  Inside inside(*this);
   info = File_info{};
-  if (const Planned_fault* fault =
-          fault_for(System_call::describe_named, name)) {
-    return planned_answer(*fault);
-  }
   if (std::strlen(name) > longest_name) return Status::failed(ENAMETOOLONG);
   if (files.count(name) != 0) info = info_of(name);
   return Status::done();
 }
 
 // A lock that another open of the file holds keeps this one out as a real
-// system's does; a planned fault stands for one that another run holds.
+// system's does.
 Status Fake_system::lock_file(int fd, System::Lock_mode mode) {
-  Inside inside(*this);
-  if (const Planned_fault* fault = fault_for(System_call::lock_file, fd)) {
-    return planned_answer(*fault);
-  }
   Open_file* file = file_of(fd);
   if (!file) return Status::failed(EBADF);
   const bool exclusive = mode == System::Lock_mode::exclusive;
@@ -207,10 +146,6 @@ Status Fake_system::lock_file(int fd, System::Lock_mode mode) {
 
 // Only a file open for writing can be emptied, as on a real system.
 Status Fake_system::empty_file(int fd) {
-  Inside inside(*this);
-  if (const Planned_fault* fault = fault_for(System_call::empty_file, fd)) {
-    return planned_answer(*fault);
-  }
   Open_file* file = file_of(fd);
   if (!file || file->access != System::Access::write) {
     return Status::failed(file ? EINVAL : EBADF);
@@ -221,10 +156,7 @@ Status Fake_system::empty_file(int fd) {
 }
 
 Status Fake_system::read_some(int fd, char* buffer, std::size_t size) {
-  Inside inside(*this);
   Status result = Status::done();
-  if (moves_nothing(fault_for(System_call::read_some, fd), result))
-    return result;
   Open_file* file = file_of(fd);
   if (!file && fd != 0) return Status::failed(EBADF);
   if (file && file->access != System::Access::read) {
@@ -263,11 +195,7 @@ Status Fake_system::write_pipe(const std::string& name, const char* data,
 // Reads from the offset, whatever the descriptor's position, which stays.
 Status Fake_system::read_at(int fd, long long offset, char* buffer,
                             std::size_t size) {
-  Inside inside(*this);
   Status result = Status::done();
-  if (moves_nothing(fault_for(System_call::read_at, fd), result)) {
-    return result;
-  }
   Open_file* file = file_of(fd);
   if (!file || file->access != System::Access::read || offset < 0) {
     return Status::failed(file && offset < 0 ? EINVAL : EBADF);
@@ -288,11 +216,8 @@ std::size_t Fake_system::copy_out(const Open_file& file, std::size_t offset,
 }
 
 Status Fake_system::write_some(int fd, const char* data, std::size_t size) {
-  Inside inside(*this);
   Status result = Status::done();
-  const Planned_fault* fault = fault_for(System_call::write_some, fd);
-  if (moves_nothing(fault, result)) return result;
-  std::size_t put = moved(size, fault);
+  std::size_t put = std::min(size, most_per_write);
   if (fd == 1) {
     console_output.append(data, put);
   } else if (fd == 2) {
@@ -319,10 +244,6 @@ Status Fake_system::write_some(int fd, const char* data, std::size_t size) {
 }
 
 Status Fake_system::truncate_to(int fd, long long size) {
-  Inside inside(*this);
-  if (const Planned_fault* fault = fault_for(System_call::truncate_to, fd)) {
-    return planned_answer(*fault);
-  }
   Open_file* file = file_of(fd);
   if (!file || file->access != System::Access::write) {
     return Status::failed(EBADF);
@@ -334,44 +255,27 @@ Status Fake_system::truncate_to(int fd, long long size) {
 }
 
 Status Fake_system::sync_file(int fd, const std::string&) {
-  Inside inside(*this);
-  const Planned_fault* fault = fault_for(System_call::sync_file, fd);
   Open_file* file = file_of(fd);
-  if (file) synced += file->name + ";";  // asked for, whether it fails or not
-  if (fault) return planned_answer(*fault);
+  if (file) synced += file->name + ";";
   return Status::done_if(file != nullptr, EBADF);
 }
 
-// A close that fails has closed the descriptor all the same, as a real
-// close does.
 Status Fake_system::close_file(int fd) {
-  Inside inside(*this);
-  const Planned_fault* fault = fault_for(System_call::close_file, fd);
   Open_file* file = file_of(fd);
   if (file) {
     file->name.clear();
     file->held = Held::nothing;
   }
-  if (fault) return planned_answer(*fault);
   return Status::done_if(file != nullptr, EBADF);
 }
 
-// A terminal in line mode gives one line a read, as the operator types it.
 Status Fake_system::remove_file(const char* name) {
-  Inside inside(*this);
-  if (const Planned_fault* fault = fault_for(System_call::remove_file, name)) {
-    return planned_answer(*fault);
-  }
   forget(name);
   return Status::done();
 }
 
 // The file keeps its identity and its times under its new name.
 Status Fake_system::replace_file(const char* from, const char* to) {
-  Inside inside(*this);
-  if (const Planned_fault* fault = fault_for(System_call::replace_file, to)) {
-    return planned_answer(*fault);
-  }
   if (files.count(from) == 0) return Status::failed(ENOENT);
   const File_info moved = info_of(from);
   const std::string contents = files[from];
@@ -397,11 +301,7 @@ void Fake_system::forget(const std::string& name) {
 // room bounding it as it does a write; a pipe or the console cannot be
 // copied within the system.
 Status Fake_system::copy_some(int from, int to, std::size_t size) {
-  Inside inside(*this);
   Status result = Status::done();
-  if (const Planned_fault* fault = fault_for(System_call::copy_some, to)) {
-    return planned_answer(*fault);
-  }
   Open_file* source = file_of(from);
   Open_file* target = file_of(to);
   if (!source || !target || source->access != System::Access::read ||
@@ -430,11 +330,6 @@ Status Fake_system::copy_some(int from, int to, std::size_t size) {
 }
 
 Status Fake_system::set_permissions(int fd, unsigned permissions) {
-  Inside inside(*this);
-  if (const Planned_fault* fault =
-          fault_for(System_call::set_permissions, fd)) {
-    return planned_answer(*fault);
-  }
   Open_file* file = file_of(fd);
   if (!file) return Status::failed(EBADF);
   permissions_[file->name] = permissions;
@@ -442,6 +337,7 @@ Status Fake_system::set_permissions(int fd, unsigned permissions) {
   return Status::done();
 }
 
+// A terminal in line mode gives one line a read, as the operator types it.
 Status Fake_system::read_console(char* buffer, std::size_t size) {
   const std::size_t left =
       console_input.size() - std::min(console_read_, console_input.size());
@@ -469,11 +365,6 @@ Status Fake_system::read_console(char* buffer, std::size_t size) {
 
 // Keys typed later come now; a terminal with none to come has hung up.
 Status Fake_system::wait_until_ready(int fd, bool) {
-  Inside inside(*this);
-  if (const Planned_fault* fault =
-          fault_for(System_call::wait_until_ready, fd)) {
-    return planned_answer(*fault);
-  }
   if (fd >= first_file_fd && !file_of(fd)) return Status::failed(EBADF);
   if (fd == 0 && console_left().empty()) console_hung_up_ = true;
   console_input += typed_later;
@@ -482,57 +373,33 @@ Status Fake_system::wait_until_ready(int fd, bool) {
 }
 
 Status Fake_system::terminal_modes(int fd, Terminal_modes& modes) {
-  Inside inside(*this);
-  if (const Planned_fault* fault = fault_for(System_call::terminal_modes, fd)) {
-    return planned_answer(*fault);
-  }
   if (fd != 0 || !console_is_terminal) return Status::failed(ENOTTY);
   modes = terminal;
   return Status::done();
 }
 
 Status Fake_system::set_terminal_modes(int fd, const Terminal_modes& modes) {
-  Inside inside(*this);
-  if (const Planned_fault* fault =
-          fault_for(System_call::set_terminal_modes, fd)) {
-    return planned_answer(*fault);
-  }
   if (fd != 0 || !console_is_terminal) return Status::failed(ENOTTY);
   terminal = modes;
   return Status::done();
 }
 
 Status Fake_system::keep_terminal_modes(int fd) {
-  Inside inside(*this);
-  if (const Planned_fault* fault =
-          fault_for(System_call::keep_terminal_modes, fd)) {
-    return planned_answer(*fault);
-  }
   if (fd != 0 || !console_is_terminal) return Status::failed(ENOTTY);
   kept_ = terminal;
   modes_kept = true;
   return Status::done();
 }
 
-// A put back that fails leaves the modes as they are and forgets the kept
-// ones, as a real one does.
+// The kept modes are put back once, and then forgotten.
 Status Fake_system::put_back_terminal_modes() {
-  Inside inside(*this);
-  const Planned_fault* fault =
-      fault_for(System_call::put_back_terminal_modes, fake_console);
   const bool kept = modes_kept;
   modes_kept = false;
-  if (fault) return planned_answer(*fault);
   if (kept) terminal = kept_;
   return Status::done();
 }
 
 Status Fake_system::read_within(int fd, char* buffer, std::size_t size, int) {
-  Inside inside(*this);
-  Status result = Status::done();
-  if (moves_nothing(fault_for(System_call::read_within, fd), result)) {
-    return result;
-  }
   if (fd != 0 || !console_is_terminal) return Status::failed(EBADF);
   if (console_read_ >= console_input.size()) {
     if (typed_later.empty()) {
@@ -545,11 +412,6 @@ Status Fake_system::read_within(int fd, char* buffer, std::size_t size, int) {
 }
 
 Status Fake_system::discard_typed_ahead(int fd) {
-  Inside inside(*this);
-  if (const Planned_fault* fault =
-          fault_for(System_call::discard_typed_ahead, fd)) {
-    return planned_answer(*fault);
-  }
   if (fd != 0 || !console_is_terminal) return Status::failed(ENOTTY);
   if (console_read_ < console_input.size()) {
     discarded += console_input.substr(console_read_);
@@ -559,21 +421,13 @@ Status Fake_system::discard_typed_ahead(int fd) {
 }
 
 bool Fake_system::paused_own_way() {
-  Inside inside(*this);
-  if (fault_for(System_call::paused_own_way, fake_console) || !has_own_pause) {
-    return false;
-  }
+  if (!has_own_pause) return false;
   console_output += "(pause)";
   return true;
 }
 
 // The console's code page as the runs leave it, with what it was before.
 Status Fake_system::set_console_code_pages(Code_page page) {
-  Inside inside(*this);
-  if (const Planned_fault* fault =
-          fault_for(System_call::set_console_code_pages, fake_console)) {
-    return planned_answer(*fault);
-  }
   if (!code_page_changed) kept_code_page = code_page;
   code_page_changed = true;
   code_page = page == Code_page::utf8 ? "utf-8" : "ansi";
@@ -581,18 +435,9 @@ Status Fake_system::set_console_code_pages(Code_page page) {
 }
 
 Status Fake_system::put_back_console_code_pages() {
-  Inside inside(*this);
-  if (const Planned_fault* fault =
-          fault_for(System_call::put_back_console_code_pages, fake_console)) {
-    return planned_answer(*fault);
-  }
   if (code_page_changed) code_page = kept_code_page;
   code_page_changed = false;
   return Status::done();
 }
 
-bool Fake_system::console_closes_at_the_end(int input) {
-  Inside inside(*this);
-  return !fault_for(System_call::console_closes_at_the_end, input) &&
-         console_of_its_own;
-}
+bool Fake_system::console_closes_at_the_end(int) { return console_of_its_own; }

@@ -1,11 +1,10 @@
 // A system in memory that a test makes and hands to the real Os_file and
 // all that is built on it: files by name, non-blocking pipes, a console
-// that may be a terminal with modes, and faults that a test plans: the n-th
-// call of a kind (or every one), on a file or on the console, fails in a
-// chosen way. A plan is its only way to fail a call, and a plan means here
-// what it means over a real system (Failing_system): each call is counted
-// first, and one that meets a fault answers as planned_answer() says,
-// whatever the state. Each test makes its own; nothing is shared.
+// that may be a terminal with modes, and a disk of a size. It is a plain
+// model, and fails a call only as a real system would in its state (a full
+// disk, a pipe not ready, a closed descriptor); a test that plans faults
+// puts Failing_system over it, as over a real system. Each test makes its
+// own; nothing is shared.
 #ifndef DOUBLES_FAKE_SYSTEM_H_
 #define DOUBLES_FAKE_SYSTEM_H_
 
@@ -17,14 +16,13 @@
 #include <utility>
 #include <vector>
 
-#include "planned_fault.h"
 #include "system.h"
 
 // Whether two terminals' modes are the same in all that the frame sets.
 bool same_modes(const System::Terminal_modes& one,
                 const System::Terminal_modes& other);
 
-class Fake_system final : public System, public Fault_plan {
+class Fake_system final : public System {
  public:
   // What a test sets before the run and reads after it.
   std::map<std::string, std::string> files;
@@ -44,7 +42,6 @@ class Fake_system final : public System, public Fault_plan {
   // while it is full. Their bytes are in `files`; a reader elsewhere takes
   // them by emptying it there.
   std::map<std::string, std::size_t> pipes;
-  // The faults planned, and the calls made (see Fault_plan).
   // The files synced, in order, each time it was synced.
   std::string synced;
   // The console's streams are pipes, which are compared with the data
@@ -111,10 +108,6 @@ class Fake_system final : public System, public Fault_plan {
     return info_of(name).permissions;
   }
 
-  // True while one of its calls runs: what it allocates then is its own,
-  // not the program's.
-  bool inside_a_call() const { return calls_running_ > 0; }
-
   // The files.
   Status open_file(const char* name, System::Access access, int& fd,
                    std::string& new_entry) override;
@@ -176,15 +169,7 @@ class Fake_system final : public System, public Fault_plan {
     std::size_t offset = 0;
     Held held = Held::nothing;  // by its lock, until it is closed
   };
-  class Inside;
-
   Open_file* file_of(int fd);
-  std::string target_of(int fd);
-  const Planned_fault* fault_for(System_call call, const std::string& target) {
-    return meet(call, target);
-  }
-  const Planned_fault* fault_for(System_call call, int fd);
-  std::size_t moved(std::size_t size, const Planned_fault* fault) const;
   Status read_console(char* buffer, std::size_t size);
   Status read_pipe(const std::string& name, char* buffer, std::size_t size);
   Status write_pipe(const std::string& name, const char* data,
@@ -212,7 +197,6 @@ class Fake_system final : public System, public Fault_plan {
   std::map<std::string, unsigned> permissions_;
   std::map<std::string, File_time> change_times_;
   long long clock_ = 0;
-  int calls_running_ = 0;
 };
 
 #endif  // DOUBLES_FAKE_SYSTEM_H_

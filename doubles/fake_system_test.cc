@@ -4,9 +4,7 @@
 
 #include <memory>
 #include <string>
-#include <vector>
 
-#include "failing_system.h"
 #include "system_contract_test.h"
 
 namespace {
@@ -93,124 +91,5 @@ std::unique_ptr<Contract_place> memory_place() {
 INSTANTIATE_TEST_SUITE_P(InMemory, SystemContract,
                          testing::Values(Contract_system{"memory",
                                                          &memory_place, "\n"}));
-
-// What a call answered, all of it.
-std::string told(const Status& status) {
-  return std::to_string(static_cast<int>(status.code)) + "/" +
-         std::to_string(static_cast<int>(status.origin)) + "/" +
-         std::to_string(status.error) + "/" + std::to_string(status.moved) +
-         " ";
-}
-std::string told(bool answer) { return answer ? "yes " : "no "; }
-std::string told(int number) { return std::to_string(number) + " "; }
-
-// Every call of the seam once, on a list, an output and the console, and
-// what each answered.
-std::string every_call_answered(System& system) {
-  std::string answers;
-  int in = -1;
-  int out = -1;
-  std::string entry;
-  System::File_info info;
-  System::Terminal_modes modes;
-  char buffer[8];
-  answers += told(system.open_file("in.dat", System::Access::read, in, entry));
-  answers +=
-      told(system.open_file("out.dat", System::Access::write, out, entry));
-  answers += told(system.can_read(0));
-  answers += told(system.describe(in, info));
-  answers += told(system.describe(0, info));
-  answers += told(system.describe_named("in.dat", info));
-  answers += told(system.lock_file(out, System::Lock_mode::exclusive));
-  answers += told(system.empty_file(out));
-  answers += told(system.write_some(out, "abc", 3));
-  answers += told(system.truncate_to(out, 1));
-  answers += told(system.read_some(in, buffer, sizeof buffer));
-  answers += told(system.read_at(in, 0, buffer, sizeof buffer));
-  answers += told(system.wait_until_ready(in, false));
-  answers += told(system.sync_file(out, entry));
-  answers += told(system.set_permissions(out, 0600));
-  answers += told(system.copy_some(in, out, 3));
-  answers += told(system.is_terminal(0));
-  answers += told(system.terminal_columns(0));
-  answers += told(system.terminal_modes(0, modes));
-  answers += told(system.keep_terminal_modes(0));
-  answers += told(system.set_terminal_modes(0, modes));
-  answers += told(system.read_within(0, buffer, sizeof buffer, 0));
-  answers += told(system.discard_typed_ahead(0));
-  answers += told(system.put_back_terminal_modes());
-  answers += told(system.paused_own_way());
-  answers += told(system.set_console_code_pages(System::Code_page::utf8));
-  answers += told(system.put_back_console_code_pages());
-  answers += told(system.console_closes_at_the_end(0));
-  answers += told(system.close_file(in));
-  answers += told(system.close_file(out));
-  answers += told(system.replace_file("out.dat", "out.bak"));
-  answers += told(system.remove_file("in.dat"));
-  return answers;
-}
-
-// What each kind of call is made on in every_call_answered(): a file's
-// calls on the list or the output, every other call on the console.
-std::string target_in_the_script(System_call call) {
-  if (role_of(call) != Role::files || call == System_call::can_read) {
-    return fake_console;
-  }
-  switch (call) {
-    case System_call::lock_file:
-    case System_call::empty_file:
-    case System_call::write_some:
-    case System_call::truncate_to:
-    case System_call::sync_file:
-    case System_call::set_permissions:
-    case System_call::copy_some:
-      return "out.dat";
-    case System_call::replace_file:
-      return "out.bak";
-    default:
-      return "in.dat";
-  }
-}
-
-// The same plan, for any call and any way of failing, answers the same in
-// memory as over a system that hands the calls on (as the sweep over the
-// real system has it): every call is counted, and a fault met answers as
-// planned, on a console that is a terminal and on one that is not.
-TEST(OnePlan, MeansTheSameInMemoryAndOverAWrapper) {
-  const Call_fault ways[] = {
-      Call_fault::fails,       Call_fault::interrupted, Call_fault::not_ready,
-      Call_fault::short_write, Call_fault::no_space,    Call_fault::io_error,
-      Call_fault::hung_up,     Call_fault::lock_held,   Call_fault::no_locks};
-  auto set_up = [](Fake_system& system, bool terminal) {
-    system.files["in.dat"] = "S042\r\n";
-    system.console_input = "k";
-    system.console_is_terminal = terminal;
-    system.console_of_its_own = true;
-    system.has_own_pause = true;
-  };
-  for (bool terminal : {true, false}) {
-    for (std::size_t kind = 0; kind < system_call_kinds; ++kind) {
-      const auto call = static_cast<System_call>(kind);
-      const std::string target = target_in_the_script(call);
-      for (Call_fault way : ways) {
-        const std::vector<Planned_fault> plan = {{call, target, 1, way, 1}};
-        Fake_system alone;
-        set_up(alone, terminal);
-        alone.faults = plan;
-        Fake_system under;
-        set_up(under, terminal);
-        Failing_system over(under, plan);
-        const std::string what = std::string(call_name(call)) + " of " +
-                                 target + ", way " +
-                                 std::to_string(static_cast<int>(way)) +
-                                 (terminal ? ", a terminal" : ", no terminal");
-        EXPECT_EQ(every_call_answered(alone), every_call_answered(over))
-            << what;
-        EXPECT_EQ(alone.log, over.log) << what;
-        EXPECT_EQ(alone.files, under.files) << what;
-      }
-    }
-  }
-}
 
 }  // namespace

@@ -88,22 +88,45 @@ inline Role role_of(System_call call) {
   return seam_calls::roles[static_cast<std::size_t>(call)];
 }
 
-// How a planned call fails.
+// How a planned call fails, in the order of the ways' numbers, which the
+// fuzz targets' seeds count by:
+//   fails        an open, a description, an emptying, a cut, a sync, a
+//                close, a wait or a call of the terminal that fails (EIO;
+//                an open EACCES); a question answered no
+//   interrupted  a read or a write that a signal interrupts
+//   not_ready    a read or a write on a descriptor made non-blocking that
+//                cannot move a byte now (EAGAIN)
+//   short_write  a write that moves only `bytes` bytes (0: none, and no
+//                error either, as a driver that accepts nothing)
+//   no_space     a write on a full disk
+//   io_error     a read or a write that the device fails
+//   hung_up      a read of a terminal that hung up: the end, at once
+//   lock_held    a lock that another process holds (EWOULDBLOCK)
+//   no_locks     a file system that gives no locks
+#define CALL_FAULTS(FAULT) \
+  FAULT(fails)             \
+  FAULT(interrupted)       \
+  FAULT(not_ready)         \
+  FAULT(short_write)       \
+  FAULT(no_space)          \
+  FAULT(io_error)          \
+  FAULT(hung_up)           \
+  FAULT(lock_held)         \
+  FAULT(no_locks)
+
 enum class Call_fault {
-  fails,        // an open, a description, an emptying, a cut, a sync, a
-                // close, a wait or a call of the terminal that fails (EIO;
-                // an open EACCES); a question answered no
-  interrupted,  // a read or a write that a signal interrupts
-  not_ready,    // a read or a write on a descriptor made non-blocking that
-                // cannot move a byte now (EAGAIN)
-  short_write,  // a write that moves only `bytes` bytes (0: none, and no
-                // error either, as a driver that accepts nothing)
-  no_space,     // a write on a full disk
-  io_error,     // a read or a write that the device fails
-  hung_up,      // a read of a terminal that hung up: the end, at once
-  lock_held,    // a lock that another process holds (EWOULDBLOCK)
-  no_locks,     // a file system that gives no locks
+#define CALL_FAULT_KIND(name) name,
+  CALL_FAULTS(CALL_FAULT_KIND)
+#undef CALL_FAULT_KIND
 };
+
+// A way of failing by its name in the code, as the seeds' files name it.
+inline const char* fault_identifier(Call_fault fault) {
+#define CALL_FAULT_NAME(name) #name,
+  static constexpr const char* names[] = {CALL_FAULTS(CALL_FAULT_NAME)};
+#undef CALL_FAULT_NAME
+  return names[static_cast<std::size_t>(fault)];
+}
 
 // What a call's target is called in a plan: a file's name, or this.
 inline constexpr char fake_console[] = "(console)";

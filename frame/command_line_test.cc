@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "failing_system.h"
 #include "fake_system.h"
 #include "version.h"
 
@@ -17,7 +18,7 @@ constexpr Program about = {
     nullptr,
     nullptr};
 
-int answer(Fake_system& system, const char* argument) {
+int answer(System& system, const char* argument) {
   const char* argv[] = {"placement", argument};
   return answer_arguments(system, 2, argv, about);
 }
@@ -55,9 +56,9 @@ TEST(AnswerArguments, VersionHelpAndAWrongArgument) {
 // A standard output that cannot be written gives status 1.
 TEST(AnswerArguments, AnOutputThatCannotBeWrittenGivesStatus1) {
   Fake_system system;
-  system.faults = {
-      {System_call::write_some, fake_console, 1, Call_fault::io_error}};
-  EXPECT_EQ(answer(system, "--version"), 1);
+  Failing_system failing(system, {{System_call::write_some, fake_console, 1,
+                                   Call_fault::io_error}});
+  EXPECT_EQ(answer(failing, "--version"), 1);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "failing_system.h"
 #include "fake_system.h"
 #include "sample_students.h"
 #include "text_output.h"
@@ -30,6 +31,8 @@ std::unique_ptr<Input_file> input_named(System& system, const char* name) {
 class OsFileTest : public ::testing::Test {
  protected:
   Fake_system system;
+  // The same system, its calls counted and failed where a test plans.
+  Failing_system planned{system};
 };
 
 // A system that takes one byte a write: each write goes on from where the
@@ -51,16 +54,16 @@ TEST_F(OsFileTest, ShortWritesGoOnFromWhereTheyStopped) {
 // that accepts nothing) is a failure, not one to make again for ever; the
 // line is taken back.
 TEST_F(OsFileTest, AWriteThatMovesNothingFails) {
-  system.faults = {
+  planned.faults = {
       {System_call::write_some, "out.dat", 1, Call_fault::short_write, 0}};
-  auto file = output_named(system, "out.dat");
+  auto file = output_named(planned, "out.dat");
   ASSERT_TRUE(file);
   ASSERT_TRUE(file->lock_and_empty().ok());
   const std::string line = sample_students::placed_ann + "\r\n";
   EXPECT_FALSE(file->write_all(line.data(), line.size()).ok());
   EXPECT_EQ(system.files["out.dat"], "");
-  EXPECT_EQ(system.calls[std::make_pair(System_call::write_some,
-                                        std::string("out.dat"))],
+  EXPECT_EQ(planned.calls[std::make_pair(System_call::write_some,
+                                         std::string("out.dat"))],
             1u);
 }
 
@@ -80,7 +83,7 @@ TEST_F(OsFileTest, TextLinesThroughOneByteWritesArriveWhole) {
 // that does not fit the buffer until that line is whole; a line that fits
 // goes out in one write, with nothing held.
 TEST_F(OsFileTest, ALongLineHoldsTheEndingSignalsUntilItIsWhole) {
-  auto file = output_named(system, "out.dat");
+  auto file = output_named(planned, "out.dat");
   ASSERT_TRUE(file);
   ASSERT_TRUE(file->lock_and_empty().ok());
   Text_output_buf buffer(*file, 4);
@@ -91,7 +94,7 @@ TEST_F(OsFileTest, ALongLineHoldsTheEndingSignalsUntilItIsWhole) {
   out << "ab\n" << std::flush;
   EXPECT_EQ(system.file_writes_held, "hhh-");
   // A write that fails mid-line lets them go too.
-  system.faults = {
+  planned.faults = {
       {System_call::write_some, "out.dat", 6, Call_fault::io_error}};
   out << "a long line\n" << std::flush;
   EXPECT_TRUE(out.bad());
@@ -113,11 +116,11 @@ TEST_F(OsFileTest, ARunIsKeptOutByALockHeldOrRefusedButNotByNoLocks) {
   for (const auto& c : cases) {
     system.files["in.dat"] = "a\n";
     system.files["out.dat"] = "earlier\r\n";
-    system.faults = {{System_call::lock_file, "in.dat", 1, c.fault},
-                     {System_call::lock_file, "out.dat", 1, c.fault}};
-    system.calls.clear();
-    auto input = input_named(system, "in.dat");
-    auto output = output_named(system, "out.dat");
+    planned.faults = {{System_call::lock_file, "in.dat", 1, c.fault},
+                      {System_call::lock_file, "out.dat", 1, c.fault}};
+    planned.calls.clear();
+    auto input = input_named(planned, "in.dat");
+    auto output = output_named(planned, "out.dat");
     ASSERT_TRUE(input && output);
     const Status read = input->lock_for_reading();
     const Status written = output->lock_and_empty();
@@ -244,9 +247,9 @@ TEST_F(OsFileTest, AnInputReadToItsEndMustStillEndThere) {
 TEST_F(OsFileTest, AnInputThatCannotBeReadAgainTellsWhy) {
   for (Call_fault fault : {Call_fault::io_error, Call_fault::interrupted}) {
     system.files["in.dat"] = sample_students::ann + "\r\n";
-    system.faults = {{System_call::read_at, "in.dat", 1, fault}};
-    system.calls.clear();
-    auto file = input_named(system, "in.dat");
+    planned.faults = {{System_call::read_at, "in.dat", 1, fault}};
+    planned.calls.clear();
+    auto file = input_named(planned, "in.dat");
     ASSERT_TRUE(file);
     read_through(*file);
     const Status whole = file->still_as_read();
@@ -288,14 +291,15 @@ TEST_F(OsFileTest, ADataFileKnowsWhatItIsFromItsOpen) {
     EXPECT_TRUE(file->sync().ok());
   }
   EXPECT_EQ(system.synced, "out.dat;");
-  system.faults = {{System_call::describe, "out.dat", 1, Call_fault::fails}};
-  system.calls.clear();
+  planned.faults = {{System_call::describe, "out.dat", 1, Call_fault::fails}};
+  planned.calls.clear();
   std::unique_ptr<Output_file> undescribed;
-  EXPECT_FALSE(Output_file::open(system, system, "out.dat", undescribed).ok());
+  EXPECT_FALSE(
+      Output_file::open(planned, planned, "out.dat", undescribed).ok());
   EXPECT_FALSE(undescribed);
   const auto closes =
       std::make_pair(System_call::close_file, std::string("out.dat"));
-  EXPECT_EQ(system.calls[closes], 1u) << "the descriptor is closed again";
+  EXPECT_EQ(planned.calls[closes], 1u) << "the descriptor is closed again";
   EXPECT_EQ(system.files["out.dat"], "a\r\n");
 }
 
@@ -309,8 +313,9 @@ TEST_F(OsFileTest, AFailureKeepsItsCause) {
   } writes[] = {{Call_fault::no_space, ENOSPC}, {Call_fault::io_error, EIO}};
   for (const auto& c : writes) {
     Fake_system disk;
-    disk.faults = {{System_call::write_some, "out.dat", 1, c.fault}};
-    auto file = output_named(disk, "out.dat");
+    Failing_system failing(disk,
+                           {{System_call::write_some, "out.dat", 1, c.fault}});
+    auto file = output_named(failing, "out.dat");
     ASSERT_TRUE(file);
     Text_writer out(*file);
     out.stream() << "a line\n" << std::flush;
@@ -334,7 +339,8 @@ TEST_F(OsFileTest, AKeptCopyHoldsTheBytesAndTheBitsOfItsOutput) {
     disk.most_per_read = 40000;
     disk.files["out.dat"] = list;
     disk.set_permission_bits("out.dat", 0640);
-    auto file = output_named(disk, "out.dat");
+    Failing_system counted(disk);
+    auto file = output_named(counted, "out.dat");
     ASSERT_TRUE(file);
     EXPECT_TRUE(file->keep_copy("out.dat", "out.tmp", "out.bak").ok());
     EXPECT_EQ(disk.files["out.bak"], list) << within;
@@ -343,7 +349,7 @@ TEST_F(OsFileTest, AKeptCopyHoldsTheBytesAndTheBitsOfItsOutput) {
     EXPECT_EQ(disk.files["out.dat"], list) << within;
     const auto copies =
         std::make_pair(System_call::copy_some, std::string("out.tmp"));
-    EXPECT_EQ(disk.calls[copies], within ? 4u : 1u) << within;
+    EXPECT_EQ(counted.calls[copies], within ? 4u : 1u) << within;
   }
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "console.h"
+#include "failing_system.h"
 #include "fake_system.h"
 #include "screen.h"
 
@@ -17,7 +18,7 @@ namespace {
 
 using Modes = System::Terminal_modes;
 
-std::size_t calls_of(const Fake_system& system, System_call call) {
+std::size_t calls_of(const Failing_system& system, System_call call) {
   auto found = system.calls.find({call, fake_console});
   return found == system.calls.end() ? 0 : found->second;
 }
@@ -50,11 +51,12 @@ TEST(LineMode, EnterEndsAnAnswerOnAnyTerminalAndNothingElseChanges) {
   };
   for (const auto& c : cases) {
     Fake_system system;
+    Failing_system counted(system);
     system.console_is_terminal = true;
     system.terminal = c.callers;
     {
-      Line_mode held(system, 0);
-      EXPECT_EQ(calls_of(system, System_call::set_terminal_modes),
+      Line_mode held(counted, 0);
+      EXPECT_EQ(calls_of(counted, System_call::set_terminal_modes),
                 c.changed ? 1u : 0u)
           << c.what;
       Modes expected = c.callers;
@@ -77,16 +79,18 @@ TEST(LineMode, ATerminalThatRefusesItsModesKeepsTheCallers) {
     Fake_system system;
     system.console_is_terminal = true;
     system.terminal = modes(true, false);
-    system.faults = {{refused, fake_console, 1, Call_fault::fails}};
-    { Line_mode held(system, 0); }
+    Failing_system planned(system,
+                           {{refused, fake_console, 1, Call_fault::fails}});
+    { Line_mode held(planned, 0); }
     EXPECT_TRUE(same_modes(system.terminal, modes(true, false)));
     EXPECT_FALSE(system.modes_kept);
   }
   Fake_system pipe;
-  { Line_mode held(pipe, 0); }
+  Failing_system counted(pipe);
+  { Line_mode held(counted, 0); }
   // A pipe's modes are asked for, which fails, and nothing more.
-  EXPECT_EQ(pipe.log.size(), 1u);
-  EXPECT_EQ(calls_of(pipe, System_call::terminal_modes), 1u);
+  EXPECT_EQ(counted.log.size(), 1u);
+  EXPECT_EQ(calls_of(counted, System_call::terminal_modes), 1u);
 }
 
 // What a pause on a terminal did: the console shown, what was read in
@@ -100,10 +104,18 @@ struct Paused {
   bool modes_kept;
 };
 
+// A console in memory under the layer that counts its calls, and fails
+// those that a case plans.
+struct Counted_console {
+  Fake_system model;
+  Failing_system planned{model};
+};
+
 // Reads the answer lines `answers` through the console, then pauses.
-Paused pause_after(Fake_system& system, std::size_t answers) {
+Paused pause_after(Counted_console& counted, std::size_t answers) {
+  const Fake_system& system = counted.model;
   {
-    Console console(system);
+    Console console(counted.planned);
     std::string line;
     for (std::size_t i = 0; i < answers; ++i) std::getline(console.in(), line);
     console.pause();
@@ -112,11 +124,9 @@ Paused pause_after(Fake_system& system, std::size_t answers) {
           system.discarded,      system.terminal,      system.modes_kept};
 }
 
-Fake_system terminal_typing(const std::string& typed) {
-  Fake_system system;
-  system.console_is_terminal = true;
-  system.console_input = typed;
-  return system;
+void terminal_typing(Counted_console& counted, const std::string& typed) {
+  counted.model.console_is_terminal = true;
+  counted.model.console_input = typed;
 }
 
 bool single_keys(const Modes& read_in) {
@@ -138,17 +148,21 @@ TEST(ThePause, OneKeyEndsItAndTheRestOfWhatWasTypedGoes) {
       {"a paste of lines", "pasted\nli", "nes\n", 4},
   };
   for (const auto& c : cases) {
-    Fake_system system = terminal_typing(c.typed);
+    Counted_console system_counted;
+    Fake_system& system = system_counted.model;
+    terminal_typing(system_counted, c.typed);
     system.typed_later = c.typed_later;
     system.most_per_read = c.most_per_read;
-    const Paused paused = pause_after(system, 0);
+    const Paused paused = pause_after(system_counted, 0);
     EXPECT_EQ(paused.screen, pause_line) << c.what;
     ASSERT_FALSE(paused.modes_at_read.empty()) << c.what;
     EXPECT_TRUE(single_keys(paused.modes_at_read.front())) << c.what;
     EXPECT_EQ(paused.left, "") << c.what;
     EXPECT_TRUE(same_modes(paused.terminal, Modes{})) << c.what;
     EXPECT_FALSE(paused.modes_kept) << c.what;
-    EXPECT_EQ(calls_of(system, System_call::discard_typed_ahead), 1u) << c.what;
+    EXPECT_EQ(
+        calls_of(system_counted.planned, System_call::discard_typed_ahead), 1u)
+        << c.what;
   }
 }
 
@@ -202,19 +216,25 @@ TEST(ThePause, EachFailingCallOfTheTerminalStillEndsIt) {
        ""},
   };
   for (const auto& c : cases) {
-    Fake_system system = terminal_typing(
-        "k"
-        "ab\n"
-        "cd\n");
+    Counted_console system_counted;
+    Fake_system& system = system_counted.model;
+    terminal_typing(system_counted,
+                    "k"
+                    "ab\n"
+                    "cd\n");
     system.most_per_read = 1;
-    system.faults = {c.fault};
-    const Paused paused = pause_after(system, 0);
+    system_counted.planned.faults = {c.fault};
+    const Paused paused = pause_after(system_counted, 0);
     EXPECT_EQ(paused.screen, pause_line) << c.what;
     ASSERT_FALSE(paused.modes_at_read.empty()) << c.what;
     EXPECT_EQ(single_keys(paused.modes_at_read.front()), c.read_in_single_keys)
         << c.what;
     EXPECT_EQ(same_modes(paused.terminal, Modes{}), c.put_back) << c.what;
-    EXPECT_FALSE(paused.modes_kept) << c.what;
+    // A put back that fails never reached the terminal below, which still
+    // keeps them: it was asked once, as every other case asks it.
+    if (c.fault.call != System_call::put_back_terminal_modes) {
+      EXPECT_FALSE(paused.modes_kept) << c.what;
+    }
     // A wait that ends early throws away the rest at once instead; a key
     // read as a line takes its line, "k" in pieces of one byte here.
     if (!c.read_in_single_keys) {
@@ -228,11 +248,13 @@ TEST(ThePause, EachFailingCallOfTheTerminalStillEndsIt) {
 // A terminal that hung up ends the key's read at once: nothing is waited
 // for or thrown away, and the modes come back.
 TEST(ThePause, ATerminalThatHungUpEndsIt) {
-  Fake_system system = terminal_typing("");
-  const Paused paused = pause_after(system, 0);
+  Counted_console system_counted;
+  terminal_typing(system_counted, "");
+  const Paused paused = pause_after(system_counted, 0);
   EXPECT_EQ(paused.screen, pause_line);
-  EXPECT_EQ(calls_of(system, System_call::read_within), 0u);
-  EXPECT_EQ(calls_of(system, System_call::discard_typed_ahead), 0u);
+  EXPECT_EQ(calls_of(system_counted.planned, System_call::read_within), 0u);
+  EXPECT_EQ(calls_of(system_counted.planned, System_call::discard_typed_ahead),
+            0u);
   EXPECT_TRUE(same_modes(paused.terminal, Modes{}));
 }
 
@@ -240,9 +262,11 @@ TEST(ThePause, ATerminalThatHungUpEndsIt) {
 // last answer) gives no key: no mode is set and nothing is read.
 TEST(ThePause, AnInputThatEndedGivesNoKeyToWaitFor) {
   for (const std::string typed : {"11B\n", "11B\n\x1a"}) {
-    Fake_system system = terminal_typing(typed);
+    Counted_console system_counted;
+    Fake_system& system = system_counted.model;
+    terminal_typing(system_counted, typed);
     {
-      Console console(system);
+      Console console(system_counted.planned);
       std::string line;
       while (std::getline(console.in(), line)) {
       }
@@ -251,7 +275,8 @@ TEST(ThePause, AnInputThatEndedGivesNoKeyToWaitFor) {
       console.pause();
       EXPECT_EQ(system.modes_at_read.size(), reads) << typed.size();
     }
-    EXPECT_EQ(calls_of(system, System_call::set_terminal_modes), 0u)
+    EXPECT_EQ(calls_of(system_counted.planned, System_call::set_terminal_modes),
+              0u)
         << typed.size();
     EXPECT_EQ(system.console_output, pause_line);
   }
@@ -261,31 +286,39 @@ TEST(ThePause, AnInputThatEndedGivesNoKeyToWaitFor) {
 // with the rest of its line, which is thrown away; on a pipe or a file the
 // pause takes one byte, and nothing of the terminal is asked.
 TEST(ThePause, AKeyTypedAheadOrAByteOfAPipeEndsIt) {
-  Fake_system raw = terminal_typing("11B\nk and more\n");
+  Counted_console raw_counted;
+  Fake_system& raw = raw_counted.model;
+  terminal_typing(raw_counted, "11B\nk and more\n");
   raw.terminal = modes(false, false);  // raw, and line mode refused
-  raw.faults = {
+  raw_counted.planned.faults = {
       {System_call::set_terminal_modes, fake_console, 1, Call_fault::fails}};
-  const Paused typed_ahead = pause_after(raw, 1);
+  const Paused typed_ahead = pause_after(raw_counted, 1);
   EXPECT_EQ(typed_ahead.screen, pause_line);
-  EXPECT_EQ(calls_of(raw, System_call::discard_typed_ahead), 1u);
-  EXPECT_EQ(calls_of(raw, System_call::read_within), 0u);
+  EXPECT_EQ(calls_of(raw_counted.planned, System_call::discard_typed_ahead),
+            1u);
+  EXPECT_EQ(calls_of(raw_counted.planned, System_call::read_within), 0u);
 
-  Fake_system pipe;
+  Counted_console pipe_counted;
+  Fake_system& pipe = pipe_counted.model;
   pipe.console_input = "11B\nkey";
   pipe.most_per_read = 4;
-  const Paused piped = pause_after(pipe, 1);
+  const Paused piped = pause_after(pipe_counted, 1);
   EXPECT_EQ(piped.screen, pause_line);
   EXPECT_EQ(piped.left, "");  // the pause's byte came with its read
-  EXPECT_EQ(calls_of(pipe, System_call::set_terminal_modes), 0u);
-  EXPECT_EQ(calls_of(pipe, System_call::discard_typed_ahead), 0u);
+  EXPECT_EQ(calls_of(pipe_counted.planned, System_call::set_terminal_modes),
+            0u);
+  EXPECT_EQ(calls_of(pipe_counted.planned, System_call::discard_typed_ahead),
+            0u);
 }
 
 // Where the system pauses its own way (Windows' command interpreter), the
 // frame shows no prompt of its own and reads nothing.
 TEST(ThePause, ASystemThatPausesItsOwnWayIsLeftToIt) {
-  Fake_system system = terminal_typing("k");
+  Counted_console system_counted;
+  Fake_system& system = system_counted.model;
+  terminal_typing(system_counted, "k");
   system.has_own_pause = true;
-  const Paused paused = pause_after(system, 0);
+  const Paused paused = pause_after(system_counted, 0);
   EXPECT_EQ(paused.screen, "(pause)");
   EXPECT_EQ(paused.left, "k");
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "failing_system.h"
 #include "fake_system.h"
 #include "screen.h"
 
@@ -25,7 +26,7 @@ constexpr Program copier = {
     copy_run,
     "copied"};
 
-int run_copy(Fake_system& system) {
+int run_copy(System& system) {
   return run_console_program(system, copier).status;
 }
 
@@ -62,13 +63,18 @@ TEST(RunConsoleProgram, AFailingSyncOrCloseOfTheOutputIsReportedWithoutPause) {
   for (const Close_case& c : cases) {
     Fake_system system;
     system.files["in.dat"] = "a line\n";
-    system.faults = c.faults;
-    EXPECT_EQ(run_copy(system), c.status) << c.what;
+    Failing_system planned(system, c.faults);
+    EXPECT_EQ(run_copy(planned), c.status) << c.what;
     EXPECT_EQ(system.console_output, c.console) << c.what;
     EXPECT_EQ(ended_at_the_pause(system.console_output), c.paused) << c.what;
     EXPECT_EQ(system.files["out.dat"], "a line\r\n") << c.what;
     // The output alone is synced, once, after its last line.
-    EXPECT_EQ(system.synced, "out.dat;") << c.what;
+    EXPECT_EQ(planned.calls[std::make_pair(System_call::sync_file,
+                                           std::string("out.dat"))],
+              1u)
+        << c.what;
+    EXPECT_EQ(planned.calls.count({System_call::sync_file, "in.dat"}), 0u)
+        << c.what;
   }
 }
 
@@ -91,7 +97,7 @@ constexpr Program line_copier = {copier.name,      copier.description,
 
 // The writes and syncs of a run, in order: "w" and "s" for the output, "c"
 // for the console.
-std::string writes_and_syncs(const Fake_system& system) {
+std::string writes_and_syncs(const Failing_system& system) {
   std::string trace;
   for (const auto& call : system.log) {
     if (call.first == System_call::write_some) {
@@ -113,10 +119,12 @@ TEST(RunConsoleProgram, EachLineIsSyncedBeforeTheNextQuestionOnATerminalOnly) {
     system.files["in.dat"] = "one\ntwo\nthree\n";
     system.console_input = "k";
     system.console_is_terminal = terminal;
-    EXPECT_EQ(run_console_program(system, line_copier).status, 0);
+    Failing_system counted(system);
+    EXPECT_EQ(run_console_program(counted, line_copier).status, 0);
     EXPECT_EQ(system.files["out.dat"], "one\r\ntwo\r\nthree\r\n");
     // The three lines shown, and the pause: its prompt and its line end.
-    EXPECT_EQ(writes_and_syncs(system), terminal ? "cwscwscwsscc" : "cwcwcwscc")
+    EXPECT_EQ(writes_and_syncs(counted),
+              terminal ? "cwscwscwsscc" : "cwcwcwscc")
         << terminal;
   }
 }
@@ -127,11 +135,12 @@ TEST(RunConsoleProgram, BothFilesAreClosedBeforeThePause) {
   Fake_system system;
   system.files["in.dat"] = "one\n";
   system.console_input = "k";
-  ASSERT_EQ(run_copy(system), 0);
+  Failing_system counted(system);
+  ASSERT_EQ(run_copy(counted), 0);
   std::size_t last_console_read = 0;
   std::size_t closed[2] = {0, 0};
-  for (std::size_t at = 0; at < system.log.size(); ++at) {
-    const auto& [call, target] = system.log[at];
+  for (std::size_t at = 0; at < counted.log.size(); ++at) {
+    const auto& [call, target] = counted.log[at];
     if (call == System_call::read_some && target == fake_console) {
       last_console_read = at;
     }
@@ -155,13 +164,13 @@ TEST(RunConsoleProgram, AFileRefusedIsClosedBeforeItsMessageWaits) {
     system.files["in.dat"] = "one\n";
     system.console_of_its_own = true;
     system.console_input = "k";
-    system.faults = {
-        {System_call::lock_file, refused, 1, Call_fault::lock_held}};
-    ASSERT_EQ(run_copy(system), 1) << refused;
+    Failing_system planned(
+        system, {{System_call::lock_file, refused, 1, Call_fault::lock_held}});
+    ASSERT_EQ(run_copy(planned), 1) << refused;
     std::size_t closed = 0;
     std::size_t key = 0;
-    for (std::size_t at = 0; at < system.log.size(); ++at) {
-      const auto& [call, target] = system.log[at];
+    for (std::size_t at = 0; at < planned.log.size(); ++at) {
+      const auto& [call, target] = planned.log[at];
       if (call == System_call::close_file && target == refused) closed = at + 1;
       if (call == System_call::read_some && target == fake_console) key = at;
     }
@@ -177,8 +186,9 @@ TEST(RunConsoleProgram, ALineThatCannotBeSyncedFailsTheOutput) {
   Fake_system system;
   system.files["in.dat"] = "one\ntwo\nthree\n";
   system.console_is_terminal = true;
-  system.faults = {{System_call::sync_file, "out.dat", 2, Call_fault::fails}};
-  EXPECT_EQ(run_console_program(system, line_copier).status, 1);
+  Failing_system planned(
+      system, {{System_call::sync_file, "out.dat", 2, Call_fault::fails}});
+  EXPECT_EQ(run_console_program(planned, line_copier).status, 1);
   EXPECT_EQ(system.console_output,
             "shown one\r\nshown two\r\nerror in out.dat");
   EXPECT_EQ(system.files["out.dat"], "one\r\ntwo\r\n");
@@ -213,12 +223,12 @@ TEST(RunConsoleProgram, FilesThatCannotBeToldApartAreNotTouched) {
     Fake_system system;
     system.files["in.dat"] = "a line\n";
     system.files["out.dat"] = "earlier\n";
-    system.faults = c.plan;
     system.console_on_pipes = true;
-    EXPECT_EQ(run_copy(system), 1) << c.what;
+    Failing_system planned(system, c.plan);
+    EXPECT_EQ(run_copy(planned), 1) << c.what;
     EXPECT_EQ(system.console_output, c.console) << c.what;
     EXPECT_EQ(system.files["out.dat"], "earlier\n") << c.what;
-    EXPECT_EQ(system.calls.count({System_call::open_file, "in.dat"}), 0u)
+    EXPECT_EQ(planned.calls.count({System_call::open_file, "in.dat"}), 0u)
         << c.what;
     EXPECT_FALSE(ended_at_the_pause(system.console_output)) << c.what;
   }
@@ -228,13 +238,13 @@ TEST(RunConsoleProgram, FilesThatCannotBeToldApartAreNotTouched) {
 TEST(RunConsoleProgram, AConsoleThatCanNeverAnswerOpensNoFile) {
   Fake_system system;
   system.files["in.dat"] = "a line\n";
-  system.faults = {
-      {System_call::can_read, fake_console, every_call, Call_fault::fails}};
-  EXPECT_EQ(run_copy(system), 1);
+  Failing_system planned(system, {{System_call::can_read, fake_console,
+                                   every_call, Call_fault::fails}});
+  EXPECT_EQ(run_copy(planned), 1);
   EXPECT_EQ(system.console_output, "error in standard input");
   EXPECT_EQ(system.files.count("out.dat"), 0u);
-  EXPECT_EQ(system.calls.count({System_call::open_file, "in.dat"}), 0u);
-  EXPECT_EQ(system.calls.count({System_call::open_file, "out.dat"}), 0u);
+  EXPECT_EQ(planned.calls.count({System_call::open_file, "in.dat"}), 0u);
+  EXPECT_EQ(planned.calls.count({System_call::open_file, "out.dat"}), 0u);
   EXPECT_FALSE(ended_at_the_pause(system.console_output));
 }
 
@@ -305,10 +315,10 @@ TEST(RunConsoleProgram, TheLineModeOfTheAnswersEndsBeforeThePause) {
     system.console_is_terminal = true;
     system.terminal.cr_read_as_lf = false;
     const System::Terminal_modes callers = system.terminal;
-    system.faults = c.faults;
+    Failing_system planned(system, c.faults);
     system_in_run = &system;
     held_in_run = false;
-    run_console_program(system, watched);
+    run_console_program(planned, watched);
     EXPECT_EQ(held_in_run, c.runs) << c.what;
     EXPECT_EQ(ended_at_the_pause(system.console_output), c.paused) << c.what;
     if (c.paused) {
@@ -329,11 +339,12 @@ TEST(RunConsoleProgram, TheLineModeOfTheAnswersEndsBeforeThePause) {
 TEST(RunConsoleProgram, AListThatFailsAtTheEndOfItsFirstBlockStopsTheRun) {
   Fake_system system;
   system.files["in.dat"] = "\xff";
-  system.faults = {{System_call::describe, "in.dat", 2, Call_fault::fails},
-                   {System_call::open_file, "out.dat", 1, Call_fault::fails}};
-  EXPECT_EQ(run_copy(system), 1);
+  Failing_system planned(
+      system, {{System_call::describe, "in.dat", 2, Call_fault::fails},
+               {System_call::open_file, "out.dat", 1, Call_fault::fails}});
+  EXPECT_EQ(run_copy(planned), 1);
   EXPECT_EQ(system.console_output, "error in in.dat");
-  EXPECT_EQ(system.calls.count({System_call::open_file, "out.dat"}), 0u);
+  EXPECT_EQ(planned.calls.count({System_call::open_file, "out.dat"}), 0u);
 }
 
 }  // namespace
@@ -384,7 +395,7 @@ TEST(RunConsoleProgram, AFailureTellsItsCauseOnStandardError) {
   for (const Cause_case& c : cases) {
     Fake_system system;
     system.files["in.dat"] = "a line\n";
-    system.faults = {c.fault};
+    Failing_system planned(system, {c.fault});
     // The run asks for an answer, so that the console is read.
     system.console_input = "an answer\n";
     const Program asking = {
@@ -402,7 +413,7 @@ TEST(RunConsoleProgram, AFailureTellsItsCauseOnStandardError) {
           return in.bad() ? Run_end::input_failed : Run_end::normal;
         },
         copier.unanswered};
-    EXPECT_EQ(run_console_program(system, asking).status, 1) << c.what;
+    EXPECT_EQ(run_console_program(planned, asking).status, 1) << c.what;
     EXPECT_EQ(system.console_output, c.message) << c.what;
     EXPECT_EQ(system.error_output, std::string("copier: ") + c.told + "\n")
         << c.what;
@@ -516,8 +527,8 @@ TEST(RunConsoleProgram, WhatEachFileHoldsIsToldBeforeTheKeyIsAsked) {
     system.console_of_its_own = true;
     system.most_per_read = 4;
     system.console_input = "a\nb\nc\nk";
-    system.faults = {c.fault};
-    EXPECT_EQ(run_console_program(system, asking_copier).status, 1) << c.what;
+    Failing_system planned(system, {c.fault});
+    EXPECT_EQ(run_console_program(planned, asking_copier).status, 1) << c.what;
     const std::string told = system.error_output;
     const std::size_t second = told.find('\n') + 1;
     EXPECT_EQ(told.substr(second), std::string("copier: ") + c.left + "\n")
@@ -526,8 +537,8 @@ TEST(RunConsoleProgram, WhatEachFileHoldsIsToldBeforeTheKeyIsAsked) {
     if (c.fault.target == fake_console) continue;
     std::size_t last_told = 0;
     std::size_t key = 0;
-    for (std::size_t at = 0; at < system.log.size(); ++at) {
-      const auto& [call, target] = system.log[at];
+    for (std::size_t at = 0; at < planned.log.size(); ++at) {
+      const auto& [call, target] = planned.log[at];
       if (call == System_call::write_some && target == standard_error) {
         last_told = at;
       }

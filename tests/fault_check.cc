@@ -4,22 +4,24 @@
 #include <utility>
 
 #include "failing_allocator.h"
+#include "failing_system.h"
 #include "program_frame.h"
 #include "sample_students.h"
 #include "screen.h"
 
 namespace {
 
-// What the system in memory allocates is its own, not the program's; each
+// What the test's systems allocate is their own, not the program's; each
 // allocation of the program is noted with the calls made before it.
 class Program_allocations final : public failing_allocator::Watcher {
  public:
-  explicit Program_allocations(const Fake_system& system) : system_(system) {}
+  explicit Program_allocations(const Failing_system& system)
+      : system_(system) {}
   bool counts() const override { return !system_.inside_a_call(); }
   std::size_t progress() const override { return system_.log.size(); }
 
  private:
-  const Fake_system& system_;
+  const Failing_system& system_;
 };
 
 // True when `output` is the first whole lines of `full`.
@@ -416,19 +418,19 @@ Fault_outcome run_with_faults(const Fault_scenario& scenario,
                               std::size_t failing_allocation,
                               bool stays_exhausted) {
   Fake_system system;
+  Failing_system failing(system, faults);
   system.files[scenario.program->input.name] = scenario.input_data;
   if (scenario.output_exists)
     system.files[scenario.program->output.name] = scenario.earlier_output;
   system.console_input = scenario.answers;
-  system.faults = faults;
   system.most_per_read = scenario.most_per_read;
   system.console_is_terminal = scenario.on_a_terminal;
   system.console_on_pipes = scenario.console_on_pipes;
   system.terminal = scenario.terminal;
-  const Program_allocations watcher(system);
+  const Program_allocations watcher(failing);
   failing_allocator::start(failing_allocation, watcher, stays_exhausted);
   Fault_outcome outcome;
-  const Program_end end = run_console_program(system, *scenario.program);
+  const Program_end end = run_console_program(failing, *scenario.program);
   outcome.status = end.status;
   outcome.cause = end.cause;
   outcome.allocations = failing_allocator::stop();
@@ -445,19 +447,20 @@ Fault_outcome run_with_faults(const Fault_scenario& scenario,
   outcome.paused = ended_at_the_pause(system.console_output);
   outcome.terminal_put_back =
       !system.modes_kept && same_modes(system.terminal, scenario.terminal);
-  outcome.calls = system.calls;
-  outcome.log = system.log;
+  outcome.calls = failing.calls;
+  outcome.log = failing.log;
   return outcome;
 }
 
 Fault_outcome answer_with_faults(const Program& program, const char* argument,
                                  std::size_t failing_allocation) {
   Fake_system system;
+  Failing_system failing(system);
   const char* argv[] = {program.name, argument};
-  const Program_allocations watcher(system);
+  const Program_allocations watcher(failing);
   failing_allocator::start(failing_allocation, watcher);
   Fault_outcome outcome;
-  outcome.status = program_main(system, 2, argv, program);
+  outcome.status = program_main(failing, 2, argv, program);
   outcome.allocations = failing_allocator::stop();
   outcome.console = system.console_output;
   outcome.output = system.error_output;
@@ -678,21 +681,22 @@ bool makes_kind(const Fault_outcome& run, System_call call) {
 class Sweep {
  public:
   Sweep(const Fault_scenario& scenario, const Fault_outcome& clean,
-        Fault_runner run, std::set<System_call>& swept, std::size_t& runs)
+        Fault_runner run, std::set<System_call>& swept, Sweep_count& count)
       : scenario_(scenario),
         clean_(clean),
         run_(run),
         swept_(swept),
-        runs_(runs) {}
+        count_(count) {}
 
   Fault_outcome plan(const std::vector<Planned_fault>& faults) {
     Fault_outcome faulted = run_(scenario_, faults);
-    ++runs_;
+    ++count_.runs;
     // A kind counts as swept once a run met a fault planned for it, not
     // when a plan was made.
     for (const Planned_fault& fault : faults) {
       if (place_in_log(faulted, fault) != std::string::npos) {
         swept_.insert(fault.call);
+        ++count_.faults_met;
       }
     }
     const std::string wrong = check_faults(scenario_, clean_, faulted, faults);
@@ -717,7 +721,7 @@ class Sweep {
   const Fault_outcome& clean_;
   Fault_runner run_;
   std::set<System_call>& swept_;
-  std::size_t& runs_;
+  Sweep_count& count_;
 };
 
 }  // namespace
@@ -730,8 +734,8 @@ std::vector<std::string> sweep_calls(const Fault_scenario& scenario,
                                      const Fault_outcome& clean,
                                      Fault_runner run,
                                      std::set<System_call>& swept,
-                                     std::size_t& runs) {
-  Sweep sweep(scenario, clean, run, swept, runs);
+                                     Sweep_count& count) {
+  Sweep sweep(scenario, clean, run, swept, count);
   std::set<System_call> after_a_failure;
   for (const auto& counted : clean.calls) {
     const System_call call = counted.first.first;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "fake_system.h"
+#include "planned_fault.h"
 #include "program_description.h"
 
 // What a run starts from.
@@ -81,15 +82,22 @@ Fault_scenario of_two_students(const Program& program, std::string answers);
 using Fault_runner = Fault_outcome (*)(
     const Fault_scenario& scenario, const std::vector<Planned_fault>& faults);
 
+// What a sweep made: its runs, and the planned faults that those runs met
+// (a fault planned for a call that a run never made is not met).
+struct Sweep_count {
+  std::size_t runs = 0;
+  std::size_t faults_met = 0;
+};
+
 // Fails every call that the clean run made, in every way of plans_for(),
 // each run by `run` and checked by check_faults(); returns what did not
 // hold, a line for each run, adds the kinds of call failed to `swept` and
-// counts the runs in `runs`.
+// adds to `count`.
 std::vector<std::string> sweep_calls(const Fault_scenario& scenario,
                                      const Fault_outcome& clean,
                                      Fault_runner run,
                                      std::set<System_call>& swept,
-                                     std::size_t& runs);
+                                     Sweep_count& count);
 
 // Runs the scenario with `faults`, and with allocation number
 // `failing_allocation` failing (0: none), and every later one too when

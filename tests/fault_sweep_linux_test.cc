@@ -204,7 +204,7 @@ TEST(FaultSweepOnLinux, EveryCallFailedInEveryWay) {
        typed_on_a_terminal(placement_program, "11B\n11C\n\x1b[A\n\x04")},
   };
   std::set<System_call> swept;
-  std::size_t count = 0;
+  Sweep_count count;
   for (const auto& run : runs) {
     const Fault_outcome clean = run_on_linux(run.scenario, {});
     ASSERT_EQ(clean.status, 0) << run.what << ": " << clean.console;
@@ -214,7 +214,8 @@ TEST(FaultSweepOnLinux, EveryCallFailedInEveryWay) {
       ADD_FAILURE() << run.what << ": " << fault;
     }
   }
-  std::printf("fault sweep on Linux: %zu runs\n", count);
+  std::printf("fault sweep on Linux: %zu runs, %zu faults met\n", count.runs,
+              count.faults_met);
 
   // Every call of the seam that can be failed meets a fault in some run.
   for (std::size_t kind = 0; kind < system_call_kinds; ++kind) {

@@ -118,14 +118,15 @@ class FaultSweep : public ::testing::Test {
  protected:
   static void TearDownTestSuite() {
     for (const auto& program : runs_) {
-      std::printf("fault sweep: %zu runs of %s\n", program.second,
-                  program.first.c_str());
+      std::printf("fault sweep: %zu runs of %s, %zu faults met\n",
+                  program.second.runs, program.first.c_str(),
+                  program.second.faults_met);
     }
   }
-  static std::map<std::string, std::size_t> runs_;
+  static std::map<std::string, Sweep_count> runs_;
 };
 
-std::map<std::string, std::size_t> FaultSweep::runs_;
+std::map<std::string, Sweep_count> FaultSweep::runs_;
 
 TEST_F(FaultSweep, EveryCallFailedInEveryWay) {
   std::set<System_call> swept;
@@ -161,7 +162,7 @@ TEST_F(FaultSweep, EveryAllocationFailedInTurn) {
     ASSERT_GT(clean.allocations, 0u) << named.what;
     for (std::size_t k = 1; k <= clean.allocations; ++k) {
       const Fault_outcome faulted = run_with_faults(scenario, {}, k);
-      ++runs_[scenario.program->name];
+      ++runs_[scenario.program->name].runs;
       EXPECT_EQ(check_failed_allocation(scenario, clean, faulted, k), "")
           << named.what << ": allocation " << k << " of " << clean.allocations;
     }
@@ -178,7 +179,7 @@ TEST_F(FaultSweep, MemoryExhaustedFromEachAllocationOn) {
     ASSERT_EQ(clean.status, 0) << named.what;
     for (std::size_t k = 1; k <= clean.allocations; ++k) {
       const Fault_outcome faulted = run_with_faults(scenario, {}, k, true);
-      ++runs_[scenario.program->name];
+      ++runs_[scenario.program->name].runs;
       EXPECT_EQ(check_failed_allocation(scenario, clean, faulted, k, true), "")
           << named.what << ": allocations from " << k << " of "
           << clean.allocations;
@@ -197,7 +198,7 @@ TEST_F(FaultSweep, EveryAllocationOfTheCommandLineFailedInTurn) {
       ASSERT_GT(clean.allocations, 0u) << what;
       for (std::size_t k = 1; k <= clean.allocations; ++k) {
         const Fault_outcome faulted = answer_with_faults(*program, argument, k);
-        ++runs_[program->name];
+        ++runs_[program->name].runs;
         EXPECT_EQ(faulted.status, clean.status == 0 ? 1 : clean.status)
             << what << ", allocation " << k;
         EXPECT_TRUE(faulted.console.empty()) << what << ", allocation " << k;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "clubroll_program.h"
+#include "failing_system.h"
 #include "fake_system.h"
 #include "fault_check.h"
 #include "placement_program.h"
@@ -32,9 +33,9 @@ using sample_students::placed_bob;
 std::size_t mark_size(const Program& program, const std::string& input) {
   Fake_system system;
   system.files[program.input.name] = input;
-  system.faults = {
-      {System_call::read_some, fake_console, 1, Call_fault::io_error, 1}};
-  run_console_program(system, program);
+  Failing_system failing(system, {{System_call::read_some, fake_console, 1,
+                                   Call_fault::io_error, 1}});
+  run_console_program(failing, program);
   return system.files.at(program.output.marked_as).size();
 }
 
