@@ -14,8 +14,11 @@ class Bounded_text {
  public:
   // Nothing for no words.
   void add(const char* words) {
-    if (!words) return;
-    const std::size_t length = std::min(std::strlen(words), Size - 1 - size_);
+    if (words) add(words, std::strlen(words));
+  }
+  // The first `length` bytes of `words`.
+  void add(const char* words, std::size_t length) {
+    length = std::min(length, Size - 1 - size_);
     std::memcpy(text_ + size_, words, length);
     size_ += length;
     text_[size_] = '\0';

@@ -54,6 +54,56 @@ bool is_finding(const Status& cause, Status::Finding finding) {
   return cause.origin == Status::Origin::found && cause.error == finding;
 }
 
+// A cause that has no words of its own: its number, if any.
+const char* unnamed_words(const Status& cause, int error, long long& number) {
+  if (error != 0) {
+    number = error;
+    return cause_words(Cause_words::error_number);
+  }
+  if (cause.origin == Status::Origin::system) {
+    number = cause.error;
+    return cause_words(Cause_words::system_number);
+  }
+  return cause_words(Cause_words::no_cause);
+}
+
+// Standard output is told of in words alone: its number says nothing to
+// the operator.
+const char* screen_words(int error) {
+  if (error == EPIPE) return cause_words(Cause_words::reader_ended);
+  if (error == EBADF) return cause_words(Cause_words::closed);
+  if (kind_of(error) == Kind::no_room) {
+    return cause_words(Cause_words::device_full);
+  }
+  if (kind_of(error) == Kind::io_error) {
+    return cause_words(Cause_words::device_io_error);
+  }
+  return cause_words(Cause_words::device_refused);
+}
+
+// Why a file beside the output could not be made.
+Beside_cause beside_cause_of(const Status& cause, int error) {
+  switch (kind_of(error)) {
+    case Kind::no_room:
+      return Beside_cause::no_room;
+    case Kind::no_permission:
+      return Beside_cause::no_permission;
+    case Kind::folder:
+      return Beside_cause::folder;
+    case Kind::in_use:
+      return Beside_cause::in_use;
+    case Kind::read_only:
+      return Beside_cause::read_only;
+    case Kind::io_error:
+      return Beside_cause::disk_failed;
+    case Kind::no_memory:
+      return Beside_cause::no_memory;
+    default:
+      return is_finding(cause, Status::changed) ? Beside_cause::changed
+                                                : Beside_cause::other;
+  }
+}
+
 }  // namespace
 
 bool is_no_room(const Status& cause, int error) {
@@ -61,124 +111,157 @@ bool is_no_room(const Status& cause, int error) {
          is_finding(cause, Status::no_progress);
 }
 
+Cause_line::Holes::Holes(const Program& of)
+    : program(of.name), input(of.input.name), output(of.output.name) {}
+
 Cause_line::Cause_line(const Program& program, Failed_part part,
                        const Run_stream& file, const Status& cause, int error,
                        const Failure_setting& setting) {
-  add(program.name);
-  add(": ");
+  Holes holes(program);
+  Says says = Says::input_other;
   switch (part) {
     case Failed_part::input:
-      tell_input(program, program.input, cause, error, setting);
+      says = input_says(program.input, cause, error, setting, holes);
       break;
     case Failed_part::output:
-      tell_output(program, program.output, cause, error);
+      says = output_says(program.output, cause, error, holes);
       break;
     case Failed_part::answers:
-      tell_answers(program, cause, error);
+      says = answers_says(cause, error, holes.cause, holes.cause_number);
       break;
     case Failed_part::screen_a_file:
-      tell_screen_a_file(file, cause);
+      // Written into a data file, the dialogue would corrupt it.
+      holes.file = file.name;
+      says = cause.ok() ? Says::screen_is_a_file : Says::screen_may_be_a_file;
+      holes.cause = unnamed_words(cause, 0, holes.cause_number);
       break;
     case Failed_part::screen:
-      add("what it showed could not all be written to standard output (");
-      tell_screen_cause(error);
-      add("): the files are right; look at ");
-      add(program.output.name);
-      add(" to see them");
-      return;
+      says = Says::screen_failed;
+      holes.cause = screen_words(error);
+      break;
     case Failed_part::copy:
-      tell_copy(program, file, cause, error);
-      break;
     case Failed_part::mark:
-      tell_mark(program, program.output, cause, error);
+    case Failed_part::unmark: {
+      // The output is left as it was (or whole, for its mark's removal);
+      // `file` is what is in the way of the copy: the output, or a folder
+      // at one of the copy's names.
+      const Data_file& output = program.output;
+      holes.mark = output.marked_as;
+      if (part == Failed_part::mark && is_finding(cause, Status::not_a_mark)) {
+        holes.file = output.name;
+        says = Says::not_a_mark;
+        break;
+      }
+      const Beside_words& beside = beside_words(beside_cause_of(cause, error));
+      holes.cause = beside.words
+                        ? beside.words
+                        : unnamed_words(cause, error, holes.cause_number);
+      holes.copy = output.kept_as;
+      holes.beside =
+          part == Failed_part::copy ? output.kept_as : output.marked_as;
+      holes.folder = part == Failed_part::copy ? file.name : output.marked_as;
+      holes.step = part == Failed_part::copy && beside.step_of_copy
+                       ? beside.step_of_copy
+                       : beside.step;
+      says = part == Failed_part::copy   ? Says::copy_failed
+             : part == Failed_part::mark ? Says::mark_failed
+                                         : Says::unmark_failed;
       break;
-    case Failed_part::unmark:
-      tell_unmark(program.output, cause, error);
-      return;
+    }
   }
-  if (again_) tell_again(program);
+  say(says, holes);
 }
 
 Cause_line::Cause_line(const Program& program, Note note,
                        const Answers_end& answers, bool copy_holds) {
-  const Data_file& output = program.output;
-  add(program.name);
-  add(": ");
-  if (note == Note::answers_ended) {
-    if (answers.after_student > 0) {
-      add("the answers ended after student ");
-      add_number(answers.after_student);
-      add(": the students after it were ");
-    } else {
-      add("the answers ended before the first student: all the students"
-          " were ");
-    }
-    add(program.unanswered);
-    if (!copy_holds) return;
-    add("; ");
+  Holes holes(program);
+  holes.copy = program.output.kept_as;
+  holes.none = program.unanswered;
+  holes.number = answers.after_student;
+  if (note == Note::copy_holds_the_list) {
+    say(Says::copy_holds_the_list, holes);
+  } else if (answers.after_student > 0) {
+    say(copy_holds ? Says::answers_ended_after_kept : Says::answers_ended_after,
+        holes);
+  } else {
+    say(copy_holds ? Says::answers_ended_before_kept
+                   : Says::answers_ended_before,
+        holes);
   }
-  add(output.kept_as);
-  add(" holds ");
-  add(output.name);
-  add(" as it was before this run");
-  if (note == Note::answers_ended) return;
-  add(": copy ");
-  add(output.kept_as);
-  add(" to ");
-  add(output.name);
-  add(" to have it back");
 }
 
 Cause_line::Cause_line(const Program& program, const Left_in_output& left) {
-  const Data_file& output = program.output;
-  add(program.name);
-  add(": ");
-  add(output.name);
+  Holes holes(program);
+  holes.copy = program.output.kept_as;
+  holes.number = left.answers.asked;
+  const bool room = left.room_first;
   if (left.answers.asked == 0) {
-    add(" holds none of this run's answers");
+    say(room ? Says::holds_none_room_first : Says::holds_none, holes);
+  } else if (left.output_failed) {
+    say(room ? Says::holds_some_room_first : Says::holds_some, holes);
   } else {
-    add(left.output_failed ? " holds some of this run's answers, up to student "
-                           : " holds this run's answers up to student ");
-    add_number(left.answers.asked);
-    if (left.output_failed) add(" at the most");
+    say(room ? Says::holds_up_to_room_first : Says::holds_up_to, holes);
   }
-  add("; ");
-  add(output.kept_as);
-  add(" holds the list as it was before this run: to have that back, ");
-  if (left.room_first) add("make room on the disk, then ");
-  add("copy ");
-  add(output.kept_as);
-  add(" to ");
-  add(output.name);
 }
 
 Cause_line::Cause_line(const Program& program, const Data_file& list,
                        bool copy_holds) {
-  add(program.name);
-  add(": the shell emptied ");
-  add(list.name);
-  add(" before ");
-  add(program.name);
-  add(" started");
-  if (!copy_holds) {
-    add(", and no copy of it is kept");
-    return;
+  Holes holes(program);
+  holes.file = list.name;
+  holes.copy = list.kept_as;
+  holes.writer = list.written_by ? list.written_by : program.name;
+  say(copy_holds ? Says::shell_emptied_kept : Says::shell_emptied_not_kept,
+      holes);
+}
+
+// Copies the text, and each hole's words in its place.
+void Cause_line::fill(const char* text, const Holes& holes, bool in_cause) {
+  while (*text) {
+    const char* hole = std::strchr(text, '{');
+    const char* end = hole ? std::strchr(hole, '}') : nullptr;
+    if (!end) {
+      text_.add(text);
+      return;
+    }
+    text_.add(text, static_cast<std::size_t>(hole - text));
+    fill_hole(hole + 1, static_cast<std::size_t>(end - hole - 1), holes,
+              in_cause);
+    text = end + 1;
   }
-  add("; ");
-  add(list.kept_as);
-  add(" holds the list as it was before the last run of ");
-  add(list.written_by ? list.written_by : program.name);
-  add(": copy ");
-  add(list.kept_as);
-  add(" to ");
-  add(list.name);
-  add(" to have it back");
+}
+
+void Cause_line::fill_hole(const char* name, std::size_t size,
+                           const Holes& holes, bool in_cause) {
+  const auto is = [&](const char* hole) {
+    return std::strlen(hole) == size && std::strncmp(name, hole, size) == 0;
+  };
+  if (is("N")) {
+    add_number(in_cause ? holes.cause_number : holes.number);
+  } else if (is("CAUSE")) {
+    if (holes.cause) fill(holes.cause, holes, true);
+  } else if (is("STEP")) {
+    if (holes.step) fill(holes.step, holes);
+  } else {
+    const struct {
+      const char* name;
+      const char* words;
+    } named[] = {{"P", holes.program},     {"IN", holes.input},
+                 {"OUT", holes.output},    {"FILE", holes.file},
+                 {"BAK", holes.copy},      {"WIP", holes.mark},
+                 {"W", holes.writer},      {"SAME", holes.same},
+                 {"TXT", holes.txt},       {"FOLDER", holes.folder},
+                 {"BESIDE", holes.beside}, {"ADVICE", holes.advice},
+                 {"NONE", holes.none}};
+    for (const auto& each : named) {
+      if (is(each.name)) text_.add(each.words);
+    }
+  }
 }
 
 // Cut short, if need be, where the buffer ends: the line is told whole or
 // as far as it fits, never beyond.
 void Cause_line::add_number(long long number) {
-  char digits[16];
+  char digits[24];
   std::size_t at = sizeof digits;
   digits[--at] = '\0';
   unsigned long long left = number < 0
@@ -189,436 +272,114 @@ void Cause_line::add_number(long long number) {
     left /= 10;
   } while (left > 0);
   if (number < 0) digits[--at] = '-';
-  add(digits + at);
+  text_.add(digits + at);
 }
 
-void Cause_line::tell_input(const Program& program, const Data_file& file,
-                            const Status& cause, int error,
-                            const Failure_setting& setting) {
-  if (cause.code == Status::Code::held) {
-    add(file.name);
-    add(" is being written by another run: wait for it to end");
-    return;
-  }
-  if (is_finding(cause, Status::changed)) {
-    add(file.name);
-    add(" was changed by another program while ");
-    add(program.name);
-    add(" read it: close that program");
-    return;
-  }
-  if (is_finding(cause, Status::utf16_text)) {
-    add(file.name);
-    add(" is saved as UTF-16 (\"Unicode\"): save it as ANSI or UTF-8 text");
-    return;
-  }
+Says Cause_line::input_says(const Data_file& file, const Status& cause,
+                            int error, const Failure_setting& setting,
+                            Holes& holes) {
+  holes.file = file.name;
+  holes.copy = file.kept_as;
+  holes.mark = file.marked_as;
+  holes.writer = file.written_by;
+  holes.advice = file.when_missing ? file.when_missing : "check its name";
+  if (cause.code == Status::Code::held) return Says::input_held;
+  if (is_finding(cause, Status::changed)) return Says::input_changed;
+  if (is_finding(cause, Status::utf16_text)) return Says::input_utf16;
   if (is_finding(cause, Status::mixed_text)) {
-    add(file.name);
-    add(" holds letters saved as UTF-8 and bytes that are not (line ");
-    add_number(static_cast<long long>(cause.moved));
-    add("): save it again, as UTF-8 or as ANSI");
-    return;
+    holes.number = static_cast<long long>(cause.moved);
+    return Says::input_mixed;
   }
-  if (is_finding(cause, Status::part_written) ||
-      is_finding(cause, Status::part_written_alone)) {
-    add(file.name);
-    add(" is part-written (");
-    add(file.marked_as);
-    add(" marks it): a run of ");
-    add(file.written_by);
-    add(" that wrote it did not end whole. Run ");
-    add(file.written_by);
-    add(" again to its end");
-    if (is_finding(cause, Status::part_written)) {
-      add(", or copy ");
-      add(file.kept_as);
-      add(", the list as it was before that run, to ");
-      add(file.name);
-    }
-    again_ = false;
-    return;
+  if (is_finding(cause, Status::part_written)) {
+    return Says::part_written_with_copy;
   }
-  if (is_finding(cause, Status::not_a_mark)) {
-    tell_mark(program, file, cause, error);
-    return;
+  if (is_finding(cause, Status::part_written_alone)) {
+    return Says::part_written_alone;
   }
+  if (is_finding(cause, Status::not_a_mark)) return Says::not_a_mark;
   switch (kind_of(error)) {
     case Kind::missing:
-      tell_missing(program, file, setting);
-      return;
+      // A list saved with ".txt" after its name is named; a program on a
+      // console of its own was started in its own folder, where the list
+      // goes.
+      holes.txt = setting.saved_as;
+      if (setting.saved_as) return Says::missing_saved_as_txt;
+      if (!setting.own_console) return Says::missing;
+      return file.written_by ? Says::missing_run_writer
+                             : Says::missing_put_beside;
     case Kind::folder:
-      add(file.name);
-      add(" is a folder, not a list: ");
-      add(file.when_missing ? file.when_missing : "check its name");
-      again_ = false;
-      return;
+      return Says::input_folder;
     case Kind::no_permission:
-      add(file.name);
-      add(" may not be read (no permission): ask for leave to read it");
-      return;
+      return Says::input_no_permission;
     case Kind::in_use:
-      add(file.name);
-      add(" is in use by another program: close it there");
-      return;
+      return Says::in_use;
     case Kind::io_error:
-      add(file.name);
-      add(" cannot be read, the disk failed (an I/O error): copy the lists"
-          " to a sound disk");
-      return;
+      return Says::input_disk_failed;
     case Kind::no_memory:
-      add("there is not enough memory to read ");
-      add(file.name);
-      add(": close other programs");
-      return;
+      return Says::input_no_memory;
     case Kind::bad_name:
-      add("the name ");
-      add(file.name);
-      add(" cannot be followed (a loop of links, or a folder that may not be"
-          " searched): start ");
-      add(program.name);
-      add(" in the folder of the list");
-      again_ = false;
-      return;
+      return Says::input_bad_name;
     default:
-      add(file.name);
-      add(" cannot be read (");
-      tell_cause_unnamed(cause, error);
-      add("): check the disk");
-      return;
+      holes.cause = unnamed_words(cause, error, holes.cause_number);
+      return Says::input_other;
   }
 }
 
-// A list saved with ".txt" after its name is named; a program on a console
-// of its own was started in its own folder, where the list goes.
-void Cause_line::tell_missing(const Program& program, const Data_file& file,
-                              const Failure_setting& setting) {
-  add("there is no ");
-  add(file.name);
-  add(" in this folder");
-  if (setting.saved_as) {
-    add(", only ");
-    add(setting.saved_as);
-    add(": rename ");
-    add(setting.saved_as);
-    add(" to ");
-    add(file.name);
-    return;
-  }
-  add(": ");
-  again_ = false;
-  if (!setting.own_console) {
-    add(file.when_missing ? file.when_missing : "check its name");
-    return;
-  }
-  if (file.written_by) {
-    add("run ");
-    add(file.written_by);
-    add(" first, in the folder that holds ");
-    add(program.name);
-    return;
-  }
-  add("put ");
-  add(file.name);
-  add(" in the folder that holds ");
-  add(program.name);
-  add(", then start ");
-  add(program.name);
-  add(" again");
-}
-
-void Cause_line::tell_output(const Program& program, const Data_file& file,
-                             const Status& cause, int error) {
-  if (cause.code == Status::Code::held) {
-    add(file.name);
-    add(" is in use by another run: wait for it to end");
-    return;
-  }
-  if (is_finding(cause, Status::same_as_input)) {
-    add(file.name);
-    add(" is ");
-    add(program.input.name);
-    add(" under another name: remove what is named ");
-    add(file.name);
-    return;
-  }
+Says Cause_line::output_says(const Data_file& file, const Status& cause,
+                             int error, Holes& holes) {
+  holes.file = file.name;
+  if (cause.code == Status::Code::held) return Says::output_held;
   const struct {
     Status::Finding finding;
     const char* name;
-  } own_names[] = {{Status::same_as_copy, file.kept_as},
-                   {Status::same_as_made, file.kept_while_made},
-                   {Status::same_as_mark, file.marked_as}};
-  for (const auto& own : own_names) {
-    if (!is_finding(cause, own.finding)) continue;
-    add(file.name);
-    add(" is ");
-    add(own.name);
-    add(" under another name: remove what is named ");
-    add(file.name);
-    return;
+  } other_names[] = {{Status::same_as_input, holes.input},
+                     {Status::same_as_copy, file.kept_as},
+                     {Status::same_as_made, file.kept_while_made},
+                     {Status::same_as_mark, file.marked_as}};
+  for (const auto& other : other_names) {
+    if (!is_finding(cause, other.finding)) continue;
+    holes.same = other.name;
+    return Says::output_under_another_name;
   }
   if (is_finding(cause, Status::same_as_answers)) {
-    add(file.name);
-    add(" is where the answers come from: give the answers from another"
-        " file");
-    return;
+    return Says::output_is_the_answers;
   }
   if (is_finding(cause, Status::no_progress)) error = ENOSPC;
   switch (kind_of(error)) {
     case Kind::missing:
-      add(file.name);
-      add(" cannot be made: its name leads to a folder that is not there:"
-          " remove what is named ");
-      add(file.name);
-      return;
+      return Says::output_no_folder;
     case Kind::folder:
-      add(file.name);
-      add(" is a folder: rename it or move it away");
-      return;
+      return Says::output_folder;
     case Kind::no_permission:
-      add(file.name);
-      add(" may not be written here (no permission): ask for leave to"
-          " write it, or work in a folder of your own");
-      return;
+      return Says::output_no_permission;
     case Kind::read_only:
-      add(file.name);
-      add(" cannot be written, the disk is read-only: copy the lists to a"
-          " disk that may be written");
-      return;
+      return Says::output_read_only;
     case Kind::in_use:
-      add(file.name);
-      add(" is in use by another program: close it there");
-      return;
+      return Says::in_use;
     case Kind::no_room:
-      add(file.name);
-      add(" cannot be written, the disk is full (or the file too large for"
-          " it): make room on the disk");
-      return;
+      return Says::output_no_room;
     case Kind::io_error:
-      add(file.name);
-      add(" cannot be written, the disk failed (an I/O error): copy the"
-          " lists to a sound disk");
-      return;
+      return Says::output_disk_failed;
     case Kind::no_memory:
-      add("there is not enough memory to write ");
-      add(file.name);
-      add(": close other programs");
-      return;
+      return Says::output_no_memory;
     case Kind::bad_name:
-      add("the name ");
-      add(file.name);
-      add(" cannot be followed (a loop of links, or a folder that may not be"
-          " searched): remove what is named ");
-      add(file.name);
-      return;
+      return Says::output_bad_name;
     default:
-      add(file.name);
-      add(" cannot be written (");
-      tell_cause_unnamed(cause, error);
-      add("): check the disk");
-      return;
+      holes.cause = unnamed_words(cause, error, holes.cause_number);
+      return Says::output_other;
   }
 }
 
-void Cause_line::tell_answers(const Program& program, const Status& cause,
-                              int error) {
-  if (is_finding(cause, Status::no_answers)) {
-    add("standard input can give no answers (it is closed, a folder, or"
-        " open for writing only): start ");
-    add(program.name);
-    add(" from a console window, or give it a file of answers");
-    again_ = false;
-    return;
-  }
+Says Cause_line::answers_says(const Status& cause, int error,
+                              const char*& words, long long& number) {
+  if (is_finding(cause, Status::no_answers)) return Says::no_answers;
   switch (kind_of(error)) {
     case Kind::io_error:
-      add("the answers cannot be read, the device failed (an I/O error):"
-          " type them at a console window, or give a sound file of them");
-      return;
+      return Says::answers_device_failed;
     case Kind::no_memory:
-      add("there is not enough memory to read an answer: close other"
-          " programs");
-      return;
+      return Says::answers_no_memory;
     default:
-      add("the answers cannot be read (");
-      tell_cause_unnamed(cause, error);
-      add("): type them at a console window, or give a file of them");
-      return;
+      words = unnamed_words(cause, error, number);
+      return Says::answers_other;
   }
-}
-
-// Written into a data file, the dialogue would corrupt it.
-void Cause_line::tell_screen_a_file(const Run_stream& file,
-                                    const Status& cause) {
-  if (cause.ok()) {
-    add("standard output is ");
-    add(file.name);
-  } else {
-    add("standard output cannot be told apart from ");
-    add(file.name);
-    add(" (");
-    tell_cause_unnamed(cause, 0);
-    add(")");
-  }
-  add(": send it to the screen or to another file");
-}
-
-// The copy could not be made, and the output was left as it was.
-// `in_the_way` is the output, or the folder at one of the copy's names.
-void Cause_line::tell_copy(const Program& program, const Run_stream& in_the_way,
-                           const Status& cause, int error) {
-  const Data_file& output = program.output;
-  add(output.name);
-  add(" is left as it was, for it could not be copied to ");
-  add(output.kept_as);
-  add(" first (");
-  tell_short_cause(cause, error);
-  add("): ");
-  if (kind_of(error) == Kind::no_permission) {
-    add("ask for leave to read ");
-    add(output.name);
-    add(" and to write in this folder, or work in a folder of your own");
-    return;
-  }
-  tell_what_to_do(cause, error, in_the_way.name, output.kept_as);
-}
-
-// The mark of `list` is no mark, or the output's could not be made or
-// looked at, and the output was left as it was.
-void Cause_line::tell_mark(const Program& program, const Data_file& list,
-                           const Status& cause, int error) {
-  if (is_finding(cause, Status::not_a_mark)) {
-    add(list.marked_as);
-    add(", which marks a part-written ");
-    add(list.name);
-    add(", is no mark that a run made: remove it");
-    return;
-  }
-  add(program.output.name);
-  add(" is left as it was, for its mark ");
-  add(list.marked_as);
-  add(" could not be made (");
-  tell_short_cause(cause, error);
-  add("): ");
-  tell_what_to_do(cause, error, list.marked_as, list.marked_as);
-}
-
-// The run ended whole, but its output's mark stays.
-void Cause_line::tell_unmark(const Data_file& output, const Status& cause,
-                             int error) {
-  add(output.name);
-  add(" is whole, but its mark ");
-  add(output.marked_as);
-  add(" could not be removed (");
-  tell_short_cause(cause, error);
-  add("): remove ");
-  add(output.marked_as);
-  add(" yourself");
-}
-
-// The next step where a file beside the output could not be made.
-void Cause_line::tell_what_to_do(const Status& cause, int error,
-                                 const char* in_the_way,
-                                 const char* to_remove) {
-  switch (kind_of(error)) {
-    case Kind::no_room:
-      add("make room on the disk");
-      return;
-    case Kind::no_permission:
-      add("ask for leave to write in this folder, or work in a folder of"
-          " your own");
-      return;
-    case Kind::folder:
-      add("rename the folder ");
-      add(in_the_way);
-      add(" or move it away");
-      return;
-    case Kind::in_use:
-      add("close it in the other program");
-      return;
-    case Kind::read_only:
-      add("copy the lists to a disk that may be written");
-      return;
-    case Kind::io_error:
-      add("copy the lists to a sound disk");
-      return;
-    case Kind::no_memory:
-      add("close other programs");
-      return;
-    default:
-      if (is_finding(cause, Status::changed)) {
-        add("close that program");
-        return;
-      }
-      add("remove what is named ");
-      add(to_remove);
-      add(", or work in a folder of your own");
-      return;
-  }
-}
-
-// Standard output is told of in words alone: its number says nothing to
-// the operator.
-void Cause_line::tell_screen_cause(int error) {
-  if (error == EPIPE) {
-    add("the program reading it has ended");
-  } else if (error == EBADF) {
-    add("it is closed");
-  } else if (kind_of(error) == Kind::no_room) {
-    add("the device is full");
-  } else if (kind_of(error) == Kind::io_error) {
-    add("an I/O error");
-  } else {
-    add("the device refused it");
-  }
-}
-
-void Cause_line::tell_short_cause(const Status& cause, int error) {
-  switch (kind_of(error)) {
-    case Kind::no_permission:
-      add("no permission");
-      return;
-    case Kind::read_only:
-      add("the disk is read-only");
-      return;
-    case Kind::in_use:
-      add("in use by another program");
-      return;
-    case Kind::no_room:
-      add("the disk is full");
-      return;
-    case Kind::io_error:
-      add("the disk failed");
-      return;
-    case Kind::no_memory:
-      add("not enough memory");
-      return;
-    case Kind::folder:
-      add("a folder is in the way");
-      return;
-    default:
-      if (is_finding(cause, Status::changed)) {
-        add("another program changed it");
-      } else {
-        tell_cause_unnamed(cause, error);
-      }
-      return;
-  }
-}
-
-void Cause_line::tell_cause_unnamed(const Status& cause, int error) {
-  if (error != 0) {
-    add("error ");
-    add_number(error);
-  } else if (cause.origin == Status::Origin::system) {
-    add("system error ");
-    add_number(cause.error);
-  } else {
-    add("no cause given");
-  }
-}
-
-void Cause_line::tell_again(const Program& program) {
-  add(", then start ");
-  add(program.name);
-  add(" again");
 }

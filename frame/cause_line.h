@@ -13,6 +13,7 @@
 
 #include "bounded_text.h"
 #include "program_description.h"
+#include "sentences.h"
 #include "status.h"
 
 // What failed.
@@ -80,31 +81,41 @@ class Cause_line {
   std::size_t size() const { return text_.size(); }
 
  private:
-  void add(const char* words) { text_.add(words); }
+  // What fills a sentence's holes (see sentences.h).
+  struct Holes {
+    explicit Holes(const Program& program);
+    const char* program;
+    const char* input;
+    const char* output;
+    const char* file = nullptr;
+    const char* copy = nullptr;
+    const char* mark = nullptr;
+    const char* writer = nullptr;
+    const char* same = nullptr;
+    const char* txt = nullptr;
+    const char* cause = nullptr;
+    const char* step = nullptr;
+    const char* folder = nullptr;
+    const char* beside = nullptr;
+    const char* advice = nullptr;
+    const char* none = nullptr;
+    long long number = 0;
+    long long cause_number = 0;  // N within the cause's words
+  };
+
+  void say(Says says, const Holes& holes) { fill(sentence(says), holes); }
+  void fill(const char* text, const Holes& holes, bool in_cause = false);
+  void fill_hole(const char* name, std::size_t size, const Holes& holes,
+                 bool in_cause);
   void add_number(long long number);
-  void tell_input(const Program& program, const Data_file& file,
-                  const Status& cause, int error,
-                  const Failure_setting& setting);
-  void tell_missing(const Program& program, const Data_file& file,
-                    const Failure_setting& setting);
-  void tell_output(const Program& program, const Data_file& file,
-                   const Status& cause, int error);
-  void tell_answers(const Program& program, const Status& cause, int error);
-  void tell_screen_a_file(const Run_stream& file, const Status& cause);
-  void tell_copy(const Program& program, const Run_stream& in_the_way,
-                 const Status& cause, int error);
-  void tell_mark(const Program& program, const Data_file& list,
-                 const Status& cause, int error);
-  void tell_unmark(const Data_file& output, const Status& cause, int error);
-  void tell_what_to_do(const Status& cause, int error, const char* in_the_way,
-                       const char* to_remove);
-  void tell_screen_cause(int error);
-  void tell_short_cause(const Status& cause, int error);
-  void tell_cause_unnamed(const Status& cause, int error);
-  void tell_again(const Program& program);
+  Says input_says(const Data_file& file, const Status& cause, int error,
+                  const Failure_setting& setting, Holes& holes);
+  Says output_says(const Data_file& file, const Status& cause, int error,
+                   Holes& holes);
+  static Says answers_says(const Status& cause, int error,
+                           const char*& cause_words, long long& number);
 
   Bounded_text<512> text_;
-  bool again_ = true;  // the advice ends "then start the program again"
 };
 
 #endif  // FRAME_CAUSE_LINE_H_

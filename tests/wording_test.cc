@@ -16,6 +16,7 @@
 #include "placement_program.h"
 #include "placement_run.h"
 #include "program_description.h"
+#include "sentences.h"
 #include "signals-linux.h"
 
 namespace {
@@ -160,6 +161,80 @@ TEST(Wording, TheReadmesTableOfSignalsIsTheProgramsOwn) {
     expected.push_back(row_of(signal));
   }
   EXPECT_EQ(signal_rows_of(read_document("REFERENCE.md")), expected);
+}
+
+// A line of the programs' table as the reference writes it: its holes'
+// names without their braces.
+std::string as_written(const char* text) {
+  std::string written;
+  for (const char* at = text; *at; ++at) {
+    if (*at != '{' && *at != '}') written += *at;
+  }
+  return written;
+}
+
+// Every span between backquotes, each line break in it read as a space.
+std::set<std::string> quoted_in(const std::string& text) {
+  std::set<std::string> quoted;
+  for (std::size_t at = text.find('`'); at != std::string::npos;) {
+    const std::size_t end = text.find('`', at + 1);
+    if (end == std::string::npos) break;
+    std::string span = text.substr(at + 1, end - at - 1);
+    std::string joined;
+    for (std::size_t i = 0; i < span.size(); ++i) {
+      if (span[i] != '\n') {
+        joined += span[i];
+        continue;
+      }
+      while (!joined.empty() && joined.back() == ' ') joined.pop_back();
+      while (i + 1 < span.size() && span[i + 1] == ' ') ++i;
+      joined += ' ';
+    }
+    quoted.insert(joined);
+    at = text.find('`', end + 1);
+  }
+  return quoted;
+}
+
+// Each line that a run can write on standard error stands in the
+// reference as it stands in the table, and the reference's table of causes
+// shows no line that the programs do not write; so do the words that fill
+// its causes and steps.
+TEST(Wording, TheReferenceShowsEveryLineOnStandardErrorAsItStands) {
+  const std::string reference = read_document("REFERENCE.md");
+  const std::set<std::string> quoted = quoted_in(reference);
+  std::set<std::string> lines;
+  for (std::size_t i = 0; i < sentence_count; ++i) {
+    const std::string line = as_written(sentences[i].text);
+    lines.insert(line);
+    EXPECT_EQ(quoted.count(line), 1u) << line;
+  }
+  EXPECT_EQ(lines.size(), sentence_count) << "a line stands twice";
+  const std::size_t begins = reference.find("### Causes on standard error");
+  const std::size_t ends = reference.find("\n### ", begins);
+  ASSERT_NE(begins, std::string::npos);
+  for (const std::string& span :
+       quoted_in(reference.substr(begins, ends - begins))) {
+    if (starts_with(span, "P: ")) {
+      EXPECT_EQ(lines.count(span), 1u) << "no program writes " << span;
+    }
+  }
+  for (const Cause_words words :
+       {Cause_words::error_number, Cause_words::system_number,
+        Cause_words::no_cause, Cause_words::reader_ended, Cause_words::closed,
+        Cause_words::device_full, Cause_words::device_io_error,
+        Cause_words::device_refused}) {
+    EXPECT_EQ(quoted.count(as_written(cause_words(words))), 1u)
+        << cause_words(words);
+  }
+  for (int cause = 0; cause <= static_cast<int>(Beside_cause::other); ++cause) {
+    const Beside_words& beside = beside_words(static_cast<Beside_cause>(cause));
+    for (const char* words : {beside.words, beside.step, beside.step_of_copy}) {
+      if (words) {
+        EXPECT_EQ(quoted.count(as_written(words)), 1u) << words;
+      }
+    }
+  }
 }
 
 }  // namespace
