@@ -27,6 +27,14 @@ bool same_modes(const System::Terminal_modes& one,
          one.wait_tenths == other.wait_tenths;
 }
 
+// What a call of the terminal answers on a descriptor that is none: EBADF
+// where nothing is open, ENOTTY where a file or a stream that is no
+// terminal is, as on Linux.
+Status Fake_system::no_terminal(int fd) {
+  const bool open = (fd >= 0 && fd < first_file_fd) || file_of(fd);
+  return Status::failed(open ? ENOTTY : EBADF);
+}
+
 Fake_system::Open_file* Fake_system::file_of(int fd) {
   std::size_t index = static_cast<std::size_t>(fd - first_file_fd);
   if (fd < first_file_fd || index >= open_files_.size()) return nullptr;
@@ -373,19 +381,19 @@ Status Fake_system::wait_until_ready(int fd, bool) {
 }
 
 Status Fake_system::terminal_modes(int fd, Terminal_modes& modes) {
-  if (fd != 0 || !console_is_terminal) return Status::failed(ENOTTY);
+  if (fd != 0 || !console_is_terminal) return no_terminal(fd);
   modes = terminal;
   return Status::done();
 }
 
 Status Fake_system::set_terminal_modes(int fd, const Terminal_modes& modes) {
-  if (fd != 0 || !console_is_terminal) return Status::failed(ENOTTY);
+  if (fd != 0 || !console_is_terminal) return no_terminal(fd);
   terminal = modes;
   return Status::done();
 }
 
 Status Fake_system::keep_terminal_modes(int fd) {
-  if (fd != 0 || !console_is_terminal) return Status::failed(ENOTTY);
+  if (fd != 0 || !console_is_terminal) return no_terminal(fd);
   kept_ = terminal;
   modes_kept = true;
   return Status::done();
@@ -400,7 +408,7 @@ Status Fake_system::put_back_terminal_modes() {
 }
 
 Status Fake_system::read_within(int fd, char* buffer, std::size_t size, int) {
-  if (fd != 0 || !console_is_terminal) return Status::failed(EBADF);
+  if (fd != 0 || !console_is_terminal) return no_terminal(fd);
   if (console_read_ >= console_input.size()) {
     if (typed_later.empty()) {
       return Status::of(Status::Code::not_ready);  // the time ran out
@@ -412,7 +420,7 @@ Status Fake_system::read_within(int fd, char* buffer, std::size_t size, int) {
 }
 
 Status Fake_system::discard_typed_ahead(int fd) {
-  if (fd != 0 || !console_is_terminal) return Status::failed(ENOTTY);
+  if (fd != 0 || !console_is_terminal) return no_terminal(fd);
   if (console_read_ < console_input.size()) {
     discarded += console_input.substr(console_read_);
     console_read_ = console_input.size();

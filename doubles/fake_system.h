@@ -170,6 +170,7 @@ class Fake_system final : public System {
     Held held = Held::nothing;  // by its lock, until it is closed
   };
   Open_file* file_of(int fd);
+  Status no_terminal(int fd);
   Status read_console(char* buffer, std::size_t size);
   Status read_pipe(const std::string& name, char* buffer, std::size_t size);
   Status write_pipe(const std::string& name, const char* data,

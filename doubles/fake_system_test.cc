@@ -9,7 +9,7 @@
 
 namespace {
 
-class Memory_place final : public Contract_place {
+class Memory_fixture final : public Contract_fixture {
  public:
   System& system() override { return system_; }
 
@@ -19,8 +19,7 @@ class Memory_place final : public Contract_place {
         return "the system in memory keeps files, and no folders";
       case Contract_need::gone_reader:
         return "the pipes in memory have no reader to go";
-      case Contract_need::interrupted_read:
-      case Contract_need::interrupted_write:
+      case Contract_need::interrupted_call:
         return "the system in memory has no signals: no call of it waits, "
                "so none is interrupted";
       case Contract_need::terminal:
@@ -34,7 +33,7 @@ class Memory_place final : public Contract_place {
     return nullptr;
   }
 
-  void lay_file(const std::string& name, const std::string& bytes) override {
+  void write_file(const std::string& name, const std::string& bytes) override {
     system_.files[name] = bytes;
   }
   bool has_file(const std::string& name) override {
@@ -84,12 +83,12 @@ class Memory_place final : public Contract_place {
   Fake_system system_;
 };
 
-std::unique_ptr<Contract_place> memory_place() {
-  return std::make_unique<Memory_place>();
+std::unique_ptr<Contract_fixture> memory_fixture() {
+  return std::make_unique<Memory_fixture>();
 }
 
 INSTANTIATE_TEST_SUITE_P(InMemory, SystemContract,
-                         testing::Values(Contract_system{"memory",
-                                                         &memory_place, "\n"}));
+                         testing::Values(Contract_system{
+                             "memory", &memory_fixture, "\n"}));
 
 }  // namespace

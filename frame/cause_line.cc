@@ -50,8 +50,8 @@ Kind kind_of(int error) {
   }
 }
 
-bool is_finding(const Status& cause, Status::Finding finding) {
-  return cause.origin == Status::Origin::found && cause.error == finding;
+bool found_by_program(const Status& cause, Status::Found_by_program what) {
+  return cause.origin == Status::Origin::program && cause.error == what;
 }
 
 // A cause that has no words of its own: its number, if any.
@@ -99,8 +99,8 @@ Beside_cause beside_cause_of(const Status& cause, int error) {
     case Kind::no_memory:
       return Beside_cause::no_memory;
     default:
-      return is_finding(cause, Status::changed) ? Beside_cause::changed
-                                                : Beside_cause::other;
+      return found_by_program(cause, Status::changed) ? Beside_cause::changed
+                                                      : Beside_cause::other;
   }
 }
 
@@ -108,7 +108,7 @@ Beside_cause beside_cause_of(const Status& cause, int error) {
 
 bool is_no_room(const Status& cause, int error) {
   return kind_of(error) == Kind::no_room ||
-         is_finding(cause, Status::no_progress);
+         found_by_program(cause, Status::no_progress);
 }
 
 Cause_line::Holes::Holes(const Program& of)
@@ -129,7 +129,7 @@ Cause_line::Cause_line(const Program& program, Failed_part part,
     case Failed_part::answers:
       says = answers_says(cause, error, holes.cause, holes.cause_number);
       break;
-    case Failed_part::screen_a_file:
+    case Failed_part::screen_is_a_file:
       // Written into a data file, the dialogue would corrupt it.
       holes.file = file.name;
       says = cause.ok() ? Says::screen_is_a_file : Says::screen_may_be_a_file;
@@ -147,7 +147,8 @@ Cause_line::Cause_line(const Program& program, Failed_part part,
       // at one of the copy's names.
       const Data_file& output = program.output;
       holes.mark = output.marked_as;
-      if (part == Failed_part::mark && is_finding(cause, Status::not_a_mark)) {
+      if (part == Failed_part::mark &&
+          found_by_program(cause, Status::not_a_mark)) {
         holes.file = output.name;
         says = Says::not_a_mark;
         break;
@@ -284,19 +285,19 @@ Says Cause_line::input_says(const Data_file& file, const Status& cause,
   holes.writer = file.written_by;
   holes.advice = file.when_missing ? file.when_missing : "check its name";
   if (cause.code == Status::Code::held) return Says::input_held;
-  if (is_finding(cause, Status::changed)) return Says::input_changed;
-  if (is_finding(cause, Status::utf16_text)) return Says::input_utf16;
-  if (is_finding(cause, Status::mixed_text)) {
+  if (found_by_program(cause, Status::changed)) return Says::input_changed;
+  if (found_by_program(cause, Status::utf16_text)) return Says::input_utf16;
+  if (found_by_program(cause, Status::mixed_text)) {
     holes.number = static_cast<long long>(cause.moved);
     return Says::input_mixed;
   }
-  if (is_finding(cause, Status::part_written)) {
+  if (found_by_program(cause, Status::part_written)) {
     return Says::part_written_with_copy;
   }
-  if (is_finding(cause, Status::part_written_alone)) {
+  if (found_by_program(cause, Status::part_written_alone)) {
     return Says::part_written_alone;
   }
-  if (is_finding(cause, Status::not_a_mark)) return Says::not_a_mark;
+  if (found_by_program(cause, Status::not_a_mark)) return Says::not_a_mark;
   switch (kind_of(error)) {
     case Kind::missing:
       // A list saved with ".txt" after its name is named; a program on a
@@ -330,21 +331,21 @@ Says Cause_line::output_says(const Data_file& file, const Status& cause,
   holes.file = file.name;
   if (cause.code == Status::Code::held) return Says::output_held;
   const struct {
-    Status::Finding finding;
+    Status::Found_by_program what;
     const char* name;
   } other_names[] = {{Status::same_as_input, holes.input},
                      {Status::same_as_copy, file.kept_as},
                      {Status::same_as_made, file.kept_while_made},
                      {Status::same_as_mark, file.marked_as}};
   for (const auto& other : other_names) {
-    if (!is_finding(cause, other.finding)) continue;
+    if (!found_by_program(cause, other.what)) continue;
     holes.same = other.name;
     return Says::output_under_another_name;
   }
-  if (is_finding(cause, Status::same_as_answers)) {
+  if (found_by_program(cause, Status::same_as_answers)) {
     return Says::output_is_the_answers;
   }
-  if (is_finding(cause, Status::no_progress)) error = ENOSPC;
+  if (found_by_program(cause, Status::no_progress)) error = ENOSPC;
   switch (kind_of(error)) {
     case Kind::missing:
       return Says::output_no_folder;
@@ -372,7 +373,7 @@ Says Cause_line::output_says(const Data_file& file, const Status& cause,
 
 Says Cause_line::answers_says(const Status& cause, int error,
                               const char*& words, long long& number) {
-  if (is_finding(cause, Status::no_answers)) return Says::no_answers;
+  if (found_by_program(cause, Status::no_answers)) return Says::no_answers;
   switch (kind_of(error)) {
     case Kind::io_error:
       return Says::answers_device_failed;

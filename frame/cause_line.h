@@ -18,14 +18,14 @@
 
 // What failed.
 enum class Failed_part {
-  input,          // the file the run reads
-  output,         // the file the run writes
-  answers,        // standard input, which gives the answers
-  screen_a_file,  // standard output is one of the data files (or may be)
-  screen,         // standard output could not be written
-  copy,           // the output's copy, made before it is emptied
-  mark,           // the output's mark, made before it is emptied
-  unmark,         // the output's mark, removed once the run ended whole
+  input,             // the file the run reads
+  output,            // the file the run writes
+  answers,           // standard input, which gives the answers
+  screen_is_a_file,  // standard output is one of the data files (or may be)
+  screen,            // standard output could not be written
+  copy,              // the output's copy, made before it is emptied
+  mark,              // the output's mark, made before it is emptied
+  unmark,            // the output's mark, removed once the run ended whole
 };
 
 // What standard error is told of a run's output where no part failed.

@@ -40,8 +40,8 @@ bool Console::one_terminal() const {
 }
 
 void Console::tell_cause(const char* message, const char* line,
-                         std::size_t size, bool message_aside) {
-  const bool after_message = message_aside || one_terminal();
+                         std::size_t size, bool message_on_standard_error) {
+  const bool after_message = message_on_standard_error || one_terminal();
   if (!after_message && system_.is_terminal(output_file_.descriptor())) {
     out() << '\n' << std::flush;
   }
@@ -56,7 +56,7 @@ void Console::tell_cause(const char* message, const char* line,
   error_file_.write_all(text.text(), text.size());
 }
 
-void Console::tell_aside(const char* line, std::size_t size) {
+void Console::tell_on_standard_error(const char* line, std::size_t size) {
   Fitted_text text;
   text.add_line(line, size, error_screen(), system_.line_end());
   error_file_.write_all(text.text(), text.size());
@@ -71,6 +71,6 @@ Screen_line Console::error_screen() const {
 }
 
 // The message has no line end, so it goes out as it stands.
-void Console::report_aside(const char* message) {
+void Console::show_on_standard_error(const char* message) {
   error_file_.write_all(message, std::strlen(message));
 }

@@ -50,22 +50,22 @@ class Console {
 
   // Shows `message`, without a line end, on standard error: for a failure
   // that must not be written where standard output goes.
-  void report_aside(const char* message);
+  void show_on_standard_error(const char* message);
 
   // Tells why the run failed, `line` on standard error with the system's
   // line end, after `message`, which went to standard output or (with
-  // `message_aside`) to standard error. Where the message and the line go
-  // to one terminal, the line follows the message on the message's line;
-  // where standard output alone is a terminal, the message's line is ended
-  // there, so that whatever the shell writes next starts a line of its
+  // `message_on_standard_error`) to standard error. Where the message and the
+  // line go to one terminal, the line follows the message on the message's
+  // line; where standard output alone is a terminal, the message's line is
+  // ended there, so that whatever the shell writes next starts a line of its
   // own. Standard output that is no terminal gets no byte more. On a
   // terminal the line is broken at its words to the terminal's width; it
   // goes out in one write.
   void tell_cause(const char* message, const char* line, std::size_t size,
-                  bool message_aside);
+                  bool message_on_standard_error);
   // Writes `line` on standard error as a line of its own, as tell_cause()
   // does.
-  void tell_aside(const char* line, std::size_t size);
+  void tell_on_standard_error(const char* line, std::size_t size);
   // How a line goes on standard error: the terminal's width, none where
   // it is no terminal.
   Screen_line error_screen() const;

@@ -20,7 +20,7 @@ Status copy_into_kept(Output_file& file, const Data_file& output) {
 Status keep_copy(Files& files, Output_file& file, const Data_file& output,
                  Copy_record& copy) {
   copy = Copy_record{};
-  if (!file.held_data()) return Status::done();
+  if (!file.holds_bytes()) return Status::done();
   if (Status copied = copy_into_kept(file, output); !copied.ok()) {
     return copied;
   }

@@ -27,8 +27,8 @@ enum class Keep_step { copy, mark };
 const char* kept_name_of(Files& files, const Files::File_info& own,
                          const Data_file& data);
 
-// Fails (Status::Finding) when the output `file` is one of the names kept
-// beside `output`, under another name: its copy, its mark, or the name
+// Fails (Status::Found_by_program) when the output `file` is one of the names
+// kept beside `output`, under another name: its copy, its mark, or the name
 // they are made under.
 Status none_of_its_own_names(Files& files, const Output_file& file,
                              const Data_file& output);

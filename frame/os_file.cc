@@ -16,13 +16,13 @@ Status Os_file::describe(Files::File_info& info) const {
   return Status::done();
 }
 
-bool Os_file::never_a_data_file(const Files::File_info& info) {
+bool Os_file::is_a_device(const Files::File_info& info) {
   return info.kind == Kind::none || info.kind == Kind::device;
 }
 
 bool Os_file::same_identity(const Files::File_info& one,
                             const Files::File_info& other) {
-  return !never_a_data_file(one) && !never_a_data_file(other) &&
+  return !is_a_device(one) && !is_a_device(other) &&
          one.volume == other.volume && one.number == other.number;
 }
 
@@ -96,7 +96,7 @@ namespace {
 Os_file::Description stream_described(Files& files, int fd) {
   files.use_binary(fd);
   Os_file::Description description;
-  description.told = files.describe(fd, description.info);
+  description.described = files.describe(fd, description.info);
   return description;
 }
 
@@ -331,7 +331,7 @@ class Regular_output final : public Output_file {
 
   Status lock() override;
   Status empty() override { return files_.empty_file(fd_); }
-  bool held_data() const override { return info_.size > 0; }
+  bool holds_bytes() const override { return info_.size > 0; }
   Status keep_copy(const char* name, const char* made,
                    const char* kept) override;
   Status sync() override;
@@ -430,7 +430,7 @@ class Stream_output final : public Output_file {
 
   Status lock() override { return Status::done(); }
   Status empty() override { return Status::done(); }
-  bool held_data() const override { return false; }
+  bool holds_bytes() const override { return false; }
   Status keep_copy(const char*, const char*, const char*) override {
     return Status::done();
   }
@@ -454,8 +454,8 @@ Status open_described(Files& files, const char* name, Files::Access access,
 // Hands out the file opened on `fd` as a `Made`; the descriptor is closed
 // again when no memory is left for the object.
 template <typename Made, typename Role, typename... Rest>
-void hand_out(std::unique_ptr<Role>& file, Files& files, int fd,
-              Rest&&... rest) {
+void make_file(std::unique_ptr<Role>& file, Files& files, int fd,
+               Rest&&... rest) {
   try {
     file.reset(new Made(std::forward<Rest>(rest)...));
   } catch (const std::bad_alloc&) {
@@ -482,10 +482,10 @@ Status Input_file::open(Files& files, const char* name,
       files.close_file(fd);
       return Status::failed(EISDIR);
     case Kind::regular:
-      hand_out<Regular_input>(file, files, fd, files, fd, info);
+      make_file<Regular_input>(file, files, fd, files, fd, info);
       break;
     default:
-      hand_out<Stream_input>(file, files, fd, files, fd, info);
+      make_file<Stream_input>(file, files, fd, files, fd, info);
       break;
   }
   return Status::done();
@@ -515,10 +515,10 @@ Status Output_file::open_as(Files& files, Process& process, const char* name,
   // is synced (Files::replace_file()).
   if (access == Files::Access::create_new) new_entry.clear();
   if (info.kind == Kind::regular) {
-    hand_out<Regular_output>(file, files, fd, files, process, fd, info,
-                             std::move(new_entry));
+    make_file<Regular_output>(file, files, fd, files, process, fd, info,
+                              std::move(new_entry));
   } else {
-    hand_out<Stream_output>(file, files, fd, files, fd, info);
+    make_file<Stream_output>(file, files, fd, files, fd, info);
   }
   return Status::done();
 }

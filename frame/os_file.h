@@ -27,7 +27,7 @@ class Os_file {
  public:
   // What the system told of a file when its object was made.
   struct Description {
-    Status told;
+    Status described;
     Files::File_info info;
   };
 
@@ -41,7 +41,7 @@ class Os_file {
   Status describe(Files::File_info& info) const;
   // A device is never one of the data files, whatever names lead to it,
   // and no file is no data file.
-  static bool never_a_data_file(const Files::File_info& info);
+  static bool is_a_device(const Files::File_info& info);
   // Whether two descriptions are of one data file.
   static bool same_identity(const Files::File_info& one,
                             const Files::File_info& other);
@@ -52,7 +52,7 @@ class Os_file {
   Os_file(Files& files, int fd, const Description& description)
       : files_(files),
         fd_(fd),
-        described_(description.told),
+        described_(description.described),
         info_(description.info) {}
   virtual ~Os_file() = default;
 
@@ -184,7 +184,7 @@ class Output_file : public Named_file, public Byte_sink {
   Status lock_and_empty();
 
   // Whether this is a regular file that held bytes when it was opened.
-  virtual bool held_data() const = 0;
+  virtual bool holds_bytes() const = 0;
   // Keeps a copy of the regular file `name`, which this object is open on,
   // as `kept`: its bytes, read through a descriptor of their own, go to a
   // new file `made` (never one that a link leads to) with this file's

@@ -41,8 +41,8 @@ Status make_mark(Files& files, Process& process, const Data_file& list,
 // Removes the mark of `list`, and puts its folder on stable storage.
 Status remove_mark(Files& files, const Data_file& list);
 
-// Fails (Status::Finding) where `list` is marked as part-written, or a file
-// that no run made stands at its mark's name; done where it is whole.
+// Fails (Status::Found_by_program) where `list` is marked as part-written, or a
+// file that no run made stands at its mark's name; done where it is whole.
 Status refuse_part_written(Files& files, const Data_file& list);
 
 // Whether the copy of `list` is still the file that `record` describes.

@@ -1,280 +1,40 @@
 #include "program_frame.h"
 
 #include <cerrno>
-#include <initializer_list>
 #include <memory>
 #include <new>
 #include <optional>
 #include <utility>
 
-#include "bounded_text.h"
-#include "cause_line.h"
 #include "command_line.h"
 #include "console.h"
+#include "data_streams.h"
 #include "exit_status.h"
-#include "fitted_text.h"
+#include "failure_report.h"
 #include "kept_copy.h"
 #include "text_file.h"
+#include "words_at_a_signal.h"
 
 namespace {
 
-// Which data file of the run a standard stream is open on, if any, under
-// which of its names, and the data file whose message is due when that
-// cannot be told.
-struct Overlap {
-  const Data_file* file = nullptr;
-  const char* name = nullptr;
-  const Data_file* could_be = nullptr;
-  Status cause;  // why it could not be told
-  // The data file under its own name, empty: a shell's redirection empties
-  // a file before the program starts.
-  bool emptied = false;
-};
-
-// A device (a terminal, say) is never a data file and needs no comparison.
-// When the stream's own identity cannot be told, it might be either file:
-// the output's message; when a data file's name cannot be looked up, that
-// file's own, the input's first (it is the file opened first) when neither
-// name can (a folder that may not be searched).
-Overlap overlap_of(System& system, const Os_file& stream,
-                   const Program& program) {
-  Overlap overlap;
-  Files::File_info own;
-  if (Status told = stream.describe(own); !told.ok()) {
-    overlap.could_be = &program.output;
-    overlap.cause = told;
-    return overlap;
-  }
-  if (Os_file::never_a_data_file(own)) return overlap;
-  for (const Data_file* data : {&program.input, &program.output}) {
-    Files::File_info named;
-    if (Status told = system.describe_named(data->name, named); !told.ok()) {
-      if (!overlap.could_be) {
-        overlap.could_be = data;
-        overlap.cause = told;
-      }
-    } else if (overlap.file) {
-      continue;
-    } else if (Os_file::same_identity(own, named)) {
-      overlap.file = data;
-      overlap.name = data->name;
-      overlap.emptied = own.kind == Files::Kind::regular && own.size == 0;
-    } else if (const char* kept = kept_name_of(system, own, *data)) {
-      overlap.file = data;
-      overlap.name = kept;
-    }
-  }
-  return overlap;
-}
-
-// Standard error open on a data file, or one that may be, gets nothing.
-bool error_stream_is_free(System& system, const Console& console,
-                          const Program& program) {
-  Overlap aside = overlap_of(system, console.error_file(), program);
-  return !aside.file && !aside.could_be;
-}
-
-const Run_stream& file_of(const Program& program, Failed_part part) {
-  switch (part) {
-    case Failed_part::input:
-      return program.input;
-    case Failed_part::answers:
-      return console_answers;
-    default:
-      return program.output;
-  }
-}
-
-// The file whose name the cause tells by: for a copy that could not be
-// made, a folder at one of its names, where there is one.
-Run_stream named_in_cause(System& system, const Program& program,
-                          Failed_part part) {
-  Run_stream named = file_of(program, part);
-  if (part != Failed_part::copy) return named;
-  for (const char* name :
-       {program.output.kept_as, program.output.kept_while_made}) {
-    Files::File_info info;
-    if (name && system.describe_named(name, info).ok() &&
-        info.kind == Files::Kind::directory) {
-      named.name = name;
-    }
-  }
-  return named;
-}
-
-// The runtime's number to tell the operator by. A name that leads to a
-// folder is told as one, though Windows' runtime refuses its open as a file
-// that may not be used.
-int error_to_tell(System& system, const Run_stream& file, const Status& cause) {
-  Files::File_info named;
-  if (cause.origin != Status::Origin::found &&
-      system.describe_named(file.name, named).ok() &&
-      named.kind == Files::Kind::directory) {
-    return EISDIR;
-  }
-  return system.runtime_error_of(cause);
-}
-
-// A list that is missing may have been saved with ".txt" after its name.
-const char* saved_with_txt(System& system, const Data_file& list,
-                           Bounded_text<128>& name) {
-  name.add(list.name);
-  name.add(".txt");
-  Files::File_info info;
-  return system.describe_named(name.text(), info).ok() &&
-                 info.kind == Files::Kind::regular
-             ? name.text()
-             : nullptr;
-}
-
-// Shows the message of the part that failed on the console, without a line
-// end, and tells its cause on standard error, unless that is a data file.
-void tell_failure(System& system, Console& console, const Program& program,
-                  Failed_part part, const Status& cause) {
-  const Run_stream& file = file_of(program, part);
-  show_message(console.out(), file);
-  if (!error_stream_is_free(system, console, program)) return;
-  const Run_stream named = named_in_cause(system, program, part);
-  const int error = part == Failed_part::answers
-                        ? system.runtime_error_of(cause)
-                        : error_to_tell(system, named, cause);
-  Failure_setting setting;
-  setting.own_console = console.closes_with_the_program();
-  Bounded_text<128> txt_name;
-  if (part == Failed_part::input && error == ENOENT) {
-    setting.saved_as = saved_with_txt(system, program.input, txt_name);
-  }
-  const Cause_line line(program, part, named, cause, error, setting);
-  console.tell_cause(file.message, line.text(), line.size(), false);
-}
-
-// Tells the failure, and keeps it on the screen when the console's window
-// would close with the program.
-Program_end report(System& system, Console& console, const Program& program,
-                   Failed_part part, const Status& cause) {
-  tell_failure(system, console, program, part, cause);
-  console.hold_failure_on_screen();
-  return {exit_failure, &file_of(program, part), cause};
-}
-
-// A note on the output, on standard error unless that is a data file.
-void tell_note(System& system, Console& console, const Program& program,
-               Note note, const Answers_end& answers, bool copy_holds) {
-  if (!error_stream_is_free(system, console, program)) return;
-  const Cause_line line(program, note, answers, copy_holds);
-  console.tell_aside(line.text(), line.size());
-}
-
-// After a failure, once the output was emptied: what the output holds, and
-// where the copy that this run made, or found recorded, still holds it as
-// it was before. Both lines are on the screen before any key is asked for.
-Program_end report_emptied(System& system, Console& console,
-                           const Program& program, const Kept_before& kept,
-                           Failed_part part, const Status& cause,
-                           const Answers_end& answers) {
-  tell_failure(system, console, program, part, cause);
-  if (copy_is_recorded(system, program.output, kept.copy) &&
-      error_stream_is_free(system, console, program)) {
-    Left_in_output left;
-    left.answers = answers;
-    left.output_failed = part == Failed_part::output;
-    left.room_first =
-        left.output_failed && is_no_room(cause, system.runtime_error_of(cause));
-    const Cause_line line(program, left);
-    console.tell_aside(line.text(), line.size());
-  }
-  console.hold_failure_on_screen();
-  return {exit_failure, &file_of(program, part), cause};
-}
-
-// While the output is emptied and not whole yet, a signal that ends the
-// program (Ctrl+C) tells where its copy from before the run is, on a line
-// of its own, unless standard error is one of the open data files (or may
-// be). The words go with this object.
-class Words_when_ended {
- public:
-  Words_when_ended(System& system, Console& console, const Program& program,
-                   const Os_file& input, const Os_file& output,
-                   const Kept_before& kept)
-      : system_(system) {
-    const Os_file& aside = console.error_file();
-    Files::File_info own;
-    if (!copy_is_recorded(system, program.output, kept.copy) ||
-        aside.same_identity_as(input) != Same_identity::no ||
-        aside.same_identity_as(output) != Same_identity::no ||
-        !aside.describe(own).ok() ||
-        (!Os_file::never_a_data_file(own) &&
-         (kept_name_of(system, own, program.input) ||
-          kept_name_of(system, own, program.output)))) {
-      return;
-    }
-    const Cause_line line(program, Note::copy_holds_the_list, {}, true);
-    const char* end = system.line_end();
-    // The signal's own echo (^C) leaves the terminal's line begun.
-    if (system.is_terminal(console.error_file().descriptor())) words_.add(end);
-    words_.add_line(line.text(), line.size(), console.error_screen(), end);
-    system_.say_when_ended(words_.text(), words_.size());
-    saying_ = true;
-  }
-  ~Words_when_ended() { said_no_more(); }
-  Words_when_ended(const Words_when_ended&) = delete;
-  Words_when_ended& operator=(const Words_when_ended&) = delete;
-
-  void said_no_more() {
-    if (!saying_) return;
-    system_.say_when_ended(nullptr, 0);
-    saying_ = false;
-  }
-
- private:
-  System& system_;
-  Fitted_text words_;
-  bool saying_ = false;
-};
-
-// The list that the shell emptied for standard output, and whether its copy is
-// there.
-void tell_emptied_by_shell(System& system, Console& console,
-                           const Program& program, const Data_file& list) {
-  Files::File_info copy;
-  const bool copy_holds = list.kept_as &&
-                          system.describe_named(list.kept_as, copy).ok() &&
-                          copy.kind == Files::Kind::regular;
-  const Cause_line line(program, list, copy_holds);
-  console.tell_aside(line.text(), line.size());
-}
-
 // The console written into a data file would corrupt it: nothing goes
-// there, no file is opened, and the message goes to standard error unless
-// that is a data file too. Standard input that can never answer ends the
-// run as well. Nothing when the console may be used.
-std::optional<Program_end> refuse_console(System& system, Console& console,
-                                          const Program& program) {
+// there, and no file is opened. Standard input that can never answer ends
+// the run as well. Nothing when the console may be used.
+std::optional<Program_end> refuse_console(System& system,
+                                          const Console& console,
+                                          const Program& program,
+                                          Failure_report& report) {
   Overlap shown = overlap_of(system, console.output_file(), program);
-  if (shown.file) {
-    if (error_stream_is_free(system, console, program)) {
-      console.report_aside(shown.file->message);
-      const Run_stream named = {shown.name, shown.file->message,
-                                shown.file->causes};
-      const Cause_line line(program, Failed_part::screen_a_file, named,
-                            Status::done(), 0);
-      console.tell_cause(shown.file->message, line.text(), line.size(), true);
-      if (shown.emptied) {
-        tell_emptied_by_shell(system, console, program, *shown.file);
-      }
-    }
-    return Program_end{exit_failure, shown.file,
-                       Status::failed_without_cause()};
-  }
-  if (shown.could_be) {
-    return report(system, console, program,
-                  shown.could_be == &program.input ? Failed_part::input
-                                                   : Failed_part::output,
-                  shown.cause);
+  if (shown.file) return report.screen_is_a_file(shown);
+  if (shown.cannot_tell_from) {
+    return report.failed(shown.cannot_tell_from == &program.input
+                             ? Failed_part::input
+                             : Failed_part::output,
+                         shown.cause);
   }
   if (!console.can_answer()) {
-    return report(system, console, program, Failed_part::answers,
-                  Status::found(Status::no_answers));
+    return report.failed(Failed_part::answers,
+                         Status::found(Status::no_answers));
   }
   return std::nullopt;
 }
@@ -387,28 +147,49 @@ Status cause_of(Run_end end, const Console& console, const Run_files& files) {
   return Status::done();
 }
 
-// The files are right, but the operator did not see it all.
-Program_end screen_failed(System& system, Console& console,
-                          const Program& program) {
-  if (error_stream_is_free(system, console, program)) {
-    const Status cause = console.output_failure();
-    const Cause_line line(program, Failed_part::screen, program.output, cause,
-                          system.runtime_error_of(cause));
-    console.tell_aside(line.text(), line.size());
-  }
-  return {exit_failure, nullptr, Status::done()};
+// Each student of the list in turn, through the run: answers typed by a
+// person are each on stable storage before the next question.
+Run_end run_students(Console& console, const Program& program, Run_files& files,
+                     Answers_end& answers) {
+  if (console.answers_are_typed()) files.output->file().sync_every_line();
+  return program.run(files.input->stream(), files.output->stream(),
+                     console.in(), console.out(), answers, files.columns);
 }
 
-Program_end run_on(System& system, Console& console, const Program& program) {
+// What closing the run's files gave: the output's close, and the removal
+// of its mark once it is whole and on the disk.
+struct Closed {
+  Status output;
+  Status mark;
+};
+
+// The output first, then the input; a signal says nothing more once the
+// output is whole.
+Closed close_files(System& system, const Program& program, Run_files& files,
+                   Run_end end, Words_at_a_signal& words) {
+  Closed closed;
+  closed.output = files.output->close();
+  closed.mark = end == Run_end::normal && closed.output.ok()
+                    ? remove_mark(system, program.output)
+                    : Status::done();
+  words.stop_saying();
+  files.input->close();
+  return closed;
+}
+
+// The steps of a run: the console looked at, the list opened, the output
+// opened, the students run through, both files closed, the pause.
+Program_end run_on(System& system, Console& console, const Program& program,
+                   Failure_report& report) {
   if (std::optional<Program_end> refused =
-          refuse_console(system, console, program)) {
+          refuse_console(system, console, program, report)) {
     return *refused;
   }
   // The output is not even opened after an input that failed.
   Run_files files;
   if (Status opened = open_input(system, program, files.input, files.columns);
       !opened.ok()) {
-    return report(system, console, program, Failed_part::input, opened);
+    return report.failed(Failed_part::input, opened);
   }
   // Names show as the list was saved; where the console cannot, as before.
   system.set_console_code_pages(code_page_of(files.columns));
@@ -417,39 +198,28 @@ Program_end run_on(System& system, Console& console, const Program& program) {
   if (Status opened = open_output(system, console, program, files.input->file(),
                                   files.output, kept, failed);
       !opened.ok()) {
-    return report(system, console, program, failed, opened);
+    return report.failed(failed, opened);
   }
-  Words_when_ended cut_short(system, console, program, files.input->file(),
-                             files.output->file(), kept);
-  if (console.answers_are_typed()) files.output->file().sync_every_line();
+  Words_at_a_signal words(system, console, program, files.input->file(),
+                          files.output->file(), kept);
   Answers_end answers;
-  const Run_end end =
-      program.run(files.input->stream(), files.output->stream(), console.in(),
-                  console.out(), answers, files.columns);
-  const Status closed = files.output->close();
-  // Whole and on the disk: the output is no longer part-written.
-  const Status unmarked = end == Run_end::normal && closed.ok()
-                              ? remove_mark(system, program.output)
-                              : Status::done();
-  cut_short.said_no_more();
-  files.input->close();
+  const Run_end end = run_students(console, program, files, answers);
+  const Closed closed = close_files(system, program, files, end, words);
   if (end != Run_end::normal) {
-    return report_emptied(system, console, program, kept, part_of(end),
-                          cause_of(end, console, files), answers);
+    return report.failed_once_emptied(kept, part_of(end),
+                                      cause_of(end, console, files), answers);
   }
-  if (!closed.ok()) {
-    return report_emptied(system, console, program, kept, Failed_part::output,
-                          closed, answers);
+  if (!closed.output.ok()) {
+    return report.failed_once_emptied(kept, Failed_part::output, closed.output,
+                                      answers);
   }
-  if (!unmarked.ok()) {
-    return report(system, console, program, Failed_part::unmark, unmarked);
-  }
+  if (!closed.mark.ok()) return report.failed(Failed_part::unmark, closed.mark);
   if (answers.came_early) {
-    tell_note(system, console, program, Note::answers_ended, answers,
-              copy_is_recorded(system, program.output, kept.copy));
+    report.note(Note::answers_ended, answers,
+                copy_is_recorded(system, program.output, kept.copy));
   }
   console.pause();
-  if (console.output_failed()) return screen_failed(system, console, program);
+  if (console.output_failed()) return report.screen_failed();
   return {exit_success, nullptr, Status::done()};
 }
 
@@ -457,11 +227,11 @@ Program_end run_on(System& system, Console& console, const Program& program) {
 // up its files and records) leaves the output unmade.
 Program_end run_with_console(System& system, const Program& program) {
   Console console(system);
+  Failure_report report(system, console, program);
   try {
-    return run_on(system, console, program);
+    return run_on(system, console, program, report);
   } catch (const std::bad_alloc&) {
-    return report(system, console, program, Failed_part::output,
-                  Status::failed(ENOMEM));
+    return report.failed(Failed_part::output, Status::failed(ENOMEM));
   }
 }
 

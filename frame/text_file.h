@@ -22,7 +22,7 @@ class Text_input_file {
   // How the list's columns are counted, told from all its bytes: letters
   // for a list saved as UTF-8 with a letter of more than one byte (or the
   // mark), else bytes. Fails when it cannot be read, or holds both UTF-8
-  // letters and bytes that are not UTF-8 (a Finding that keeps, as its
+  // letters and bytes that are not UTF-8 (a Found_by_program that keeps, as its
   // `moved`, the line of the first such byte).
   Status tell_columns(Columns& columns);
   std::istream& stream() { return reader_.stream(); }

@@ -1,7 +1,8 @@
 // How a call of the system ended: the one shape of every answer that can
 // fail, from the system call up to the frame that tells the operator. A
 // failure keeps the system's own number for its cause (a full disk, an I/O
-// error), which no screen shows but which tests and the fault checks read.
+// error): the frame tells the operator the cause in words, and the number
+// itself ("error N") only where it has no words for it.
 #ifndef SYSTEM_STATUS_H_
 #define SYSTEM_STATUS_H_
 
@@ -25,11 +26,11 @@ struct Status {
   enum class Origin : unsigned char {
     runtime,  // errno: every call on POSIX, the C runtime's on Windows
     system,   // the system's own calls: GetLastError() on Windows
-    found,    // no call failed: the program found it so (a Finding)
+    program,  // no call failed: the program found it so (Found_by_program)
   };
   // What the program itself finds wrong with a file, where every call
   // succeeded.
-  enum Finding : int {
+  enum Found_by_program : int {
     changed = 1,         // an input changed while it was read
     utf16_text,          // a list saved as UTF-16 ("Unicode") text
     same_as_input,       // the output is the input under another name
@@ -53,7 +54,7 @@ struct Status {
   Code code = Code::done;
   Origin origin = Origin::runtime;
   // For a failure, the number the system gave for it as it gave it (see
-  // `origin`), or the Finding. 0 when the system gave none.
+  // `origin`), or the Found_by_program. 0 when the system gave none.
   int error = 0;
   std::size_t moved = 0;
 
@@ -69,8 +70,8 @@ struct Status {
   static Status failed_by_system(int error) {
     return {Code::failed, Origin::system, error, 0};
   }
-  static Status found(Finding finding) {
-    return {Code::failed, Origin::found, finding, 0};
+  static Status found(Found_by_program what) {
+    return {Code::failed, Origin::program, what, 0};
   }
   // Whether this is a failure with the runtime's number `runtime_error`.
   bool failed_with(int runtime_error) const {

@@ -26,10 +26,10 @@
 namespace {
 
 // A scratch folder of the test's own, under TMPDIR, made the current one
-// for as long as the place lasts; all it holds goes with it.
-class Linux_place final : public Contract_place {
+// for as long as the fixture lasts; all it holds goes with it.
+class Linux_fixture final : public Contract_fixture {
  public:
-  Linux_place() {
+  Linux_fixture() {
     const char* tmp = std::getenv("TMPDIR");
     std::string pattern =
         std::string(tmp && *tmp ? tmp : "/tmp") + "/system-contract-XXXXXX";
@@ -38,7 +38,7 @@ class Linux_place final : public Contract_place {
     was_ = std::filesystem::current_path();
     std::filesystem::current_path(folder_);
   }
-  ~Linux_place() override {
+  ~Linux_fixture() override {
     if (alarm_set_) ::sigaction(SIGALRM, &was_alarm_, nullptr);
     for (int fd : descriptors_) ::close(fd);
     std::filesystem::current_path(was_);
@@ -49,7 +49,7 @@ class Linux_place final : public Contract_place {
 
   const char* cannot_give(Contract_need) override { return nullptr; }
 
-  void lay_file(const std::string& name, const std::string& bytes) override {
+  void write_file(const std::string& name, const std::string& bytes) override {
     std::ofstream(name, std::ios::binary) << bytes;
   }
   bool has_file(const std::string& name) override {
@@ -171,13 +171,13 @@ class Linux_place final : public Contract_place {
   struct sigaction was_alarm_ {};
 };
 
-std::unique_ptr<Contract_place> linux_place() {
-  return std::make_unique<Linux_place>();
+std::unique_ptr<Contract_fixture> linux_fixture() {
+  return std::make_unique<Linux_fixture>();
 }
 
 INSTANTIATE_TEST_SUITE_P(Linux, SystemContract,
-                         testing::Values(Contract_system{"linux", &linux_place,
-                                                         "\n"}));
+                         testing::Values(Contract_system{
+                             "linux", &linux_fixture, "\n"}));
 
 class LinuxSystemTest : public testing::Test {
  protected:

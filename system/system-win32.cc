@@ -52,6 +52,9 @@ Status done_if_windows(bool succeeded) {
 // A call that this system does not have.
 Status not_here() { return Status::failed(ENOSYS); }
 
+// ERROR_DISK_QUOTA_EXCEEDED, which not every SDK's headers name.
+constexpr DWORD disk_quota_exceeded = 1295;
+
 // A runtime call that failed, by the system's own number where the
 // runtime saw one: the runtime turns some, a full disk among them under
 // some runtimes, into a number of its own that says less.
@@ -269,6 +272,7 @@ int Windows_system::runtime_error_of(const Status& failure) const {
       return EROFS;
     case ERROR_DISK_FULL:
     case ERROR_HANDLE_DISK_FULL:
+    case disk_quota_exceeded:
       return ENOSPC;
     case ERROR_FILE_TOO_LARGE:
       return EFBIG;

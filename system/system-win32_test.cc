@@ -21,10 +21,10 @@
 namespace {
 
 // A scratch folder of the test's own, under the user's temporary folder,
-// made the current one for as long as the place lasts.
-class Windows_place final : public Contract_place {
+// made the current one for as long as the fixture lasts.
+class Windows_fixture final : public Contract_fixture {
  public:
-  Windows_place() {
+  Windows_fixture() {
     char temporary[MAX_PATH];
     DWORD length = ::GetTempPathA(MAX_PATH, temporary);
     static int made = 0;
@@ -35,7 +35,7 @@ class Windows_place final : public Contract_place {
     was_ = std::filesystem::current_path();
     std::filesystem::current_path(folder_);
   }
-  ~Windows_place() override {
+  ~Windows_fixture() override {
     for (int fd : descriptors_) ::_close(fd);
     std::filesystem::current_path(was_);
     std::error_code ignored;
@@ -55,8 +55,7 @@ class Windows_place final : public Contract_place {
       case Contract_need::held_signals:
         return "Ctrl+C held is only noted by the handler, which nothing "
                "outside it can ask";
-      case Contract_need::interrupted_read:
-      case Contract_need::interrupted_write:
+      case Contract_need::interrupted_call:
         return "the runtime's reads and writes are never interrupted";
       case Contract_need::own_pause:
         return "the system's own pause waits for a key of a console";
@@ -70,7 +69,7 @@ class Windows_place final : public Contract_place {
     return nullptr;
   }
 
-  void lay_file(const std::string& name, const std::string& bytes) override {
+  void write_file(const std::string& name, const std::string& bytes) override {
     std::ofstream(name, std::ios::binary) << bytes;
   }
   bool has_file(const std::string& name) override {
@@ -108,17 +107,17 @@ class Windows_place final : public Contract_place {
   std::vector<int> descriptors_;
 };
 
-std::unique_ptr<Contract_place> windows_place() {
-  return std::make_unique<Windows_place>();
+std::unique_ptr<Contract_fixture> windows_fixture() {
+  return std::make_unique<Windows_fixture>();
 }
 
 // What only this system can show: names of devices, and other programs'
 // ways of sharing a file.
 class WindowsSystemTest : public testing::Test {
  protected:
-  void SetUp() override { place_ = std::make_unique<Windows_place>(); }
+  void SetUp() override { fixture_ = std::make_unique<Windows_fixture>(); }
   System& system() { return this_system(); }
-  std::unique_ptr<Windows_place> place_;
+  std::unique_ptr<Windows_fixture> fixture_;
 };
 
 // A name that opens on a device is a device, or cannot be told: never no
@@ -132,7 +131,7 @@ TEST_F(WindowsSystemTest, ANameOfADeviceIsNeverNoFile) {
 // Another program that holds the file and shares only its writes still
 // lets the name be described: the look opens it for no access at all.
 TEST_F(WindowsSystemTest, AFileSharedForWritesOnlyIsDescribed) {
-  place_->lay_file("uclass.dat", "S042\r\n");
+  fixture_->write_file("uclass.dat", "S042\r\n");
   HANDLE held = ::CreateFileA("uclass.dat", GENERIC_WRITE, FILE_SHARE_WRITE,
                               nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
@@ -145,7 +144,7 @@ TEST_F(WindowsSystemTest, AFileSharedForWritesOnlyIsDescribed) {
 // A look at a name keeps nothing open: the file can be deleted and its
 // name made again at once.
 TEST_F(WindowsSystemTest, ALookAtANameKeepsNothingOpen) {
-  place_->lay_file("uclass.dat", "S042\r\n");
+  fixture_->write_file("uclass.dat", "S042\r\n");
   System::File_info info;
   ASSERT_TRUE(system().describe_named("uclass.dat", info).ok());
   ASSERT_TRUE(::DeleteFileA("uclass.dat"));
@@ -159,7 +158,7 @@ TEST_F(WindowsSystemTest, ALookAtANameKeepsNothingOpen) {
 // open stays (one made by duplicating the descriptor): the next run takes
 // the file at once.
 TEST_F(WindowsSystemTest, ALockIsLetGoAtTheCloseWhileACopyStaysOpen) {
-  place_->lay_file("uclass.dat", "S042\r\n");
+  fixture_->write_file("uclass.dat", "S042\r\n");
   int fd = -1;
   std::string new_entry;
   ASSERT_TRUE(system()
@@ -185,7 +184,7 @@ TEST_F(WindowsSystemTest, ALockIsLetGoAtTheCloseWhileACopyStaysOpen) {
 // the number stays free. Each in a process of its own, which starts without
 // the stream.
 TEST_F(WindowsSystemTest, ADataFileNeverTakesTheNumberOfAMissingStream) {
-  place_->lay_file("class.dat", "S042\r\n");
+  fixture_->write_file("class.dat", "S042\r\n");
   for (const int missing : {0, 2}) {
     EXPECT_EXIT(
         {
@@ -235,8 +234,17 @@ TEST_F(WindowsSystemTest, NoOtherConsoleEventIsHeld) {
   }
 }
 
+// Windows has no waits for a descriptor, no copies within the system and
+// no terminal modes: each answers ENOSYS, whatever the descriptor.
+constexpr const char* calls_not_on_windows[] = {
+    "wait_until_ready",    "copy_some",
+    "terminal_modes",      "set_terminal_modes",
+    "keep_terminal_modes", "read_within",
+    "discard_typed_ahead", nullptr};
+
 INSTANTIATE_TEST_SUITE_P(Windows, SystemContract,
                          testing::Values(Contract_system{
-                             "windows", &windows_place, "\r\n"}));
+                             "windows", &windows_fixture, "\r\n",
+                             calls_not_on_windows}));
 
 }  // namespace

@@ -1,7 +1,9 @@
 // The few system calls under the files, the console and its terminal, in
 // three roles, each an interface of its own that a caller takes alone: the
-// files (Os_file), the terminal (the console's modes and its pause) and the
-// process (its start, its signals, its conventions). A System is all three,
+// files (Os_file), the terminal (the console's modes, its width, and the
+// keys that the pause reads) and the process (its start, its signals, its
+// conventions, and the console it runs in: whether the system pauses its
+// own way, whether the window closes with the program, its code pages). A System is all three,
 // as the real system's (this_system(), one implementation per system) and
 // one in memory that a test makes both are. Each call works on a runtime
 // descriptor and translates no byte, and each one that can fail answers
@@ -17,8 +19,8 @@
 // - write_some() may move fewer bytes than asked (a disk that fills up moves
 //   what fits, the next write fails); Os_file writes on from there, and on a
 //   failure calls truncate_to() with the size the file had at the last end
-//   of a line (Os_file::whole_up_to_here()), so that the file keeps whole lines
-//   only, whatever the number of writes the line took.
+//   of a line (Byte_sink::whole_up_to_here()), so that the file keeps whole
+//   lines only, whatever the number of writes the line took.
 // - A lock that another process holds (Status::Code::held), or one refused
 //   for any cause but "this file system gives no locks" (no_locks), keeps a
 //   run from a file; a lock that is not there lets it go on. Os_file alone
@@ -262,8 +264,9 @@ class Process {
   // The runtime's number (errno) nearest to the cause of `failure`, by
   // which the frame tells the operator what went wrong: the number itself
   // for the runtime's own; for the system's own, the runtime's nearest (on
-  // Windows, ERROR_DISK_FULL is ENOSPC); 0 for a Finding or where none is
-  // near. A quota that is used up is a full disk (EDQUOT is ENOSPC).
+  // Windows, ERROR_DISK_FULL is ENOSPC); 0 for a Found_by_program or where
+  // none is near. A quota that is used up is a full disk (EDQUOT is ENOSPC;
+  // on Windows, ERROR_DISK_QUOTA_EXCEEDED).
   virtual int runtime_error_of(const Status& failure) const = 0;
 
   // Holds back every signal that can be held, all that may end a program

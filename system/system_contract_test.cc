@@ -14,13 +14,13 @@ using Kind = System::Kind;
 using Lock_mode = System::Lock_mode;
 using Terminal_modes = System::Terminal_modes;
 
-// Skips the case, by name and with the place's reason, where the place
+// Skips the case, by name and with the fixture's reason, where the fixture
 // cannot give what it needs.
-#define NEEDS(need)                                    \
-  do {                                                 \
-    if (const char* why = place().cannot_give(need)) { \
-      GTEST_SKIP() << "cannot be shown here: " << why; \
-    }                                                  \
+#define NEEDS(need)                                      \
+  do {                                                   \
+    if (const char* why = fixture().cannot_give(need)) { \
+      GTEST_SKIP() << "cannot be shown here: " << why;   \
+    }                                                    \
   } while (false)
 
 // A descriptor of `name` opened for `access`; -1 when it did not open.
@@ -63,11 +63,30 @@ struct Call_answer {
   Status answer;
 };
 
-void expect_each_failed(std::initializer_list<Call_answer> calls) {
-  for (const Call_answer& call : calls) {
-    EXPECT_EQ(call.answer.code, Code::failed) << call.call;
+}  // namespace
+
+int SystemContract::error_where_had(const char* call, int error) const {
+  const char* const* missing = GetParam().calls_not_here;
+  for (; missing && *missing; ++missing) {
+    if (std::string(*missing) == call) return ENOSYS;
   }
+  return error;
 }
+
+namespace {
+
+// Each call of the table fails, with the runtime's number `error` (ENOSYS
+// for a call that the system does not have).
+#define EXPECT_EACH_FAILED_WITH(error, ...)                   \
+  do {                                                        \
+    for (const Call_answer& call :                            \
+         std::initializer_list<Call_answer>{__VA_ARGS__}) {   \
+      EXPECT_EQ(call.answer.code, Code::failed) << call.call; \
+      EXPECT_EQ(system().runtime_error_of(call.answer),       \
+                error_where_had(call.call, error))            \
+          << call.call;                                       \
+    }                                                         \
+  } while (false)
 
 // Switches the terminal out of line mode and echo, as the pause does.
 bool to_single_keys(System& system, int terminal) {
@@ -86,7 +105,7 @@ bool to_single_keys(System& system, int terminal) {
 // whole and then gives the end; a missing one does not open and is not
 // made.
 TEST_P(SystemContract, OpenFileForReadingTakesOnlyAFileThatIsThere) {
-  place().lay_file("in.dat", "S042\r\n");
+  fixture().write_file("in.dat", "S042\r\n");
   int fd = -1;
   std::string new_entry = "stale";
   ASSERT_TRUE(system().open_file("in.dat", Access::read, fd, new_entry).ok());
@@ -97,23 +116,23 @@ TEST_P(SystemContract, OpenFileForReadingTakesOnlyAFileThatIsThere) {
 
   EXPECT_EQ(system().open_file("none.dat", Access::read, fd, new_entry).code,
             Code::failed);
-  EXPECT_FALSE(place().has_file("none.dat"));
+  EXPECT_FALSE(fixture().has_file("none.dat"));
 }
 
 // A file opened for writing is made when missing, its entry named where
 // the system needs it synced; one that is there is kept as it is.
 TEST_P(SystemContract, OpenFileForWritingMakesAMissingFileAndEmptiesNone) {
-  place().lay_file("out.dat", "old\r\n");
+  fixture().write_file("out.dat", "old\r\n");
   int fd = -1;
   std::string new_entry = "stale";
   ASSERT_TRUE(system().open_file("out.dat", Access::write, fd, new_entry).ok());
   EXPECT_GT(fd, 2);
   EXPECT_EQ(new_entry, "");
   EXPECT_TRUE(system().close_file(fd).ok());
-  EXPECT_EQ(place().contents_of("out.dat"), "old\r\n");
+  EXPECT_EQ(fixture().contents_of("out.dat"), "old\r\n");
 
   ASSERT_TRUE(system().open_file("new.dat", Access::write, fd, new_entry).ok());
-  EXPECT_TRUE(place().has_file("new.dat"));
+  EXPECT_TRUE(fixture().has_file("new.dat"));
   const std::string name = "new.dat";
   EXPECT_TRUE(new_entry.empty() ||
               (new_entry.size() >= name.size() &&
@@ -126,17 +145,17 @@ TEST_P(SystemContract, OpenFileForWritingMakesAMissingFileAndEmptiesNone) {
 // A new file is made only where its name is free, and is empty; a name
 // that is taken is left as it was.
 TEST_P(SystemContract, OpenFileAsNewTakesOnlyAFreeName) {
-  place().lay_file("taken.dat", "abc");
+  fixture().write_file("taken.dat", "abc");
   int fd = -1;
   std::string entry;
   EXPECT_EQ(
       system().open_file("taken.dat", Access::create_new, fd, entry).error,
       EEXIST);
-  EXPECT_EQ(place().contents_of("taken.dat"), "abc");
+  EXPECT_EQ(fixture().contents_of("taken.dat"), "abc");
   fd = opened(system(), "new.dat", Access::create_new);
   ASSERT_TRUE(system().write_some(fd, "xy", 2).ok());
   EXPECT_TRUE(system().close_file(fd).ok());
-  EXPECT_EQ(place().contents_of("new.dat"), "xy");
+  EXPECT_EQ(fixture().contents_of("new.dat"), "xy");
 }
 
 // --- describe and describe_named ---------------------------------------------
@@ -144,8 +163,8 @@ TEST_P(SystemContract, OpenFileAsNewTakesOnlyAFreeName) {
 // Two opens of one file are one file; two files are two; what is written
 // shows in the size.
 TEST_P(SystemContract, DescribeTellsWhichFileADescriptorIsOpenOn) {
-  place().lay_file("a.dat", "abc");
-  place().lay_file("b.dat", "");
+  fixture().write_file("a.dat", "abc");
+  fixture().write_file("b.dat", "");
   const int first = opened(system(), "a.dat", Access::read);
   const int again = opened(system(), "a.dat", Access::write);
   const int other = opened(system(), "b.dat", Access::read);
@@ -170,7 +189,7 @@ TEST_P(SystemContract, DescribeTellsWhichFileADescriptorIsOpenOn) {
 // A name is described as its file is, without opening it; a name of no
 // file is no file; a name that cannot be looked up fails.
 TEST_P(SystemContract, DescribeNamedTellsWhatANameLeadsTo) {
-  place().lay_file("a.dat", "abc");
+  fixture().write_file("a.dat", "abc");
   const int fd = opened(system(), "a.dat", Access::read);
   System::File_info by_descriptor, by_name;
   ASSERT_TRUE(system().describe(fd, by_descriptor).ok());
@@ -198,7 +217,7 @@ TEST_P(SystemContract, DescribeNamedTellsWhatANameLeadsTo) {
 // A folder is a folder by name, and by descriptor where it opens.
 TEST_P(SystemContract, DescribeTellsAFolder) {
   NEEDS(Contract_need::folders);
-  place().make_folder("lists");
+  fixture().make_folder("lists");
   System::File_info named;
   ASSERT_TRUE(system().describe_named("lists", named).ok());
   EXPECT_EQ(named.kind, Kind::directory);
@@ -215,12 +234,12 @@ TEST_P(SystemContract, DescribeTellsAFolder) {
 TEST_P(SystemContract, DescribeTellsATerminalAsADevice) {
   NEEDS(Contract_need::terminal);
   System::File_info info;
-  ASSERT_TRUE(system().describe(place().terminal(), info).ok());
+  ASSERT_TRUE(system().describe(fixture().terminal(), info).ok());
   EXPECT_EQ(info.kind, Kind::device);
 }
 
 TEST_P(SystemContract, DescribeOfAClosedDescriptorTellsNoFile) {
-  place().lay_file("a.dat", "abc");
+  fixture().write_file("a.dat", "abc");
   const int fd = opened(system(), "a.dat", Access::read);
   ASSERT_TRUE(system().close_file(fd).ok());
   System::File_info info;
@@ -234,7 +253,7 @@ TEST_P(SystemContract, DescribeOfAClosedDescriptorTellsNoFile) {
 // Readers share a lock; a writer's keeps out every other open, whichever
 // lock it asks; a lock is let go when its descriptor closes.
 TEST_P(SystemContract, LockFileKeepsOutOtherOpensUntilTheClose) {
-  place().lay_file("a.dat", "abc");
+  fixture().write_file("a.dat", "abc");
   const int reader = opened(system(), "a.dat", Access::read);
   const int other_reader = opened(system(), "a.dat", Access::read);
   EXPECT_TRUE(system().lock_file(reader, Lock_mode::shared).ok());
@@ -256,42 +275,60 @@ TEST_P(SystemContract, LockFileKeepsOutOtherOpensUntilTheClose) {
 
 // --- read_some ---------------------------------------------------------------
 
-// A read of a descriptor open only for writing fails.
-TEST_P(SystemContract, ReadSomeFailsOnAFileOpenForWriting) {
-  place().lay_file("a.dat", "abc");
+// What a descriptor was not opened for fails, and changes nothing: a read
+// of one open only for writing, a write or a cut back (whatever else of the
+// call would succeed: a seek there does) of one open only for reading. One
+// row a call.
+TEST_P(SystemContract, WhatADescriptorWasNotOpenedForFails) {
+  fixture().write_file("a.dat", "S042\r\nS043");
+  const int reader = opened(system(), "a.dat", Access::read);
   const int writer = opened(system(), "a.dat", Access::write);
   char buffer[8];
-  EXPECT_EQ(system().read_some(writer, buffer, sizeof buffer).code,
-            Code::failed);
+  const Call_answer rows[] = {
+      {"read_some", system().read_some(writer, buffer, sizeof buffer)},
+      {"write_some", system().write_some(reader, "x", 1)},
+      {"truncate_to", system().truncate_to(reader, 6)},
+  };
+  for (const Call_answer& row : rows) {
+    EXPECT_EQ(row.answer.code, Code::failed) << row.call;
+  }
   EXPECT_TRUE(system().close_file(writer).ok());
+  EXPECT_TRUE(system().close_file(reader).ok());
+  EXPECT_EQ(fixture().contents_of("a.dat"), "S042\r\nS043");
 }
 
 // A descriptor that does not wait answers "not ready" while it has nothing,
 // never the end.
 TEST_P(SystemContract, ReadSomeOfADescriptorThatIsNotReady) {
   NEEDS(Contract_need::not_ready_input);
-  const int fd = place().input_not_ready();
+  const int fd = fixture().input_not_ready();
   char buffer[8];
   EXPECT_EQ(system().read_some(fd, buffer, sizeof buffer).code,
             Code::not_ready);
 }
 
-// A signal that interrupts a read before anything came is told apart from
-// the end and from a failure.
-TEST_P(SystemContract, ReadSomeInterruptedIsNeitherTheEndNorAFailure) {
-  NEEDS(Contract_need::interrupted_read);
+// A signal that interrupts a read before anything came, or a write before
+// anything moved, is told apart from the end, from done and from a
+// failure. One row a call, each where the fixture can give it.
+TEST_P(SystemContract, ACallThatASignalInterruptsIsMadeAgain) {
+  NEEDS(Contract_need::interrupted_call);
   char buffer[8];
-  EXPECT_EQ(system()
-                .read_some(place().input_interrupted(), buffer, sizeof buffer)
-                .code,
-            Code::interrupted);
+  const Call_answer rows[] = {
+      {"read_some", system().read_some(fixture().input_interrupted(), buffer,
+                                       sizeof buffer)},
+      {"write_some",
+       system().write_some(fixture().output_interrupted(), "x", 1)},
+  };
+  for (const Call_answer& row : rows) {
+    EXPECT_EQ(row.answer.code, Code::interrupted) << row.call;
+  }
 }
 
 // Out of line mode with no minimum, a read of nothing is "not ready",
 // whatever its size, never the end.
 TEST_P(SystemContract, ReadSomeOfNothingOutOfLineModeIsNotReady) {
   NEEDS(Contract_need::terminal);
-  const int terminal = place().terminal();
+  const int terminal = fixture().terminal();
   Terminal_modes modes;
   ASSERT_TRUE(system().terminal_modes(terminal, modes).ok());
   modes.line_mode = false;
@@ -308,8 +345,8 @@ TEST_P(SystemContract, ReadSomeOfNothingOutOfLineModeIsNotReady) {
 // In line mode, a read gives one line as it was typed.
 TEST_P(SystemContract, ReadSomeOfATerminalGivesALine) {
   NEEDS(Contract_need::terminal);
-  const int terminal = place().terminal();
-  place().type("11B\nrest\n");
+  const int terminal = fixture().terminal();
+  fixture().type("11B\nrest\n");
   char buffer[64];
   Status got = system().read_some(terminal, buffer, sizeof buffer);
   ASSERT_TRUE(got.ok());
@@ -320,29 +357,19 @@ TEST_P(SystemContract, ReadSomeOfATerminalGivesALine) {
 
 // A write puts its bytes where the last one ended, over what was there.
 TEST_P(SystemContract, WriteSomePutsItsBytesInTurn) {
-  place().lay_file("out.dat", "old list\r\n");
+  fixture().write_file("out.dat", "old list\r\n");
   const int fd = opened(system(), "out.dat", Access::write);
   ASSERT_TRUE(write_whole(system(), fd, "S042"));
   ASSERT_TRUE(write_whole(system(), fd, "\r\nS043"));
-  EXPECT_EQ(place().contents_of("out.dat"), "S042\r\nS043");
+  EXPECT_EQ(fixture().contents_of("out.dat"), "S042\r\nS043");
   EXPECT_TRUE(system().close_file(fd).ok());
-}
-
-// A write of a descriptor open only for reading fails, and changes
-// nothing.
-TEST_P(SystemContract, WriteSomeFailsOnAFileOpenForReading) {
-  place().lay_file("a.dat", "abc");
-  const int reader = opened(system(), "a.dat", Access::read);
-  EXPECT_EQ(system().write_some(reader, "x", 1).code, Code::failed);
-  EXPECT_TRUE(system().close_file(reader).ok());
-  EXPECT_EQ(place().contents_of("a.dat"), "abc");
 }
 
 // A write that the descriptor cannot take whole moves what it takes and
 // tells how much; the next one is "not ready", never a failure.
 TEST_P(SystemContract, WriteSomeMovesWhatFitsThenIsNotReady) {
   NEEDS(Contract_need::full_output);
-  const int fd = place().output_soon_full();
+  const int fd = fixture().output_soon_full();
   const std::string large(1 << 20, 'x');
   Status put = system().write_some(fd, large.data(), large.size());
   ASSERT_TRUE(put.ok());
@@ -352,19 +379,12 @@ TEST_P(SystemContract, WriteSomeMovesWhatFitsThenIsNotReady) {
             Code::not_ready);
 }
 
-// So is a signal that interrupts a write before anything moved.
-TEST_P(SystemContract, WriteSomeInterruptedIsNeitherDoneNorAFailure) {
-  NEEDS(Contract_need::interrupted_write);
-  EXPECT_EQ(system().write_some(place().output_interrupted(), "x", 1).code,
-            Code::interrupted);
-}
-
 // --- read_at -----------------------------------------------------------------
 
 // A read at an offset gives the bytes from there, and none at the end,
 // and leaves the descriptor's position where it was.
 TEST_P(SystemContract, ReadAtReadsFromTheOffsetAndKeepsThePosition) {
-  place().lay_file("a.dat", "S042\r\nS043\r\n");
+  fixture().write_file("a.dat", "S042\r\nS043\r\n");
   const int fd = opened(system(), "a.dat", Access::read);
   char buffer[16];
   ASSERT_EQ(system().read_some(fd, buffer, 2).moved, 2u);
@@ -388,8 +408,8 @@ TEST_P(SystemContract, ReadAtReadsFromTheOffsetAndKeepsThePosition) {
 // then gives.
 TEST_P(SystemContract, WaitUntilReadyEndsOnceThereAreBytesToRead) {
   NEEDS(Contract_need::not_ready_input);
-  const int fd = place().input_not_ready();
-  place().make_ready("ab");
+  const int fd = fixture().input_not_ready();
+  fixture().make_ready("ab");
   EXPECT_TRUE(system().wait_until_ready(fd, false).ok());
   char buffer[8];
   Status got = system().read_some(fd, buffer, sizeof buffer);
@@ -400,11 +420,11 @@ TEST_P(SystemContract, WaitUntilReadyEndsOnceThereAreBytesToRead) {
 // The wait for writing ends once there is room, which a write then takes.
 TEST_P(SystemContract, WaitUntilReadyEndsOnceThereIsRoomToWrite) {
   NEEDS(Contract_need::full_output);
-  const int fd = place().output_soon_full();
+  const int fd = fixture().output_soon_full();
   const std::string large(1 << 20, 'x');
   while (system().write_some(fd, large.data(), large.size()).ok()) {
   }
-  place().make_room();
+  fixture().make_room();
   EXPECT_TRUE(system().wait_until_ready(fd, true).ok());
   Status put = system().write_some(fd, large.data(), 1);
   EXPECT_TRUE(put.ok());
@@ -413,32 +433,22 @@ TEST_P(SystemContract, WaitUntilReadyEndsOnceThereIsRoomToWrite) {
 
 // --- empty_file, truncate_to, sync_file --------------------------------------
 
-// Emptying leaves nothing, and keeps the descriptor's position.
+// Emptying leaves nothing.
 TEST_P(SystemContract, EmptyFileLeavesNothing) {
-  place().lay_file("out.dat", "old list\r\n");
+  fixture().write_file("out.dat", "old list\r\n");
   const int fd = opened(system(), "out.dat", Access::write);
   ASSERT_TRUE(system().empty_file(fd).ok());
-  EXPECT_EQ(place().contents_of("out.dat"), "");
+  EXPECT_EQ(fixture().contents_of("out.dat"), "");
   EXPECT_TRUE(system().close_file(fd).ok());
 }
 
 // Cutting back keeps the first bytes.
 TEST_P(SystemContract, TruncateToKeepsTheFirstBytes) {
-  place().lay_file("out.dat", "S042\r\nS043");
+  fixture().write_file("out.dat", "S042\r\nS043");
   const int fd = opened(system(), "out.dat", Access::write);
   ASSERT_TRUE(system().truncate_to(fd, 6).ok());
-  EXPECT_EQ(place().contents_of("out.dat"), "S042\r\n");
+  EXPECT_EQ(fixture().contents_of("out.dat"), "S042\r\n");
   EXPECT_TRUE(system().close_file(fd).ok());
-}
-
-// A cut back of a file open only for reading is refused, whatever else of
-// the call would succeed (a seek there does).
-TEST_P(SystemContract, TruncateToFailsOnAFileOpenForReading) {
-  place().lay_file("a.dat", "S042\r\nS043");
-  const int fd = opened(system(), "a.dat", Access::read);
-  EXPECT_EQ(system().truncate_to(fd, 6).code, Code::failed);
-  EXPECT_TRUE(system().close_file(fd).ok());
-  EXPECT_EQ(place().contents_of("a.dat"), "S042\r\nS043");
 }
 
 // A file made by this open is synced with its new entry.
@@ -450,29 +460,29 @@ TEST_P(SystemContract, SyncFilePutsANewFileAndItsEntryOnStorage) {
   EXPECT_TRUE(system().sync_file(fd, new_entry).ok());
   EXPECT_TRUE(system().sync_file(fd, "").ok());
   EXPECT_TRUE(system().close_file(fd).ok());
-  EXPECT_EQ(place().contents_of("new.dat"), "S042\r\n");
+  EXPECT_EQ(fixture().contents_of("new.dat"), "S042\r\n");
 }
 
 // --- remove_file, replace_file -----------------------------------------------
 
 // A name goes; one that is not there is done all the same.
 TEST_P(SystemContract, RemoveFileTakesTheNameAway) {
-  place().lay_file("a.tmp", "abc");
+  fixture().write_file("a.tmp", "abc");
   EXPECT_TRUE(system().remove_file("a.tmp").ok());
-  EXPECT_FALSE(place().has_file("a.tmp"));
+  EXPECT_FALSE(fixture().has_file("a.tmp"));
   EXPECT_TRUE(system().remove_file("a.tmp").ok());
 }
 
 // The file takes the new name with its bytes, the old name goes, and what
 // the new name named before is replaced; a file that is not there fails.
 TEST_P(SystemContract, ReplaceFileGivesTheFileTheOtherName) {
-  place().lay_file("a.tmp", "new copy");
-  place().lay_file("a.bak", "old copy");
+  fixture().write_file("a.tmp", "new copy");
+  fixture().write_file("a.bak", "old copy");
   EXPECT_TRUE(system().replace_file("a.tmp", "a.bak").ok());
-  EXPECT_FALSE(place().has_file("a.tmp"));
-  EXPECT_EQ(place().contents_of("a.bak"), "new copy");
+  EXPECT_FALSE(fixture().has_file("a.tmp"));
+  EXPECT_EQ(fixture().contents_of("a.bak"), "new copy");
   EXPECT_EQ(system().replace_file("a.tmp", "a.bak").code, Code::failed);
-  EXPECT_EQ(place().contents_of("a.bak"), "new copy");
+  EXPECT_EQ(fixture().contents_of("a.bak"), "new copy");
 }
 
 // --- set_permissions -----------------------------------------------------
@@ -489,14 +499,14 @@ TEST_P(SystemContract, SetPermissionsGivesTheBitsTold) {
     ASSERT_TRUE(system().describe(fd, info).ok());
     EXPECT_EQ(info.permissions, bits);
     EXPECT_TRUE(system().close_file(fd).ok());
-    EXPECT_EQ(place().contents_of("a.tmp"), "ab");
+    EXPECT_EQ(fixture().contents_of("a.tmp"), "ab");
     ASSERT_TRUE(system().remove_file("a.tmp").ok());
   }
 }
 
 // A system that keeps no bits of a file's own leaves the file as it was.
 TEST_P(SystemContract, SetPermissionsWhereNoneAreKeptChangesNothing) {
-  if (!place().cannot_give(Contract_need::permission_bits)) {
+  if (!fixture().cannot_give(Contract_need::permission_bits)) {
     GTEST_SKIP() << "this system keeps a file's own bits";
   }
   const int fd = opened(system(), "a.tmp", Access::create_new);
@@ -504,7 +514,7 @@ TEST_P(SystemContract, SetPermissionsWhereNoneAreKeptChangesNothing) {
   EXPECT_TRUE(write_whole(system(), fd, "ab"));
   EXPECT_TRUE(system().close_file(fd).ok());
   EXPECT_TRUE(system().replace_file("a.tmp", "a.bak").ok());
-  EXPECT_EQ(place().contents_of("a.bak"), "ab");
+  EXPECT_EQ(fixture().contents_of("a.bak"), "ab");
 }
 
 // --- copy_some ---------------------------------------------------------------
@@ -513,7 +523,7 @@ TEST_P(SystemContract, SetPermissionsWhereNoneAreKeptChangesNothing) {
 // the system takes, and the source's end moves none; or the system cannot
 // copy within itself, and says so before a byte moved.
 TEST_P(SystemContract, CopySomeCopiesFromOnePositionToTheOther) {
-  place().lay_file("a.dat", "abcdefgh");
+  fixture().write_file("a.dat", "abcdefgh");
   const int from = opened(system(), "a.dat", Access::read);
   char skipped[2];
   ASSERT_TRUE(system().read_some(from, skipped, sizeof skipped).ok());
@@ -521,7 +531,7 @@ TEST_P(SystemContract, CopySomeCopiesFromOnePositionToTheOther) {
   Status moved = system().copy_some(from, to, 64);
   if (moved.failed_with(ENOSYS)) {
     EXPECT_TRUE(system().close_file(to).ok());
-    EXPECT_EQ(place().contents_of("b.tmp"), "");
+    EXPECT_EQ(fixture().contents_of("b.tmp"), "");
     EXPECT_TRUE(system().close_file(from).ok());
     GTEST_SKIP() << "this system copies through the caller's buffer";
   }
@@ -534,7 +544,7 @@ TEST_P(SystemContract, CopySomeCopiesFromOnePositionToTheOther) {
   EXPECT_EQ(total, 6u);
   EXPECT_TRUE(system().close_file(to).ok());
   EXPECT_TRUE(system().close_file(from).ok());
-  EXPECT_EQ(place().contents_of("b.tmp"), "cdefgh");
+  EXPECT_EQ(fixture().contents_of("b.tmp"), "cdefgh");
 }
 
 // --- use_binary --------------------------------------------------------------
@@ -551,7 +561,7 @@ TEST_P(SystemContract, UseBinaryKeepsEveryByteAsItIs) {
   system().use_binary(reader);
   EXPECT_EQ(read_all(system(), reader), bytes);
   EXPECT_TRUE(system().close_file(reader).ok());
-  EXPECT_EQ(place().contents_of("bytes.dat"), bytes);
+  EXPECT_EQ(fixture().contents_of("bytes.dat"), bytes);
 }
 
 // --- can_read ----------------------------------------------------------------
@@ -559,7 +569,7 @@ TEST_P(SystemContract, UseBinaryKeepsEveryByteAsItIs) {
 // A file open for reading can give answers; one open for writing only, or
 // closed, cannot. One row a descriptor.
 TEST_P(SystemContract, CanReadOnlyADescriptorOpenForReading) {
-  place().lay_file("a.dat", "abc");
+  fixture().write_file("a.dat", "abc");
   const int reader = opened(system(), "a.dat", Access::read);
   const int writer = opened(system(), "a.dat", Access::write);
   const int closed = opened(system(), "a.dat", Access::write);
@@ -582,22 +592,22 @@ TEST_P(SystemContract, CanReadOnlyADescriptorOpenForReading) {
 
 TEST_P(SystemContract, CanReadATerminal) {
   NEEDS(Contract_need::terminal);
-  EXPECT_TRUE(system().can_read(place().terminal()));
+  EXPECT_TRUE(system().can_read(fixture().terminal()));
 }
 
 // --- a descriptor that is not open -------------------------------------------
 
 // Each call of a file on a descriptor that is not open fails, as a failure
 // of the file (a lock that fails so is never taken for a file system that
-// gives no locks), and changes nothing; a description tells no file. One
-// row a call.
+// gives no locks), with EBADF, and changes nothing; a description tells no
+// file. One row a call.
 TEST_P(SystemContract, FileCallsOnAClosedDescriptorFail) {
-  place().lay_file("a.dat", "abc");
+  fixture().write_file("a.dat", "abc");
   const int fd = opened(system(), "a.dat", Access::write);
   ASSERT_TRUE(system().close_file(fd).ok());
   char buffer[8];
-  expect_each_failed({
-      {"lock_file", system().lock_file(fd, Lock_mode::shared)},
+  EXPECT_EACH_FAILED_WITH(
+      EBADF, {"lock_file", system().lock_file(fd, Lock_mode::shared)},
       {"read_some", system().read_some(fd, buffer, sizeof buffer)},
       {"write_some", system().write_some(fd, "x", 1)},
       {"read_at", system().read_at(fd, 0, buffer, sizeof buffer)},
@@ -606,9 +616,8 @@ TEST_P(SystemContract, FileCallsOnAClosedDescriptorFail) {
       {"wait_until_ready", system().wait_until_ready(fd, false)},
       {"sync_file", system().sync_file(fd, "")},
       {"close_file", system().close_file(fd)},
-      {"copy_some", system().copy_some(fd, fd, 1)},
-  });
-  EXPECT_EQ(place().contents_of("a.dat"), "abc");
+      {"copy_some", system().copy_some(fd, fd, 1)});
+  EXPECT_EQ(fixture().contents_of("a.dat"), "abc");
 }
 
 // --- set_ and put_back_console_code_pages
@@ -631,7 +640,7 @@ TEST_P(SystemContract, CodePagesAreSetAndPutBack) {
 
 // A data file is no terminal.
 TEST_P(SystemContract, IsTerminalOfADataFileIsNo) {
-  place().lay_file("a.dat", "abc");
+  fixture().write_file("a.dat", "abc");
   const int reader = opened(system(), "a.dat", Access::read);
   EXPECT_FALSE(system().is_terminal(reader));
   EXPECT_TRUE(system().close_file(reader).ok());
@@ -639,14 +648,14 @@ TEST_P(SystemContract, IsTerminalOfADataFileIsNo) {
 
 TEST_P(SystemContract, IsTerminalOfATerminalIsYes) {
   NEEDS(Contract_need::terminal);
-  EXPECT_TRUE(system().is_terminal(place().terminal()));
+  EXPECT_TRUE(system().is_terminal(fixture().terminal()));
 }
 
 // --- terminal_columns --------------------------------------------------------
 
 // A data file has no width; a terminal has one, or none that can be told.
 TEST_P(SystemContract, TerminalColumnsOfADataFileAreNone) {
-  place().lay_file("a.dat", "abc");
+  fixture().write_file("a.dat", "abc");
   const int reader = opened(system(), "a.dat", Access::read);
   EXPECT_EQ(system().terminal_columns(reader), 0);
   EXPECT_TRUE(system().close_file(reader).ok());
@@ -654,17 +663,17 @@ TEST_P(SystemContract, TerminalColumnsOfADataFileAreNone) {
 
 TEST_P(SystemContract, TerminalColumnsOfATerminalAreItsWidth) {
   NEEDS(Contract_need::terminal);
-  EXPECT_EQ(system().terminal_columns(place().terminal()), terminal_width);
+  EXPECT_EQ(system().terminal_columns(fixture().terminal()), terminal_width);
 }
 
 // --- terminal_modes, set_, keep_ and put_back_terminal_modes -----------------
 
-// The modes are read as the terminal has them: a place's terminal is in
+// The modes are read as the terminal has them: a fixture's terminal is in
 // line mode with echo.
 TEST_P(SystemContract, TerminalModesTellsTheTerminalsModes) {
   NEEDS(Contract_need::terminal);
   Terminal_modes callers;
-  ASSERT_TRUE(system().terminal_modes(place().terminal(), callers).ok());
+  ASSERT_TRUE(system().terminal_modes(fixture().terminal(), callers).ok());
   EXPECT_TRUE(callers.line_mode);
   EXPECT_TRUE(callers.echo);
 }
@@ -672,7 +681,7 @@ TEST_P(SystemContract, TerminalModesTellsTheTerminalsModes) {
 // Every mode that the frame sets is set as asked, and read back so.
 TEST_P(SystemContract, SetTerminalModesSetsEveryOne) {
   NEEDS(Contract_need::terminal);
-  const int terminal = place().terminal();
+  const int terminal = fixture().terminal();
   Terminal_modes keys;
   ASSERT_TRUE(system().terminal_modes(terminal, keys).ok());
   ASSERT_TRUE(system().keep_terminal_modes(terminal).ok());
@@ -700,7 +709,7 @@ TEST_P(SystemContract, SetTerminalModesSetsEveryOne) {
 // meanwhile.
 TEST_P(SystemContract, PutBackTerminalModesGivesBackTheKeptOnes) {
   NEEDS(Contract_need::terminal);
-  const int terminal = place().terminal();
+  const int terminal = fixture().terminal();
   Terminal_modes callers;
   ASSERT_TRUE(system().terminal_modes(terminal, callers).ok());
   ASSERT_TRUE(system().keep_terminal_modes(terminal).ok());
@@ -719,36 +728,35 @@ TEST_P(SystemContract, PutBackTerminalModesWithNoneKeptIsDone) {
   EXPECT_TRUE(system().put_back_terminal_modes().ok());
 }
 
-// A descriptor that is no terminal has no modes to read, set or keep. One
-// row a call.
+// A descriptor that is no terminal has no modes to read, set or keep
+// (ENOTTY). One row a call.
 TEST_P(SystemContract, TerminalCallsOnADataFileFail) {
-  place().lay_file("a.dat", "abc");
+  fixture().write_file("a.dat", "abc");
   const int fd = opened(system(), "a.dat", Access::read);
   Terminal_modes modes;
-  expect_each_failed({
-      {"terminal_modes", system().terminal_modes(fd, modes)},
+  EXPECT_EACH_FAILED_WITH(
+      ENOTTY, {"terminal_modes", system().terminal_modes(fd, modes)},
       {"set_terminal_modes", system().set_terminal_modes(fd, modes)},
-      {"keep_terminal_modes", system().keep_terminal_modes(fd)},
-  });
+      {"keep_terminal_modes", system().keep_terminal_modes(fd)});
   EXPECT_TRUE(system().close_file(fd).ok());
 }
 
 // A descriptor that is not open is no terminal, and has nothing to read
-// or throw away. One row a call.
+// or throw away (EBADF). One row a call.
 TEST_P(SystemContract, TerminalCallsOnAClosedDescriptorFail) {
-  place().lay_file("a.dat", "abc");
+  fixture().write_file("a.dat", "abc");
   const int fd = opened(system(), "a.dat", Access::read);
   ASSERT_TRUE(system().close_file(fd).ok());
   Terminal_modes modes;
   char buffer[8];
-  expect_each_failed({
-      {"terminal_modes", system().terminal_modes(fd, modes)},
+  EXPECT_EACH_FAILED_WITH(
+      EBADF, {"terminal_modes", system().terminal_modes(fd, modes)},
       {"set_terminal_modes", system().set_terminal_modes(fd, modes)},
       {"keep_terminal_modes", system().keep_terminal_modes(fd)},
       {"read_within", system().read_within(fd, buffer, sizeof buffer, 0)},
-      {"discard_typed_ahead", system().discard_typed_ahead(fd)},
-  });
+      {"discard_typed_ahead", system().discard_typed_ahead(fd)});
   EXPECT_FALSE(system().is_terminal(fd));
+  EXPECT_EQ(system().terminal_columns(fd), 0);
 }
 
 // --- read_within and discard_typed_ahead -------------------------------------
@@ -757,7 +765,7 @@ TEST_P(SystemContract, TerminalCallsOnAClosedDescriptorFail) {
 // nothing typed.
 TEST_P(SystemContract, ReadWithinOfNothingIsNotReadyOnceTheTimeRanOut) {
   NEEDS(Contract_need::terminal);
-  const int terminal = place().terminal();
+  const int terminal = fixture().terminal();
   ASSERT_TRUE(to_single_keys(system(), terminal));
   Status status;
   EXPECT_EQ(read_within(system(), terminal, 20, status), "");
@@ -767,9 +775,9 @@ TEST_P(SystemContract, ReadWithinOfNothingIsNotReadyOnceTheTimeRanOut) {
 // A read within a time gives what was typed.
 TEST_P(SystemContract, ReadWithinGivesWhatWasTyped) {
   NEEDS(Contract_need::terminal);
-  const int terminal = place().terminal();
+  const int terminal = fixture().terminal();
   ASSERT_TRUE(to_single_keys(system(), terminal));
-  place().type("y");
+  fixture().type("y");
   Status status;
   EXPECT_EQ(read_within(system(), terminal, 1000, status), "y");
   EXPECT_TRUE(status.ok());
@@ -778,16 +786,16 @@ TEST_P(SystemContract, ReadWithinGivesWhatWasTyped) {
 // What was typed and not read is thrown away; what comes after is not.
 TEST_P(SystemContract, DiscardTypedAheadThrowsAwayWhatWasNotRead) {
   NEEDS(Contract_need::terminal);
-  const int terminal = place().terminal();
+  const int terminal = fixture().terminal();
   ASSERT_TRUE(to_single_keys(system(), terminal));
-  place().type("abc");
+  fixture().type("abc");
   Status status;
   ASSERT_EQ(read_within(system(), terminal, 1000, status).substr(0, 1), "a");
-  place().type("def");
+  fixture().type("def");
   EXPECT_TRUE(system().discard_typed_ahead(terminal).ok());
   EXPECT_EQ(read_within(system(), terminal, 20, status), "");
   EXPECT_EQ(status.code, Code::not_ready);
-  place().type("z");
+  fixture().type("z");
   EXPECT_EQ(read_within(system(), terminal, 1000, status), "z");
 }
 
@@ -800,7 +808,7 @@ TEST_P(SystemContract, DiscardTypedAheadThrowsAwayWhatWasNotRead) {
 TEST_P(SystemContract, PrepareProcessMakesAGoneReaderAFailure) {
   NEEDS(Contract_need::gone_reader);
   system().prepare_process();
-  EXPECT_EQ(system().write_some(place().pipe_without_reader(), "x", 1).code,
+  EXPECT_EQ(system().write_some(fixture().pipe_without_reader(), "x", 1).code,
             Code::failed);
 }
 
@@ -808,9 +816,9 @@ TEST_P(SystemContract, PrepareProcessMakesAGoneReaderAFailure) {
 
 TEST_P(SystemContract, HoldEndingSignalsHoldsThemBack) {
   NEEDS(Contract_need::held_signals);
-  EXPECT_FALSE(place().ending_signals_held());
+  EXPECT_FALSE(fixture().ending_signals_held());
   system().hold_ending_signals();
-  EXPECT_TRUE(place().ending_signals_held());
+  EXPECT_TRUE(fixture().ending_signals_held());
   system().release_ending_signals();
 }
 
@@ -818,7 +826,7 @@ TEST_P(SystemContract, ReleaseEndingSignalsLetsThemGo) {
   NEEDS(Contract_need::held_signals);
   system().hold_ending_signals();
   system().release_ending_signals();
-  EXPECT_FALSE(place().ending_signals_held());
+  EXPECT_FALSE(fixture().ending_signals_held());
 }
 
 // --- line_end ----------------------------------------------------------------
@@ -839,17 +847,17 @@ TEST_P(SystemContract, PausedOwnWayIsNoWhereTheSystemHasNone) {
 
 // A data file as the input never closes a console of its own.
 TEST_P(SystemContract, ConsoleClosesAtTheEndNeverOverADataFile) {
-  place().lay_file("a.dat", "abc");
+  fixture().write_file("a.dat", "abc");
   const int reader = opened(system(), "a.dat", Access::read);
   EXPECT_FALSE(system().console_closes_at_the_end(reader));
   EXPECT_TRUE(system().close_file(reader).ok());
 }
 
-// A terminal that outlives the program: the one a place gives, which the
+// A terminal that outlives the program: the one a fixture gives, which the
 // program was not started alone on.
 TEST_P(SystemContract, ConsoleClosesAtTheEndNotOfATerminalThatStays) {
   NEEDS(Contract_need::terminal);
-  EXPECT_FALSE(system().console_closes_at_the_end(place().terminal()));
+  EXPECT_FALSE(system().console_closes_at_the_end(fixture().terminal()));
 }
 
 }  // namespace

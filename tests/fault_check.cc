@@ -248,8 +248,9 @@ std::string check_keeping_fault(const Fault_scenario& scenario,
 }
 
 // A fault met at `place` of the run's calls that changes nothing it tells.
-bool harmless(const Fault_scenario& scenario, const Fault_outcome& outcome,
-              const Planned_fault& fault, std::size_t place) {
+bool changes_nothing(const Fault_scenario& scenario,
+                     const Fault_outcome& outcome, const Planned_fault& fault,
+                     std::size_t place) {
   if (fault.call == System_call::close_file &&
       fault.target == scenario.program->input.name) {
     return true;  // the input was all read: nothing is lost
@@ -295,7 +296,7 @@ bool harmless(const Fault_scenario& scenario, const Fault_outcome& outcome,
     return true;
   }
   for (const Failure_mode& way : failure_modes_of(fault.call)) {
-    if (way.fault == fault.fault) return way.harmless;
+    if (way.fault == fault.fault) return way.changes_nothing;
   }
   return false;
 }
@@ -485,7 +486,7 @@ std::string check_faults(const Fault_scenario& scenario,
     const Planned_fault& fault = faults[i];
     std::size_t place = place_in_log(outcome, fault);
     if (place == std::string::npos ||
-        harmless(scenario, outcome, fault, place) ||
+        changes_nothing(scenario, outcome, fault, place) ||
         planned_before(faults, i)) {
       continue;
     }
@@ -527,11 +528,11 @@ std::string check_faults(const Fault_scenario& scenario,
         return "a console that failed changed " + std::string("the output");
       return "";
     }
-    if (outcome.status != 0) return "a harmless fault gave status 1";
+    if (outcome.status != 0) return "a changes_nothing fault gave status 1";
     if (outcome.output != clean.output)
-      return "a harmless fault changed the output";
+      return "a changes_nothing fault changed the output";
     if (outcome.console != clean.console)
-      return "a harmless fault changed the console";
+      return "a changes_nothing fault changed the console";
     return "";
   }
   std::string stopped = check_stopped(
@@ -648,7 +649,7 @@ std::vector<std::vector<Planned_fault>> plans_for(System_call call,
           {{call, target, nth, way.fault, 1},
            {System_call::wait_until_ready, target, 1, Call_fault::fails, 0}});
     }
-    if (call == System_call::write_some && !way.harmless) {
+    if (call == System_call::write_some && !way.changes_nothing) {
       plans.push_back(
           {{call, target, nth, way.fault, 1},
            {System_call::truncate_to, target, 1, Call_fault::fails, 0}});
@@ -700,11 +701,11 @@ class Sweep {
       }
     }
     const std::string wrong = check_faults(scenario_, clean_, faulted, faults);
-    if (!wrong.empty()) not_borne.push_back(name_of(faults) + ": " + wrong);
+    if (!wrong.empty()) failed_checks.push_back(name_of(faults) + ": " + wrong);
     return faulted;
   }
 
-  std::vector<std::string> not_borne;
+  std::vector<std::string> failed_checks;
 
  private:
   static std::string name_of(const std::vector<Planned_fault>& faults) {
@@ -761,5 +762,5 @@ std::vector<std::string> sweep_calls(const Fault_scenario& scenario,
       }
     }
   }
-  return sweep.not_borne;
+  return sweep.failed_checks;
 }

@@ -57,7 +57,7 @@ struct Fault_outcome {
 // A way for a kind of call to fail, and whether a run bears it unchanged.
 struct Failure_mode {
   Call_fault fault;
-  bool harmless;
+  bool changes_nothing;
 };
 
 // The ways that fit a kind of call.

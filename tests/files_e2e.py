@@ -533,7 +533,7 @@ class PipeBehindADataFile(Case):
                              + program.encode() + b" again")
             cases = ((p.output, "/dev/stdin", p.error, answers),
                      (p.input, "/dev/stdout", b"",
-                      p.told_after(p.input_error, p.screen_a_file(p.input))))
+                      p.told_after(p.input_error, p.screen_is_a_file(p.input))))
             for name, target, shown_message, aside_message in cases:
                 with self.subTest(program=program, file=name, target=target):
                     self.dir = self.new_dir()
@@ -619,7 +619,7 @@ class ConsoleOnADataFile(Case):
         for how in hows:
             for name, message in files.items():
                 other = p.output if name == p.input else p.input
-                told = p.told_after(message, p.screen_a_file(name))
+                told = p.told_after(message, p.screen_is_a_file(name))
                 for stderr in (None, (">>", name), (">>", other)):
                     yield how, name, stderr, (b"" if stderr else told)
 
@@ -663,7 +663,7 @@ class ConsoleOnADataFile(Case):
                     done = self.run_redirected(program, (">", name), None)
                     self.assertEqual(done.status, 1)
                     self.assertEqual(done.stderr, p.told_after(
-                        message, p.screen_a_file(name)) + p.told(
+                        message, p.screen_is_a_file(name)) + p.told(
                         b"the shell emptied " + name.encode() + b" before "
                         + program.encode() + b" started" + held))
                     self.assertEqual(self.dir.read(name), b"")
@@ -691,7 +691,7 @@ class ConsoleOnADataFile(Case):
                 self.assertEqual(done.status, 1)
                 self.assertEqual(self.dir.read("errors.txt"),
                                  p.told_after(p.error,
-                                              p.screen_a_file(p.output)))
+                                              p.screen_is_a_file(p.output)))
                 self.assertEqual(self.dir.read(p.input), p.data)
                 self.assertEqual(self.dir.read(p.output), EARLIER)
 
@@ -1087,7 +1087,7 @@ class KeptCopy(Case):
                                         stderr=subprocess.PIPE)
                 self.assertEqual(done.status, 1)
                 self.assertEqual(done.stderr, p.error + b" - "
-                                 + p.told(p.screen_a_file(p.kept)))
+                                 + p.told(p.screen_is_a_file(p.kept)))
                 self.assertEqual(self.dir.read(p.kept), b"older\r\n")
                 self.assertEqual(self.dir.read(p.output), EARLIER)
 

@@ -281,7 +281,7 @@ class Program:
                          + b" first (" + cause + b"): " + what_to_do
                          + b", then start " + self.name.encode() + b" again")
 
-    def screen_a_file(self, name):
+    def screen_is_a_file(self, name):
         """The cause told when standard output is the data file `name`."""
         return (b"standard output is " + name.encode()
                 + b": send it to the screen or to another file, then start "
