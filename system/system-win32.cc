@@ -281,6 +281,8 @@ int Windows_system::runtime_error_of(const Status& failure) const {
       return ENOMEM;
     case ERROR_FILENAME_EXCED_RANGE:
       return ENAMETOOLONG;
+    case ERROR_INVALID_HANDLE:
+      return EBADF;
     case ERROR_CRC:
     case ERROR_IO_DEVICE:
     case ERROR_READ_FAULT:
