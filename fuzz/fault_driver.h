@@ -2,7 +2,7 @@
 // the answers, the pieces the input files and the console hand them out in,
 // an output that exists or not, and a plan of a few faults of the system or
 // one failing allocation. The whole program runs once without a fault, as
-// the oracle, and once with them, and is checked as the sweep checks it.
+// the fault check, and once with them, and is checked as the sweep checks it.
 //
 // The input, from its first byte: the most bytes a read moves (0: as many
 // as asked); flags (1: an output exists, 2: an allocation fails); the

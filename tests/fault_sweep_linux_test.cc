@@ -5,7 +5,7 @@
 // run without a fault made is failed in turn by a wrapper over the real
 // system, which hands every other call on. The real answers (a real lock,
 // a real cut back, a real sync, a real terminal's modes) then meet every
-// path that a failure takes, and the same oracle as in memory checks what
+// path that a failure takes, and the same fault check as in memory checks what
 // each run left.
 #include <fcntl.h>
 #include <gtest/gtest.h>
