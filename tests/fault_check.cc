@@ -302,23 +302,11 @@ bool changes_nothing(const Fault_scenario& scenario,
 }
 
 // Whether the run met a fault planned for a call of this kind.
+// With `target`, the calls on it alone.
 bool met(const Fault_outcome& outcome, const std::vector<Planned_fault>& faults,
-         System_call call) {
+         System_call call, const char* target = nullptr) {
   for (const Planned_fault& fault : faults) {
-    if (fault.call == call &&
-        place_in_log(outcome, fault) != std::string::npos) {
-      return true;
-    }
-  }
-  return false;
-}
-
-// The same for the calls on `target` alone.
-bool met_on(const Fault_outcome& outcome,
-            const std::vector<Planned_fault>& faults, System_call call,
-            const std::string& target) {
-  for (const Planned_fault& fault : faults) {
-    if (fault.call == call && fault.target == target &&
+    if (fault.call == call && (!target || fault.target == target) &&
         place_in_log(outcome, fault) != std::string::npos) {
       return true;
     }
@@ -507,8 +495,8 @@ std::string check_faults(const Fault_scenario& scenario,
     }
   }
   const bool was_emptied = emptied(scenario, outcome, faults);
-  const bool made_may_stay = met_on(outcome, faults, System_call::remove_file,
-                                    scenario.program->output.kept_while_made);
+  const bool made_may_stay = met(outcome, faults, System_call::remove_file,
+                                 scenario.program->output.kept_while_made);
   if (!first && of_copy) {
     const std::string kept =
         check_kept(scenario, outcome, false, false, made_may_stay);
