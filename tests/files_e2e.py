@@ -95,9 +95,11 @@ class FailuresTellTheirCause(Case):
          b" or give it a file of answers"),
     )
     # Root may read and write whatever it likes.
+    # Run as nobody where the tests run as root, whom no mode stops, from a
+    # copy of the program that nobody may run.
     NOT_FOR_ROOT = (
         ("the list that may not be read", ("placement", "clubroll"),
-         lambda case, p: os.chmod(case.dir.file(p.input), 0),
+         lambda case, p: case.unreadable_list(p),
          b"{input} may not be read (no permission): ask for leave to read"
          b" it" + AGAIN.encode()),
         ("the output in a folder that may not be written",
@@ -118,6 +120,13 @@ class FailuresTellTheirCause(Case):
         os.chmod(self.dir.path, 0o555)
         self.addCleanup(os.chmod, self.dir.path, 0o755)
 
+    def unreadable_list(self, p):
+        """A list that none may read, in a folder and beside an output that
+        anyone may write."""
+        os.chmod(self.dir.path, 0o777)
+        os.chmod(self.dir.file(p.output), 0o666)
+        os.chmod(self.dir.file(p.input), 0)
+
     def lay_down(self, program, what, setup):
         """The list and an earlier output, as far as the case leaves them in
         place; returns the files' bytes."""
@@ -136,7 +145,8 @@ class FailuresTellTheirCause(Case):
     NOT_UNDER_WINE = ("the output in use by another run",
                       "the list being written by another run")
 
-    def check(self, cases):
+    def check(self, cases, as_anyone=False):
+        user = as_nobody_when_root() if as_anyone else None
         for what, programs, setup, cause in cases:
             if UNDER_WINE and what in self.NOT_UNDER_WINE:
                 continue
@@ -149,7 +159,10 @@ class FailuresTellTheirCause(Case):
                         stdin = os.open(self.dir.file("answers"),
                                         os.O_WRONLY | os.O_CREAT)
                         self.addCleanup(os.close, stdin)
-                    done = self.dir.run(program, stdin, stderr=subprocess.PIPE)
+                    command = (runnable_by_anyone(self, program)
+                               if as_anyone else None)
+                    done = self.dir.run(program, stdin, stderr=subprocess.PIPE,
+                                        preexec_fn=user, command=command)
                     message = (b"error in standard input"
                                if what.startswith("answers")
                                else p.input_error if "output" not in what
@@ -169,9 +182,9 @@ class FailuresTellTheirCause(Case):
         self.check(self.CASES)
 
     @unittest.skipIf(UNDER_WINE, "wine grants what Linux refuses")
-    @unittest.skipIf(os.geteuid() == 0, "root may read and write any file")
+    @unittest.skipIf(RUNNER, "the emulator's own files need more than these")
     def test_a_file_that_may_not_be_used_tells_so(self):
-        self.check(self.NOT_FOR_ROOT)
+        self.check(self.NOT_FOR_ROOT, as_anyone=True)
 
     @unittest.skipIf(UNDER_WINE, "wine hands /dev/full on as no device")
     def test_a_screen_that_cannot_be_written_tells_so(self):
