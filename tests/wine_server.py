@@ -12,15 +12,13 @@ lives until the run's last test, which stops it. WINEPREFIX and the loader
 (the first argument after start, else wine64) come from the environment
 and the command line."""
 
-import os
 import shutil
 import subprocess
 import sys
 
 
 def server():
-    found = shutil.which("wineserver") or "/usr/lib/wine/wineserver64"
-    return found
+    return shutil.which("wineserver") or "/usr/lib/wine/wineserver64"
 
 
 def start(loader):
