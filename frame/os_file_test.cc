@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <memory>
 #include <ostream>
@@ -175,11 +176,12 @@ TEST_F(OsFileTest, AnInputWrittenWithItsTimeSetBackDoesNotEndWhole) {
   }
 }
 
-// Reads the file to its end through the object, as a run does.
-void read_through(Input_file& file) {
-  char block[7];
+// Reads the file to its end through the object, as a run does, in reads
+// of `size` bytes at the most.
+void read_through(Input_file& file, std::size_t size = 7) {
+  char block[64];
   for (;;) {
-    Status got = file.read_some(block, sizeof block);
+    Status got = file.read_some(block, std::min(size, sizeof block));
     ASSERT_TRUE(got.ok());
     if (got.moved == 0) return;
   }
@@ -223,6 +225,41 @@ TEST_F(OsFileTest, AnInputChangedWithinOneTickOfItsClockDoesNotEndWhole) {
     }
     system.set_write_time("in.dat", before);
     EXPECT_EQ(file->still_as_read().ok(), c.whole) << c.what;
+  }
+}
+
+// The same bytes read in any pieces, by the run and again at the end (in
+// blocks of their own, the last of one byte here), are the same list; one
+// byte changed anywhere, within one tick of the clock, is not.
+TEST_F(OsFileTest, TheSameBytesReadInAnyPiecesAreTheSameList) {
+  system.change_time_is_write_time = true;
+  std::string list;
+  while (list.size() < 16 * 1024 + 1) {
+    list += sample_students::ann + "\r\n" + sample_students::bob + "\r\n";
+  }
+  list.resize(16 * 1024 + 1);
+  for (std::size_t piece : {1, 3, 8, 9, 13, 32, 33, 64}) {
+    for (std::size_t changed_at :
+         {std::size_t{0}, std::size_t{5}, std::size_t{7}, std::size_t{8},
+          std::size_t{31}, std::size_t{4097}, list.size() - 1, list.size()}) {
+      system.files["in.dat"] = list;
+      system.most_per_read = piece % 2 == 1 ? 7 : 64;
+      auto file = input_named(system, "in.dat");
+      ASSERT_TRUE(file);
+      read_through(*file, piece);
+      const System::File_time before = system.write_time("in.dat");
+      std::string written = list;
+      const bool changed = changed_at < list.size();
+      if (changed) written[changed_at] ^= 0x20;
+      {
+        auto writer = output_named(system, "in.dat");
+        ASSERT_TRUE(writer);
+        ASSERT_TRUE(writer->write_all(written.data(), written.size()).ok());
+      }
+      system.set_write_time("in.dat", before);
+      EXPECT_EQ(file->still_as_read().ok(), !changed)
+          << "pieces of " << piece << ", changed at " << changed_at;
+    }
   }
 }
 

@@ -249,25 +249,36 @@ TEST(RunConsoleProgram, AConsoleThatCanNeverAnswerOpensNoFile) {
 }
 
 // A list that starts as UTF-16 text stops the run before the output is
-// emptied; a UTF-8 mark is dropped.
+// emptied; a UTF-8 mark is dropped, however the reads cut it.
 TEST(RunConsoleProgram, TheInputsStartIsLookedAtBeforeTheOutputIsEmptied) {
   const struct {
-    const char* start;
+    std::string list;
     int status;
     const char* console;
     const char* output;
   } cases[] = {
+      {"\xff\xfe"
+       "a line\n",
+       1, "error in in.dat", "earlier\n"},
+      {"\xfe\xff"
+       "a line\n",
+       1, "error in in.dat", "earlier\n"},
+      // An empty list saved as UTF-16: its mark alone.
       {"\xff\xfe", 1, "error in in.dat", "earlier\n"},
-      {"\xfe\xff", 1, "error in in.dat", "earlier\n"},
-      {"\xef\xbb\xbf", 0, pause_line, "a line\r\n"},
+      {"\xef\xbb\xbf"
+       "a line\n",
+       0, pause_line, "a line\r\n"},
   };
   for (const auto& c : cases) {
-    Fake_system system;
-    system.files["in.dat"] = std::string(c.start) + "a line\n";
-    system.files["out.dat"] = "earlier\n";
-    EXPECT_EQ(run_copy(system), c.status) << c.console;
-    EXPECT_EQ(system.console_output, c.console);
-    EXPECT_EQ(system.files["out.dat"], c.output);
+    for (const std::size_t piece : {std::size_t{64}, std::size_t{1}}) {
+      Fake_system system;
+      system.most_per_read = piece;  // a mark that comes a byte at a time
+      system.files["in.dat"] = c.list;
+      system.files["out.dat"] = "earlier\n";
+      EXPECT_EQ(run_copy(system), c.status) << c.list;
+      EXPECT_EQ(system.console_output, c.console);
+      EXPECT_EQ(system.files["out.dat"], c.output);
+    }
   }
 }
 
