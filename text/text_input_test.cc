@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "failing_allocator.h"
 #include "fake_channel.h"
 
 namespace {
@@ -298,6 +299,32 @@ TEST(ReadLineStart, LineCutShortByAReadErrorIsNoLine) {
     EXPECT_EQ(line, "ab");
     EXPECT_FALSE(read_line_start(in, line, 3)) << data;
     EXPECT_TRUE(in.bad());
+  }
+}
+
+// Every allocation from start() on is failed.
+class Every_allocation final : public failing_allocator::Watcher {
+ public:
+  bool counts() const override { return true; }
+  std::size_t progress() const override { return 0; }
+};
+
+// Memory that runs out while a start grows past the one before (a short
+// line, then a long one) reads no line, and fails the stream: the line
+// before is not read again.
+TEST(ReadLineStart, AStartThatCannotGrowIsNoLine) {
+  for (const std::size_t keep : {std::size_t{40}, std::size_t{300}}) {
+    Fake_source source({"ab\n" + std::string(keep + 2, 'c') + "\n"});
+    Text_input_buf buffer(source, 16);
+    std::istream in(&buffer);
+    std::string line;
+    ASSERT_TRUE(read_line_start(in, line, 2));
+    const Every_allocation watcher;
+    failing_allocator::start(1, watcher, true);
+    const bool read = read_line_start(in, line, keep);
+    failing_allocator::stop();
+    EXPECT_FALSE(read) << keep;
+    EXPECT_TRUE(in.bad()) << keep;
   }
 }
 
