@@ -333,4 +333,30 @@ TEST_F(LinuxSystemTest, AnOutputIsMadeBehindAsManyLinksAsTheSystemFollows) {
   EXPECT_NE(::access(end.c_str(), F_OK), 0);
 }
 
+// The handlers that the words at a signal take go back as they were, and
+// only those: a signal that the process ignores stays ignored (a reader
+// that has gone fails a write, and never ends the program), and one that
+// it left to its default goes back to it. Taken again, they are taken
+// again.
+TEST(LinuxSignals, TheHandlersGoBackAsTheyWereAndAreTakenAgain) {
+  System& system = this_system();
+  struct sigaction pipe_before {};
+  struct sigaction interrupt_before {};
+  ASSERT_EQ(::sigaction(SIGPIPE, nullptr, &pipe_before), 0);
+  ASSERT_EQ(::sigaction(SIGINT, nullptr, &interrupt_before), 0);
+  ::signal(SIGPIPE, SIG_IGN);
+  for (int round = 1; round <= 2; ++round) {
+    system.say_when_ended("words\n", 6);
+    struct sigaction now {};
+    ::sigaction(SIGINT, nullptr, &now);
+    EXPECT_NE(now.sa_handler, interrupt_before.sa_handler) << round;
+    system.say_when_ended(nullptr, 0);
+    ::sigaction(SIGINT, nullptr, &now);
+    EXPECT_EQ(now.sa_handler, interrupt_before.sa_handler) << round;
+    ::sigaction(SIGPIPE, nullptr, &now);
+    EXPECT_EQ(now.sa_handler, SIG_IGN) << round;
+  }
+  ::sigaction(SIGPIPE, &pipe_before, nullptr);
+}
+
 }  // namespace
