@@ -71,7 +71,8 @@ TEST(LineMode, EnterEndsAnAnswerOnAnyTerminalAndNothingElseChanges) {
 }
 
 // A terminal whose modes cannot be read, kept or set keeps the caller's,
-// and nothing is left kept; an input that is no terminal is not asked.
+// and nothing is left kept, from then on; an input that is no terminal is
+// not asked.
 TEST(LineMode, ATerminalThatRefusesItsModesKeepsTheCallers) {
   for (System_call refused :
        {System_call::terminal_modes, System_call::keep_terminal_modes,
@@ -81,7 +82,11 @@ TEST(LineMode, ATerminalThatRefusesItsModesKeepsTheCallers) {
     system.terminal = modes(true, false);
     Failing_system planned(system,
                            {{refused, fake_console, 1, Call_fault::fails}});
-    { Line_mode held(planned, 0); }
+    {
+      Line_mode held(planned, 0);
+      // Nothing is held for the rest of the run, handlers and all.
+      EXPECT_FALSE(system.modes_kept) << call_name(refused);
+    }
     EXPECT_TRUE(same_modes(system.terminal, modes(true, false)));
     EXPECT_FALSE(system.modes_kept);
   }
