@@ -546,6 +546,37 @@ class OnStableStorage(Case):
                               if line.startswith(f"fsync({folders[0]})")]
                     self.assertEqual(len(synced), 1, trace)
 
+    def test_a_name_given_to_a_file_that_cannot_be_read_again_is_synced(self):
+        # Under a umask that leaves a new file unreadable to its maker, the
+        # mark cannot be opened again to sync its folder once it has its
+        # name: every file system is synced instead, so that the name is on
+        # the disk all the same.
+        user = as_nobody_when_root()
+
+        def unreadable_files():
+            os.umask(0o777)
+            if user:
+                user()
+        for program, p in PROGRAMS.items():
+            with self.subTest(program=program):
+                self.dir = self.new_dir()
+                self.dir.write(p.input, p.data)
+                self.dir.write(p.output, EARLIER)
+                os.chmod(self.dir.file(p.output), 0o666)
+                os.chmod(self.dir.path, 0o777)
+                logs = self.new_dir()
+                os.chmod(logs.path, 0o777)
+                done, calls = traced(
+                    self.dir, runnable_by_anyone(self, program),
+                    ["-e", "trace=sync"], log_dir=logs, input=p.answers,
+                    stdout=subprocess.PIPE, preexec_fn=unreadable_files)
+                os.chmod(self.dir.path, 0o755)
+                self.assertEqual(done.status, 0, done.stdout[-200:])
+                self.assertTrue(done.stdout.endswith(PAUSE))
+                self.assertEqual([line.split("(")[0] for line in calls],
+                                 ["sync"], calls)
+                self.assertEqual(self.dir.read(p.output), p.written)
+
     def test_a_folder_that_may_be_written_but_not_read(self):
         # Its entry reaches the disk with the file system that holds the
         # file; a failure of that sync is the output's write error.
