@@ -13,6 +13,7 @@
 #include <climits>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "system.h"
 
@@ -173,14 +174,14 @@ BOOL WINAPI put_back_pages_then_end(DWORD) {
   return FALSE;
 }
 
-// Says the words, and lets the next handler (the system's own, at the
-// last) end the program.
-BOOL WINAPI say_then_end(DWORD) {
+}  // namespace
+
+// The next handler is the system's own, at the last, which ends the
+// program.
+BOOL WINAPI windows_system::say_then_end(DWORD) {
   say_words_when_ended();
   return FALSE;
 }
-
-}  // namespace
 
 BOOL WINAPI windows_system::hold_interrupt(DWORD event) {
   if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
@@ -191,6 +192,7 @@ BOOL WINAPI windows_system::hold_interrupt(DWORD event) {
 namespace {
 
 using windows_system::hold_interrupt;
+using windows_system::say_then_end;
 
 class Windows_system final : public System {
  public:
@@ -479,47 +481,81 @@ Status Windows_system::close_file(int fd) {
   return Status::done_if(::_close(fd) == 0, errno);
 }
 
-// A path that no search completes: from a drive's root (C:\\...) or a
-// share's (\\\\server\\...).
-bool is_full_path(const std::wstring& path) {
+}  // namespace
+
+bool windows_system::is_full_path(const std::wstring& path) {
   auto is_slash = [](wchar_t c) { return c == L'\\' || c == L'/'; };
   const bool drive = path.size() >= 3 && path[1] == L':' && is_slash(path[2]);
   const bool share = path.size() >= 2 && is_slash(path[0]) && is_slash(path[1]);
   return drive || share;
 }
 
-// The command interpreter of the machine, by its full path: COMSPEC, the
-// machine owner's setting, only when it is a full path; else cmd.exe of the
-// system's own folder. Never one found by a search, which would look in the
-// working folder first. Empty when neither can be had.
-std::wstring command_interpreter() {
-  wchar_t setting[MAX_PATH];
-  const DWORD length = ::GetEnvironmentVariableW(L"COMSPEC", setting, MAX_PATH);
-  if (length > 0 && length < MAX_PATH && is_full_path(setting)) return setting;
-  wchar_t folder[MAX_PATH];
-  const UINT size = ::GetSystemDirectoryW(folder, MAX_PATH);
-  if (size == 0 || size >= MAX_PATH) return {};
-  return std::wstring(folder, size) + L"\\cmd.exe";
+std::vector<std::wstring> windows_system::pause_interpreters(
+    const std::wstring& comspec, const std::wstring& system_folder) {
+  std::vector<std::wstring> interpreters;
+  if (is_full_path(comspec)) interpreters.push_back(comspec);
+  if (!system_folder.empty()) {
+    interpreters.push_back(system_folder + L"\\cmd.exe");
+  }
+  return interpreters;
 }
 
-// The command interpreter's own "pause", its prompt and its key its own;
-// the run waits for it to end. When no interpreter can be started, nothing
-// is run. It inherits the console as the runtime's system() would give it;
-// no data file is open by then, and none is ever inherited.
-bool Windows_system::paused_own_way() {
-  const std::wstring interpreter = command_interpreter();
-  if (interpreter.empty()) return true;
-  std::wstring command = L"\"" + interpreter + L"\" /c pause";
+namespace {
+
+// The machine owner's COMSPEC; empty where it is not set, or too long.
+std::wstring comspec_setting() {
+  wchar_t setting[MAX_PATH];
+  const DWORD length = ::GetEnvironmentVariableW(L"COMSPEC", setting, MAX_PATH);
+  return length > 0 && length < MAX_PATH ? std::wstring(setting, length)
+                                         : std::wstring();
+}
+
+// The system's own folder; empty where it cannot be known.
+std::wstring system_folder() {
+  wchar_t folder[MAX_PATH];
+  const UINT size = ::GetSystemDirectoryW(folder, MAX_PATH);
+  return size > 0 && size < MAX_PATH ? std::wstring(folder, size)
+                                     : std::wstring();
+}
+
+// Starts `interpreter` with its "pause" and waits for it; false where it
+// cannot be started.
+bool paused_by(const std::wstring& interpreter) {
+  std::wstring command = windows_system::pause_command_line(interpreter);
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION started{};
-  if (::CreateProcessW(interpreter.c_str(), &command[0], nullptr, nullptr, TRUE,
-                       0, nullptr, nullptr, &startup, &started)) {
-    ::WaitForSingleObject(started.hProcess, INFINITE);
-    ::CloseHandle(started.hThread);
-    ::CloseHandle(started.hProcess);
+  if (!::CreateProcessW(interpreter.c_str(), &command[0], nullptr, nullptr,
+                        TRUE, 0, nullptr, nullptr, &startup, &started)) {
+    return false;
   }
+  ::WaitForSingleObject(started.hProcess, INFINITE);
+  ::CloseHandle(started.hThread);
+  ::CloseHandle(started.hProcess);
   return true;
+}
+
+}  // namespace
+
+std::wstring windows_system::pause_command_line(
+    const std::wstring& interpreter) {
+  return L"\"" + interpreter + L"\" /c pause";
+}
+
+namespace {
+
+// The command interpreter's own "pause", its prompt and its key its own;
+// the run waits for it to end. The first of pause_interpreters() that
+// starts pauses, so that an owner's COMSPEC that cannot be started still
+// leaves the window open; where none can, the program's own pause serves.
+// It inherits the console as the runtime's system() would give it; no data
+// file is open by then, and none is ever inherited.
+bool Windows_system::paused_own_way() {
+  for (const std::wstring& interpreter :
+       windows_system::pause_interpreters(comspec_setting(), system_folder())) {
+    if (paused_by(interpreter)) return true;
+  }
+  return false;
 }
 
 // Explorer gives a program a console of its own, and the window goes with

@@ -8,6 +8,7 @@
 #include <io.h>
 #include <windows.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -198,6 +199,13 @@ TEST_F(WindowsSystemTest, ADataFileNeverTakesTheNumberOfAMissingStream) {
           }
           if (fd <= 2) ::_exit(2);
           if (::_get_osfhandle(missing) != -1) ::_exit(3);
+          // Nor does the pause's interpreter inherit it.
+          DWORD flags = 0;
+          const auto handle = reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
+          if (!::GetHandleInformation(handle, &flags) ||
+              (flags & HANDLE_FLAG_INHERIT) != 0) {
+            ::_exit(4);
+          }
           ::_exit(0);
         },
         testing::ExitedWithCode(0), "")
@@ -221,6 +229,117 @@ TEST_F(WindowsSystemTest, CtrlCAndCtrlBreakEndTheProgramAtTheRelease) {
         testing::ExitedWithCode(static_cast<int>(STATUS_CONTROL_C_EXIT)), "")
         << event;
   }
+}
+
+// The words that say where the copy is are written first, at the release
+// of a Ctrl+C held, and for any event that ends the program while they
+// are set (a Ctrl+C in the dialogue, the window closed).
+TEST_F(WindowsSystemTest, AnEventThatEndsTheProgramSaysTheWordsFirst) {
+  EXPECT_EXIT(
+      {
+        system().say_when_ended("copy kept\r\n", 11);
+        system().hold_ending_signals();
+        windows_system::hold_interrupt(CTRL_C_EVENT);
+        system().release_ending_signals();
+        ::_exit(0);
+      },
+      testing::ExitedWithCode(static_cast<int>(STATUS_CONTROL_C_EXIT)),
+      "copy kept");
+  for (const DWORD event : {CTRL_C_EVENT, CTRL_CLOSE_EVENT}) {
+    EXPECT_EXIT(
+        {
+          system().say_when_ended("copy kept\r\n", 11);
+          if (windows_system::say_then_end(event)) ::_exit(1);
+          ::_exit(7);
+        },
+        testing::ExitedWithCode(7), "copy kept")
+        << event;
+  }
+}
+
+// A Ctrl+C noted before a hold began (after the release of the one before)
+// does not end the program at the next release.
+TEST_F(WindowsSystemTest, AHoldBeginsWithNoCtrlCNoted) {
+  EXPECT_EXIT(
+      {
+        windows_system::hold_interrupt(CTRL_C_EVENT);
+        system().hold_ending_signals();
+        system().release_ending_signals();
+        ::_exit(0);
+      },
+      testing::ExitedWithCode(0), "");
+}
+
+// The runtime's number that each of Windows' own failures is told by: the
+// causes that the operator is told in words, and none for any other, which
+// is told by its own number.
+TEST_F(WindowsSystemTest, WindowsOwnErrorsAreToldByTheRuntimesNumbers) {
+  const struct {
+    DWORD error;
+    int runtime;
+  } rows[] = {
+      {ERROR_FILE_NOT_FOUND, ENOENT},
+      {ERROR_PATH_NOT_FOUND, ENOENT},
+      {ERROR_ACCESS_DENIED, EACCES},
+      {ERROR_SHARING_VIOLATION, EBUSY},
+      {ERROR_LOCK_VIOLATION, EBUSY},
+      {ERROR_WRITE_PROTECT, EROFS},
+      {ERROR_DISK_FULL, ENOSPC},
+      {ERROR_HANDLE_DISK_FULL, ENOSPC},
+      {1295, ENOSPC},  // a quota used up
+      {ERROR_FILE_TOO_LARGE, EFBIG},
+      {ERROR_NOT_ENOUGH_MEMORY, ENOMEM},
+      {ERROR_FILENAME_EXCED_RANGE, ENAMETOOLONG},
+      {ERROR_INVALID_HANDLE, EBADF},
+      {ERROR_CRC, EIO},
+      {ERROR_NOT_READY, EIO},
+      {ERROR_INVALID_PARAMETER, 0},
+      {12345, 0},
+  };
+  for (const auto& row : rows) {
+    EXPECT_EQ(system().runtime_error_of(
+                  Status::failed_by_system(static_cast<int>(row.error))),
+              row.runtime)
+        << row.error;
+  }
+  // The runtime's own numbers stand as they are; what the program found
+  // has none.
+  EXPECT_EQ(system().runtime_error_of(Status::failed(ENOSPC)), ENOSPC);
+  EXPECT_EQ(system().runtime_error_of(Status::found(Status::changed)), 0);
+}
+
+// The interpreters that may pause: COMSPEC only as a full path, then the
+// system folder's cmd.exe; never a search, nor the working drive's root,
+// and none where the system folder cannot be known and COMSPEC will not do.
+TEST(PauseInterpreters, OnlyFullPathsAndTheSystemsOwn) {
+  const std::wstring system32 = L"C:\\windows\\system32";
+  const std::wstring cmd = system32 + L"\\cmd.exe";
+  const struct {
+    const wchar_t* comspec;
+    std::wstring folder;
+    std::vector<std::wstring> tried;
+  } rows[] = {
+      {L"C:\\tools\\my.exe", system32, {L"C:\\tools\\my.exe", cmd}},
+      {L"\\\\server\\share\\my.exe",
+       system32,
+       {L"\\\\server\\share\\my.exe", cmd}},
+      {L"C:\\", system32, {L"C:\\", cmd}},
+      {L"\\\\", system32, {L"\\\\", cmd}},
+      {L"\\dir\\cmd.exe", system32, {cmd}},  // the working drive's root
+      {L"C:cmd.exe", system32, {cmd}},
+      {L"ab\\cmd.exe", system32, {cmd}},
+      {L"cmd.exe", system32, {cmd}},
+      {L"", system32, {cmd}},
+      {L"C:\\tools\\my.exe", L"", {L"C:\\tools\\my.exe"}},
+      {L"", L"", {}},
+      {L"\\dir\\cmd.exe", L"", {}},
+  };
+  for (const auto& row : rows) {
+    EXPECT_EQ(windows_system::pause_interpreters(row.comspec, row.folder),
+              row.tried);
+  }
+  EXPECT_EQ(windows_system::pause_command_line(cmd),
+            L"\"C:\\windows\\system32\\cmd.exe\" /c pause");
 }
 
 // A window closed, a logoff or a shutdown is the system's to handle: the

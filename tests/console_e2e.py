@@ -940,7 +940,15 @@ class PlantedInterpreter(Case):
         # A COMSPEC that is not a full path is never searched for: one of a
         # folder below the working one, the working one itself, or the
         # current folder of the working drive.
+        # A full one that cannot be started (no program there, a drive's
+        # root or a share's alone) leaves the pause to the system's own.
         settings = {"COMSPEC unset": "set COMSPEC=",
+                    "COMSPEC a full path to no program":
+                        "set COMSPEC=C:\\nowhere\\cmd.exe",
+                    "COMSPEC a drive's root alone": "set COMSPEC=C:\\",
+                    "COMSPEC a share's root alone": "set COMSPEC=\\\\",
+                    "COMSPEC rooted on the working drive":
+                        "set COMSPEC={rooted}",
                     "COMSPEC a bare name": "set COMSPEC=cmd.exe",
                     "COMSPEC in a folder below": "set COMSPEC=ab\\cmd.exe",
                     "COMSPEC in the working folder":
@@ -959,8 +967,9 @@ class PlantedInterpreter(Case):
                     shutil.copy(p.path, exe)
                     self.dir.write(p.input, p.data)
                     folder = windows_path(beside.path)
-                    line = (setting.format(folder=folder) + "& " +
-                            windows_path(exe))
+                    rooted = windows_path(beside.file("cmd.exe"))[2:]
+                    line = (setting.format(folder=folder, rooted=rooted) +
+                            "& " + windows_path(exe))
                     run = self.start_interpreter(p, line)
                     run.stdin.write(p.answers)
                     run.stdin.flush()
@@ -1002,7 +1011,9 @@ class PlantedInterpreter(Case):
                     self.assertEqual(run.wait(30), 0)
                     self.assertFalse(shown.endswith(PAUSE), shown[-80:])
                     self.assertEqual(self.dir.read(p.output), p.written)
-                    self.assertIn(b"/c pause", self.dir.read(self.TRACE))
+                    # Its command line as it was made, from its first byte.
+                    self.assertEqual(self.dir.read(self.TRACE),
+                                     b'"' + full.encode() + b'" /c pause\n')
 
 
 if __name__ == "__main__":

@@ -1,12 +1,14 @@
 // A program planted where a search might find it (cmd.exe, pause.exe in a
-// working folder): should anything start it, it leaves a file behind that
-// names how it was started, and ends at once.
+// working folder), or named as the pause's interpreter: should anything
+// start it, it leaves a file behind that holds the command line it was
+// started with, as it was handed, and ends at once. Built for Windows only.
+#include <windows.h>
+
 #include <cstdio>
 
-int main(int argc, char* argv[]) {
+int main() {
   std::FILE* trace = std::fopen("planted-program-ran.txt", "ab");
   if (trace == nullptr) return 1;
-  for (int i = 0; i < argc; ++i) std::fprintf(trace, "%s ", argv[i]);
-  std::fprintf(trace, "\n");
+  std::fprintf(trace, "%s\n", ::GetCommandLineA());
   return std::fclose(trace) == 0 ? 0 : 1;
 }
