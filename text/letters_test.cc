@@ -43,6 +43,12 @@ TEST(Letters, ALinesKindIsToldFromAllItsBytes) {
        2},
       {"an overlong form", "\xc3\xa9\n\xc0\xaf\n", false, Columns::letters, 2},
       {"a surrogate", "\xc3\xa9\n\xed\xa0\x80\n", false, Columns::letters, 2},
+      {"an overlong form of three bytes", "\xc3\xa9\n\xe0\x80\xaf\n", false,
+       Columns::letters, 2},
+      {"an overlong form of four bytes", "\xc3\xa9\n\xf0\x8f\xbf\xbf\n", false,
+       Columns::letters, 2},
+      {"a letter beyond U+10FFFF", "\xc3\xa9\n\xf4\x90\x80\x80\n", false,
+       Columns::letters, 2},
       {"every byte but UTF-8", "\x80\xff\xfe\n", true, Columns::bytes, 0},
       {"lines of ASCII counted eight bytes at a time",
        "S001Ann Smith\r\nS002Bob\nS3\n\n\nS004Jos\xc3\xa9 Long Name Here\r\n"
