@@ -657,13 +657,15 @@ class ConsoleOnADataFile(Case):
         # starts; its copy, where there is one, holds it as it was before
         # the last run that wrote it.
         for program, p in PROGRAMS.items():
-            for name in (p.input, p.output):
-                with self.subTest(program=program, stdout=name):
+            for name, kept in ((p.input, True), (p.output, True),
+                               (p.output, False)):
+                with self.subTest(program=program, stdout=name, kept=kept):
                     self.dir = self.new_dir()
                     self.dir.write(p.input, p.data)
                     self.dir.write(p.output, EARLIER)
                     copy = name.replace(".dat", ".bak")
-                    self.dir.write(copy, b"the list before\r\n")
+                    if kept:
+                        self.dir.write(copy, b"the list before\r\n")
                     message = p.input_error if name == p.input else p.error
                     writer = (b"placement" if name == "uclass.dat"
                               else program.encode())
@@ -671,7 +673,7 @@ class ConsoleOnADataFile(Case):
                             b" was before the last run of " + writer
                             + b": copy " + copy.encode() + b" to "
                             + name.encode() + b" to have it back"
-                            if name != "class.dat"
+                            if name != "class.dat" and kept
                             else b", and no copy of it is kept")
                     done = self.run_redirected(program, (">", name), None)
                     self.assertEqual(done.status, 1)
