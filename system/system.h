@@ -3,11 +3,11 @@
 // files (Os_file), the terminal (the console's modes, its width, and the
 // keys that the pause reads) and the process (its start, its signals, its
 // conventions, and the console it runs in: whether the system pauses its
-// own way, whether the window closes with the program, its code pages). A System is all three,
-// as the real system's (this_system(), one implementation per system) and
-// one in memory that a test makes both are. Each call works on a runtime
-// descriptor and translates no byte, and each one that can fail answers
-// with a Status; questions (is this a terminal?) answer yes or no.
+// own way, whether the window closes with the program, its code pages). A
+// System is all three, as the real system's (this_system(), one implementation
+// per system) and one in memory that a test makes both are. Each call works on
+// a runtime descriptor and translates no byte, and each one that can fail
+// answers with a Status; questions (is this a terminal?) answer yes or no.
 //
 // What Os_file builds on them, and what each implementation must keep:
 // - A descriptor opened here never takes the place of a standard stream, and

@@ -15,12 +15,20 @@ TEST(GatheredLine, AFieldGivesTheSameBytesWhereverItFalls) {
     std::string value;
     std::size_t width;
   } cases[] = {
-      {0, "ab", 10},    {120, "ab", 10},  {126, "ab", 10},
-      {127, "", 40},    {100, "ab", 300}, {0, std::string(200, 'v'), 4},
-      {120, "abcd", 4}, {128, "a", 2},    {50, std::string(90, 'v'), 100},
+      {0, "ab", 10},
+      {120, "ab", 10},
+      {126, "ab", 10},
+      {127, "", 40},
+      {100, "ab", 300},
+      {0, std::string(200, 'v'), 4},
+      {120, "abcd", 4},
+      {128, "a", 2},
+      {50, std::string(90, 'v'), 100},
       // A line that fills the room to its last byte before its end, and a
       // padding longer than the room left that ends in one space.
-      {128, "", 0},     {127, "a", 1},    {100, "", 33},
+      {128, "", 0},
+      {127, "a", 1},
+      {100, "", 33},
   };
   for (const auto& c : cases) {
     std::ostringstream out;
