@@ -238,7 +238,8 @@ TEST_F(OsFileTest, TheSameBytesReadInAnyPiecesAreTheSameList) {
     list += sample_students::ann + "\r\n" + sample_students::bob + "\r\n";
   }
   list.resize(16 * 1024 + 1);
-  for (std::size_t piece : {1, 3, 8, 9, 13, 32, 33, 64}) {
+  const std::size_t pieces[] = {1, 3, 8, 9, 13, 32, 33, 64};
+  for (const std::size_t piece : pieces) {
     for (std::size_t changed_at :
          {std::size_t{0}, std::size_t{5}, std::size_t{7}, std::size_t{8},
           std::size_t{31}, std::size_t{4097}, list.size() - 1, list.size()}) {
