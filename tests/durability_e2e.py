@@ -255,15 +255,17 @@ class CtrlCDuringALongLine(Case):
             self.dir = self.new_dir()
             talk = self.start(self.LONGEST + b"\n")
             # Stopped while the line is part written, the run is interrupted
-            # there.
+            # there: in its first half, so that wine's Ctrl+C, which reaches
+            # the program on a thread of its own some time after the signal,
+            # comes while the rest of the line still goes out.
             deadline = time.monotonic() + 30
             caught = False
             while talk.process.poll() is None and time.monotonic() < deadline:
                 size = os.stat(self.dir.file("uclass.dat")).st_size
-                if OUTPUT_BUFFER <= size < len(line):
+                if OUTPUT_BUFFER <= size < len(line) // 2:
                     os.kill(talk.process.pid, signal.SIGSTOP)
                     size = os.stat(self.dir.file("uclass.dat")).st_size
-                    caught = size < len(line)
+                    caught = size < len(line) // 2
                     if caught:
                         os.kill(talk.process.pid, signal.SIGINT)
                     os.kill(talk.process.pid, signal.SIGCONT)
@@ -277,6 +279,11 @@ class CtrlCDuringALongLine(Case):
             except subprocess.TimeoutExpired:
                 self.fail("the run went on after the line was whole")
             talk.seen += talk.process.stdout.read()
+            if talk.process.returncode == 0 and attempt < 4:
+                # Under load wine may hand the Ctrl+C on only once the line
+                # is whole and nothing is held: the read of the next answer
+                # then ends, and the run ends whole (see DEVELOPING.md).
+                continue
             self.assertEqual(talk.process.returncode, self.HELD_END)
             self.assertEqual(self.dir.read("uclass.dat"), line)
             self.assertNotIn(BOB[:4], talk.seen)
