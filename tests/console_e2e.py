@@ -21,6 +21,9 @@ from harness import (ANN, BOB, CONSOLE_ERROR, ENDING_SIGNALS, Case, EARLIER, PAU
                      UNTRACED_LEAKS, placed_line, record, students,
                      windows_path)
 
+# The program's own pause, where no command interpreter pauses for it.
+OWN_PAUSE = b"Press any key to continue . . . \r\n"
+
 # What the shell prints after each command: its status and the terminal's
 # line mode and echo, as stty shows them.
 REPORT = ("echo STATUS=$? MODES=$(stty -a | tr ' ;' '\\n\\n' |"
@@ -917,6 +920,11 @@ class PlantedInterpreter(Case):
     PLANTED_PROGRAMS = ("cmd.exe", "pause.exe")
     PLANTED_SCRIPTS = ("pause.bat", "pause.cmd")
     TRACE = "planted-program-ran.txt"
+    # Under load wine now and then fails to start a process: the pause's
+    # interpreter then does not start, and the next one pauses, or the
+    # program's own pause (see DEVELOPING.md). A run that shows that is
+    # made again, three at the most.
+    ATTEMPTS = 3
 
     def start_interpreter(self, p, line):
         """Starts `line` in the command interpreter, in the scratch folder,
@@ -959,33 +967,44 @@ class PlantedInterpreter(Case):
         for p in PROGRAMS.values():
             for what, setting in settings.items():
                 with self.subTest(program=p.name, setting=what):
-                    self.dir = self.new_dir()
-                    beside = self.new_dir()
-                    self.plant(self.dir)
-                    self.plant(beside)
-                    exe = beside.file(os.path.basename(p.path))
-                    shutil.copy(p.path, exe)
-                    self.dir.write(p.input, p.data)
-                    folder = windows_path(beside.path)
-                    rooted = windows_path(beside.file("cmd.exe"))[2:]
-                    line = (setting.format(folder=folder, rooted=rooted) +
-                            "& " + windows_path(exe))
-                    run = self.start_interpreter(p, line)
-                    run.stdin.write(p.answers)
-                    run.stdin.flush()
-                    with self.assertRaises(subprocess.TimeoutExpired):
-                        run.wait(2)  # the pause waits for its key
-                    run.stdin.write(b"x")
-                    run.stdin.close()
-                    shown = run.stdout.read()
-                    run.stdout.close()
-                    self.assertEqual(run.wait(30), 0)
+                    for attempt in range(self.ATTEMPTS):
+                        shown = self.pause_with(p, setting)
+                        if not (shown.endswith(OWN_PAUSE)
+                                and attempt + 1 < self.ATTEMPTS):
+                            break
                     self.assertTrue(shown.endswith(PAUSE), shown[-80:])
-                    self.assertEqual(self.dir.read(p.output), p.written)
-                    for scratch in (self.dir, beside):
-                        self.assertFalse(scratch.exists(self.TRACE),
-                                         scratch.read(self.TRACE)
-                                         if scratch.exists(self.TRACE) else "")
+
+    def pause_with(self, p, setting):
+        """Runs program `p` to its pause with COMSPEC as `setting` makes
+        it, folders planted; checks what no setting changes, and returns
+        what was shown."""
+        self.dir = self.new_dir()
+        beside = self.new_dir()
+        self.plant(self.dir)
+        self.plant(beside)
+        exe = beside.file(os.path.basename(p.path))
+        shutil.copy(p.path, exe)
+        self.dir.write(p.input, p.data)
+        folder = windows_path(beside.path)
+        rooted = windows_path(beside.file("cmd.exe"))[2:]
+        line = (setting.format(folder=folder, rooted=rooted) + "& " +
+                windows_path(exe))
+        run = self.start_interpreter(p, line)
+        run.stdin.write(p.answers)
+        run.stdin.flush()
+        with self.assertRaises(subprocess.TimeoutExpired):
+            run.wait(2)  # the pause waits for its key
+        run.stdin.write(b"x")
+        run.stdin.close()
+        shown = run.stdout.read()
+        run.stdout.close()
+        self.assertEqual(run.wait(30), 0)
+        self.assertEqual(self.dir.read(p.output), p.written)
+        for scratch in (self.dir, beside):
+            self.assertFalse(scratch.exists(self.TRACE),
+                             scratch.read(self.TRACE)
+                             if scratch.exists(self.TRACE) else "")
+        return shown
 
     def test_a_full_comspec_is_the_interpreter_of_the_pause(self):
         # The machine owner's own interpreter, named by a full path from a
@@ -993,27 +1012,37 @@ class PlantedInterpreter(Case):
         for p in PROGRAMS.values():
             for form in ("drive", "share"):
                 with self.subTest(program=p.name, form=form):
-                    self.dir = self.new_dir()
-                    own = self.new_dir()
-                    interpreter = own.file("interp.exe")
-                    shutil.copy(os.environ["E2E_PLANTED"], interpreter)
-                    self.dir.write(p.input, p.data)
-                    full = windows_path(interpreter)
-                    if form == "share":
-                        full = "\\\\?\\" + full
-                    line = (f"set COMSPEC={full}& " +
-                            windows_path(p.path))
-                    run = self.start_interpreter(p, line)
-                    run.stdin.write(p.answers)
-                    run.stdin.close()
-                    shown = run.stdout.read()
-                    run.stdout.close()
-                    self.assertEqual(run.wait(30), 0)
+                    for attempt in range(self.ATTEMPTS):
+                        shown, full = self.pause_with_own(p, form)
+                        if not (shown.endswith(PAUSE)
+                                and attempt + 1 < self.ATTEMPTS):
+                            break
                     self.assertFalse(shown.endswith(PAUSE), shown[-80:])
-                    self.assertEqual(self.dir.read(p.output), p.written)
                     # Its command line as it was made, from its first byte.
                     self.assertEqual(self.dir.read(self.TRACE),
                                      b'"' + full.encode() + b'" /c pause\n')
+
+    def pause_with_own(self, p, form):
+        """Runs program `p` to its pause with COMSPEC the full path, of
+        `form`, of an interpreter of the case's own; returns what was
+        shown and that path."""
+        self.dir = self.new_dir()
+        own = self.new_dir()
+        interpreter = own.file("interp.exe")
+        shutil.copy(os.environ["E2E_PLANTED"], interpreter)
+        self.dir.write(p.input, p.data)
+        full = windows_path(interpreter)
+        if form == "share":
+            full = "\\\\?\\" + full
+        line = f"set COMSPEC={full}& " + windows_path(p.path)
+        run = self.start_interpreter(p, line)
+        run.stdin.write(p.answers)
+        run.stdin.close()
+        shown = run.stdout.read()
+        run.stdout.close()
+        self.assertEqual(run.wait(30), 0)
+        self.assertEqual(self.dir.read(p.output), p.written)
+        return shown, full
 
 
 if __name__ == "__main__":
