@@ -559,11 +559,8 @@ class OnStableStorage(Case):
         # name: every file system is synced instead, so that the name is on
         # the disk all the same.
         user = as_nobody_when_root()
-
-        def unreadable_files():
-            os.umask(0o777)
-            if user:
-                user()
+        # The umask is the program's alone: strace's log stays readable.
+        unreadable = ["sh", "-c", 'umask 777 && exec "$@"', "sh"]
         for program, p in PROGRAMS.items():
             with self.subTest(program=program):
                 self.dir = self.new_dir()
@@ -574,9 +571,9 @@ class OnStableStorage(Case):
                 logs = self.new_dir()
                 os.chmod(logs.path, 0o777)
                 done, calls = traced(
-                    self.dir, runnable_by_anyone(self, program),
-                    ["-e", "trace=sync"], log_dir=logs, input=p.answers,
-                    stdout=subprocess.PIPE, preexec_fn=unreadable_files)
+                    self.dir, unreadable + runnable_by_anyone(self, program),
+                    ["-e", "trace=sync"], log_dir=logs,
+                    input=p.answers, stdout=subprocess.PIPE, preexec_fn=user)
                 os.chmod(self.dir.path, 0o755)
                 self.assertEqual(done.status, 0, done.stdout[-200:])
                 self.assertTrue(done.stdout.endswith(PAUSE))
